@@ -1,0 +1,95 @@
+// Developer driver: runs the conversion run's per-file step over paths given on the
+// command line, for benchmarks and checks.
+//
+//   ombrel-convert --target utf8|gb2312|utf16 [--meta] [--from LIST] PATH...
+//
+// LIST is a file of paths, one a line ("-" for standard input), taken after the PATHs.
+// Prints a line per file, fields separated by tabs: the detected code ("?" when the file
+// could not be classified), "converted", "skipped" or "failed: " and the reason, the path.
+// Exits 1 when any file failed, 2 on a usage error.
+#include "engine/ConvertStep.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: ombrel-convert --target utf8|gb2312|utf16 [--meta] [--from LIST] PATH...\n", stderr);
+    return 2;
+}
+
+bool readList(const char* listName, QStringList& paths)
+{
+    QFile list(QFile::decodeName(listName));
+    const bool opened = std::strcmp(listName, "-") == 0 ? list.open(stdin, QIODevice::ReadOnly)
+                                                        : list.open(QIODevice::ReadOnly);
+    if (!opened) {
+        std::fprintf(stderr, "ombrel-convert: cannot read %s\n", listName);
+        return false;
+    }
+    while (!list.atEnd()) {
+        QByteArray line = list.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (!line.isEmpty())
+            paths.append(QFile::decodeName(line));
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    EncodingCode target = NothingToConvert;
+    bool meta = false;
+    const char* listName = nullptr;
+    QStringList paths;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--target" && i + 1 < argc) {
+            const std::string_view name = argv[++i];
+            target = name == "utf8" ? Utf8 : name == "gb2312" ? Gb2312 : name == "utf16" ? Utf16Le : NothingToConvert;
+        } else if (arg == "--meta") {
+            meta = true;
+        } else if (arg == "--from" && i + 1 < argc) {
+            listName = argv[++i];
+        } else if (arg.starts_with("--")) {
+            return usage();
+        } else {
+            paths.append(QFile::decodeName(argv[i]));
+        }
+    }
+    if (target == NothingToConvert)
+        return usage();
+    if (listName && !readList(listName, paths))
+        return 2;
+
+    bool anyFailed = false;
+    for (const QString& path : paths) {
+        const StepResult result = ConvertListedFile(path, target, meta);
+        QString status;
+        switch (result.kind) {
+        case StepResult::Converted:
+            status = QStringLiteral("converted");
+            break;
+        case StepResult::Skipped:
+            status = QStringLiteral("skipped");
+            break;
+        case StepResult::Failed:
+            status = QStringLiteral("failed: ") + result.reason;
+            anyFailed = true;
+            break;
+        }
+        const QString code = result.classified ? QString::number(int(result.detected)) : QStringLiteral("?");
+        const QByteArray line = (code + u'\t' + status + u'\t' + path + u'\n').toUtf8();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    }
+    return anyFailed ? 1 : 0;
+}

@@ -1,0 +1,15 @@
+// Re-encodes one file in place: classify it, leave it alone when there is nothing to do,
+// otherwise decode it whole, optionally rewrite its charset tag, and replace it safely with
+// the text in the target encoding.
+#pragma once
+
+#include "engine/EncodingCode.h"
+
+#include <QString>
+
+// NewCode is Gb2312, Utf8 or Utf16Le. True when the file was rewritten, false when the
+// skip rule left it untouched. Throws Error on any failure; the file is then as it was.
+bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta);
+
+// Convert2 for a file that DetectEncoding has just classified as code.
+bool ConvertClassified(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta);

@@ -1,0 +1,141 @@
+#include "engine/EncodingDetection.h"
+
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+
+#include <QByteArray>
+#include <QFile>
+
+namespace {
+
+constexpr qint64 Window = 2048;
+constexpr qint64 LongestTail = 7;
+constexpr qint64 ScanChunk = 64 * 1024;
+
+// Up to n bytes, fewer only at the end of the content.
+QByteArray readUpTo(QIODevice& in, qint64 n, const QString& name)
+{
+    QByteArray bytes(n, Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < n) {
+        const qint64 got = in.read(bytes.data() + filled, n - filled);
+        if (got < 0)
+            throw Error(QStringLiteral("读取“%1”失败：%2").arg(name, in.errorString()));
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+// UTF-8 structure judged by each lead byte's count of leading one bits alone: overlong
+// forms, encoded surrogates and values above U+10FFFF pass.
+class Utf8Structure
+{
+public:
+    // False once b breaks the structure.
+    bool feed(quint8 b)
+    {
+        if (b >= 0x80)
+            m_sawHighByte = true;
+        if (m_pending > 0) {
+            if ((b & 0xC0) != 0x80)
+                return false;
+            --m_pending;
+            return true;
+        }
+        if (b < 0x80)
+            return true;
+        int leadingOnes = 0;
+        for (quint8 v = b; v & 0x80; v = ShiftByte(v))
+            ++leadingOnes;
+        m_pending = leadingOnes - 1;
+        return m_pending > 0; // a continuation byte where a lead byte is due
+    }
+
+    bool feed(QByteArrayView bytes)
+    {
+        for (char c : bytes) {
+            if (!feed(quint8(c)))
+                return false;
+        }
+        return true;
+    }
+
+    int pending() const { return m_pending; }
+    bool sawHighByte() const { return m_sawHighByte; }
+
+private:
+    int m_pending = 0;
+    bool m_sawHighByte = false;
+};
+
+qsizetype firstHighByte(const QByteArray& bytes, qsizetype from)
+{
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        if (quint8(bytes[i]) >= 0x80)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+quint8 ShiftByte(quint8 b)
+{
+    return quint8((b & 0x7F) * 2);
+}
+
+EncodingCode ClassifyContent(QIODevice& content, const QString& name)
+{
+    // The window and, after it, the most continuation bytes a lead byte can ask for.
+    QByteArray bytes = readUpTo(content, Window + LongestTail, name);
+    if (bytes.isEmpty())
+        return NothingToConvert;
+
+    const auto at = [&bytes](int i) { return i < bytes.size() ? quint8(bytes[i]) : quint8(0); };
+    if (at(0) == 0xFF && at(1) == 0xFE)
+        return Utf16Le;
+    if (at(0) == 0xFE && at(1) == 0xFF)
+        return Utf16Be;
+    if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+        return Utf8;
+
+    // A page whose first 2 KB are ASCII markup says nothing yet: the window then starts at
+    // its first byte of 0x80 or more. A file that is ASCII to its end is 1.
+    if (firstHighByte(bytes.left(Window), 0) < 0) {
+        qsizetype high = firstHighByte(bytes, Window);
+        while (high < 0) {
+            bytes = readUpTo(content, ScanChunk, name);
+            if (bytes.isEmpty())
+                return Gb2312;
+            high = firstHighByte(bytes, 0);
+        }
+        bytes.remove(0, high);
+        if (bytes.size() < Window + LongestTail)
+            bytes += readUpTo(content, Window + LongestTail - bytes.size(), name);
+    }
+
+    Utf8Structure structure;
+    if (!structure.feed(QByteArrayView(bytes).first(qMin(bytes.size(), Window))))
+        return Gb2312;
+    // A sequence cut by the window's end is judged by the bytes that follow it; one left
+    // unfinished by the end of the file fails.
+    if (structure.pending() > 0) {
+        const QByteArrayView following = QByteArrayView(bytes).sliced(qMin(bytes.size(), Window));
+        if (following.size() < structure.pending() || !structure.feed(following.first(structure.pending())))
+            return Gb2312;
+    }
+    return structure.sawHighByte() ? Utf8 : Gb2312;
+}
+
+EncodingCode DetectEncoding(const QString& path)
+{
+    if (ListFirst(path, 0).isEmpty())
+        return NothingToConvert;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("打开“%1”失败：%2").arg(path, file.errorString()));
+    return ClassifyContent(file, path);
+}

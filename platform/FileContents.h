@@ -1,0 +1,60 @@
+// Reading a whole file for a rewrite, and replacing it safely: the new bytes go to a
+// temporary file beside the original, reach the disk, and take its place in one rename,
+// only if the original is still the file that was read.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What identifies the file that was read, to see whether it changed before the rename
+// and to give the new file the same permissions and owner.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    quint32 mode = 0;
+    quint32 owner = 0;
+    quint32 group = 0;
+    quint64 links = 0;
+};
+
+struct FileSnapshot {
+    QString path;     // as the caller named it
+    QString realPath; // symbolic links resolved: the file that is read and replaced
+    FileIdentity identity;
+    QByteArray bytes;
+};
+
+// Reads the whole file the path names (through symbolic links). Throws on failure.
+FileSnapshot ReadWholeFile(const QString& path);
+
+// A temporary file that replaces an original on commit() and is removed otherwise.
+// Refuses (throws) a file with other hard links, or one whose owner or group the new file
+// could not be given: a rename would split the links or change who owns the file.
+class FileReplacement
+{
+public:
+    explicit FileReplacement(const FileSnapshot& original);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void write(const char* data, qint64 size);
+    // The written bytes reach the disk. commit() calls it when it has not been called.
+    void flush();
+    // Replaces the original, unless another program changed it since it was read.
+    // The temporary file is gone afterwards, whether it succeeded or threw.
+    void commit();
+
+private:
+    void replaceOriginal();
+    void discard() noexcept;
+
+    QString m_path;
+    QByteArray m_target;
+    QByteArray m_temporary;
+    FileIdentity m_expected;
+    int m_fd = -1;
+    bool m_flushed = false;
+};

@@ -1,0 +1,36 @@
+// The file-system queries the program takes from the platform: a listing filtered by an
+// attribute mask, and reading and writing a file's attribute bits.
+// Linux has no attribute bits; platform/linux maps them from the file's type, name and mode.
+#pragma once
+
+#include <QString>
+
+namespace Attribute {
+constexpr int ReadOnly = 1;
+constexpr int Hidden = 2;
+constexpr int System = 4;
+constexpr int Directory = 16;
+constexpr int Archive = 32;
+}
+
+// The separator of the platform's paths ("/" on Linux).
+QChar PathSeparator();
+
+// Starts a listing and answers its first name, or the empty text when nothing passes.
+// A pattern ending in the separator lists that folder's entries; any other pattern names
+// one entry, and answers its bare name when it passes. An entry passes when each of its
+// hidden, system and directory bits is also in mask. There is one listing for the whole
+// program: each call starts it over. A pattern that cannot be searched at all throws.
+QString ListFirst(const QString& pattern, int mask);
+
+// The next name of the listing ListFirst started, or the empty text when there is no more.
+QString ListNext();
+
+// The attribute bits of an existing path; throws for a missing one.
+int ReadAttributes(const QString& path);
+
+// Sets the attribute bits the platform can set (read-only); throws on failure.
+void WriteAttributes(const QString& path, int bits);
+
+// Whether anything, even a broken symbolic link, stands at path.
+bool PathExists(const QString& path);

@@ -1,0 +1,204 @@
+#include "platform/FileContents.h"
+
+#include "platform/Error.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FileIdentity identityOf(const struct stat& st)
+{
+    FileIdentity id;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.mode = st.st_mode & 07777;
+    id.owner = st.st_uid;
+    id.group = st.st_gid;
+    id.links = st.st_nlink;
+    return id;
+}
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs;
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+} // namespace
+
+FileSnapshot ReadWholeFile(const QString& path)
+{
+    FileSnapshot snapshot;
+    snapshot.path = path;
+    const QByteArray native = QFile::encodeName(path);
+    char resolved[PATH_MAX];
+    if (!realpath(native.constData(), resolved))
+        throw Error::fromErrno(QStringLiteral("打开文件"), path, errno);
+    snapshot.realPath = QFile::decodeName(resolved);
+
+    // O_NONBLOCK: should the path have become a FIFO since it was classified, opening it
+    // must not wait for a writer. It changes nothing for a regular file.
+    const int fd = ::open(resolved, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw Error::fromErrno(QStringLiteral("打开文件"), path, errno);
+    FdCloser closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        throw Error::fromErrno(QStringLiteral("读取文件"), path, errno);
+    if (!S_ISREG(st.st_mode))
+        throw Error(QStringLiteral("“%1”不是普通文件").arg(path));
+    snapshot.identity = identityOf(st);
+
+    QByteArray& bytes = snapshot.bytes;
+    bytes.resize(qsizetype(st.st_size) + 1); // one spare byte shows a file that grew
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error::fromErrno(QStringLiteral("读取文件"), path, errno);
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return snapshot;
+}
+
+FileReplacement::FileReplacement(const FileSnapshot& original)
+    : m_path(original.path)
+    , m_target(QFile::encodeName(original.realPath))
+    , m_expected(original.identity)
+{
+    if (m_expected.links > 1)
+        throw Error(QStringLiteral("“%1”还有其他硬链接，替换它会拆开这些链接，因此没有转换").arg(m_path));
+
+    // The leading dot keeps a leftover out of folder scans; the folder is the original's,
+    // so that the rename stays on one file system.
+    m_temporary = folderOf(m_target) + "/.ombrel-XXXXXX";
+    m_fd = mkostemp(m_temporary.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        const int error = errno;
+        m_temporary.clear();
+        throw Error::fromErrno(QStringLiteral("在目录中创建临时文件"), QFile::decodeName(folderOf(m_target)), error);
+    }
+
+    struct stat st {};
+    if (fstat(m_fd, &st) != 0) {
+        const int error = errno;
+        discard();
+        throw Error::fromErrno(QStringLiteral("读取临时文件"), m_path, error);
+    }
+    // chown before chmod: changing the owner clears set-user-ID and set-group-ID bits.
+    if ((st.st_uid != m_expected.owner || st.st_gid != m_expected.group)
+        && fchown(m_fd, m_expected.owner, m_expected.group) != 0) {
+        discard();
+        throw Error(QStringLiteral("无法让新文件保持“%1”的所有者和用户组，因此没有转换").arg(m_path));
+    }
+    if (fchmod(m_fd, m_expected.mode) != 0) {
+        const int error = errno;
+        discard();
+        throw Error::fromErrno(QStringLiteral("设置权限"), m_path, error);
+    }
+}
+
+FileReplacement::~FileReplacement()
+{
+    discard();
+}
+
+void FileReplacement::write(const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t done = ::write(m_fd, data, size_t(size));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
+        }
+        data += done;
+        size -= done;
+    }
+    m_flushed = false;
+}
+
+void FileReplacement::flush()
+{
+    if (m_flushed)
+        return;
+    if (fdatasync(m_fd) != 0)
+        throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
+    m_flushed = true;
+}
+
+void FileReplacement::commit()
+{
+    try {
+        replaceOriginal();
+    } catch (...) {
+        discard();
+        throw;
+    }
+}
+
+void FileReplacement::replaceOriginal()
+{
+    flush();
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
+
+    struct stat st {};
+    if (stat(m_target.constData(), &st) != 0)
+        throw Error::fromErrno(QStringLiteral("读取文件"), m_path, errno);
+    if (!sameFile(identityOf(st), m_expected))
+        throw Error(QStringLiteral("“%1”在转换过程中被其他程序修改，没有替换").arg(m_path));
+
+    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+        throw Error::fromErrno(QStringLiteral("替换文件"), m_path, errno);
+    m_temporary.clear();
+
+    // The rename itself reaches the disk only with the folder. The file is replaced
+    // already, so a folder that cannot be synced (some file systems refuse) is no failure.
+    const int dirFd = ::open(folderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+void FileReplacement::discard() noexcept
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(m_temporary.constData());
+        m_temporary.clear();
+    }
+}

@@ -1,0 +1,161 @@
+// Attribute bits on Linux:
+//   read-only  the owner has no write permission;
+//   hidden     the bare name starts with ".";
+//   system     anything that is neither a regular file nor a folder once links are
+//              followed: FIFO, socket, device, broken link. Such an entry is never opened;
+//   directory  a folder (also through a link);
+//   archive    a regular file.
+#include "platform/FileSystem.h"
+
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList g_listing;
+qsizetype g_next = 0;
+
+QString bareName(const QString& path)
+{
+    QStringView view(path);
+    while (view.size() > 1 && view.endsWith(u'/'))
+        view.chop(1);
+    return view.mid(view.lastIndexOf(u'/') + 1).toString();
+}
+
+QByteArray nativePath(const QString& path)
+{
+    if (path.contains(QChar(u'\0')))
+        throw Error(QStringLiteral("路径“%1”含有不能出现在路径中的字符").arg(path));
+    return QFile::encodeName(path);
+}
+
+// Type and mode bits of what stands at name (relative to dirFd, or absolute), links followed.
+int attributesAt(int dirFd, const char* name, const QString& bare)
+{
+    struct stat st {};
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (S_ISLNK(st.st_mode) && fstatat(dirFd, name, &st, 0) != 0)
+        return Attribute::System; // a broken link
+    int bits = 0;
+    if (S_ISDIR(st.st_mode))
+        bits |= Attribute::Directory;
+    else if (S_ISREG(st.st_mode))
+        bits |= Attribute::Archive;
+    else
+        bits |= Attribute::System;
+    if (bare.startsWith(u'.'))
+        bits |= Attribute::Hidden;
+    if (!(st.st_mode & S_IWUSR))
+        bits |= Attribute::ReadOnly;
+    return bits;
+}
+
+bool passes(int bits, int mask)
+{
+    const int blocking = Attribute::Hidden | Attribute::System | Attribute::Directory;
+    return (bits & blocking & ~mask) == 0;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+QStringList listFolder(const QString& folder, int mask)
+{
+    const QByteArray native = nativePath(folder);
+    std::unique_ptr<DIR, DirCloser> dir(opendir(native.constData()));
+    if (!dir) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        throw Error::fromErrno(QStringLiteral("列出目录"), folder, errno);
+    }
+    QStringList names;
+    while (const dirent* entry = readdir(dir.get())) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        const QString bare = QFile::decodeName(name);
+        const int bits = attributesAt(dirfd(dir.get()), name, bare);
+        if (bits >= 0 && passes(bits, mask))
+            names.append(bare);
+    }
+    // Directory order on Linux is the order of the file system's hash; list by name
+    // instead, so that scans are repeatable and read as the user expects.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return names;
+}
+
+} // namespace
+
+QChar PathSeparator()
+{
+    return u'/';
+}
+
+QString ListFirst(const QString& pattern, int mask)
+{
+    g_listing.clear();
+    g_next = 0;
+    if (pattern.endsWith(u'/')) {
+        g_listing = listFolder(pattern, mask);
+    } else if (!pattern.isEmpty()) {
+        const QString bare = bareName(pattern);
+        const int bits = attributesAt(AT_FDCWD, nativePath(pattern).constData(), bare);
+        if (bits >= 0 && passes(bits, mask))
+            g_listing.append(bare);
+    }
+    return ListNext();
+}
+
+QString ListNext()
+{
+    if (g_next >= g_listing.size())
+        return {};
+    return g_listing.at(g_next++);
+}
+
+int ReadAttributes(const QString& path)
+{
+    const int bits = attributesAt(AT_FDCWD, nativePath(path).constData(), bareName(path));
+    if (bits < 0)
+        throw Error::fromErrno(QStringLiteral("读取属性"), path, errno);
+    return bits;
+}
+
+void WriteAttributes(const QString& path, int bits)
+{
+    const QByteArray native = nativePath(path);
+    struct stat st {};
+    if (stat(native.constData(), &st) != 0)
+        throw Error::fromErrno(QStringLiteral("读取属性"), path, errno);
+    mode_t mode = st.st_mode & 07777;
+    if (bits & Attribute::ReadOnly)
+        mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    // Hidden, system, directory and archive follow from the name and the type here:
+    // there is nothing to set for them.
+    if (mode != (st.st_mode & 07777) && chmod(native.constData(), mode) != 0)
+        throw Error::fromErrno(QStringLiteral("修改属性"), path, errno);
+}
+
+bool PathExists(const QString& path)
+{
+    struct stat st {};
+    return lstat(nativePath(path).constData(), &st) == 0;
+}

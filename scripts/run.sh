@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the program.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+install_missing "${PACKAGES[@]}"
+# The captions are Chinese: without a CJK font they show as boxes.
+if ! fc-list :lang=zh 2>/dev/null | grep -q .; then
+    install_missing fonts-noto-cjk
+fi
+build -DOMBREL_BUILD_TESTS=OFF
+if [ -x "$BUILD/ombrel" ]; then
+    exec "$BUILD/ombrel" "$@"
+fi
+echo "The main window is not built yet; $BUILD/bench/ombrel-convert converts files from the command line."

@@ -1,0 +1,179 @@
+#include "engine/Convert.h"
+#include "engine/ConvertStep.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TempTree.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray GbPage = "<html><head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
+                          "</head><body>\xD6\xD0\xCE\xC4</body></html>\r\n";
+const QByteArray Utf8Body = "</head><body>\xE4\xB8\xAD\xE6\x96\x87</body></html>\r\n";
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+
+
+} // namespace
+
+TEST(Convert, RewritesOrLeavesEachFile)
+{
+    const QByteArray untouched; // expected bytes: the file as it was
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        EncodingCode target;
+        bool meta;
+        bool converted;
+        QByteArray expected;
+    } cases[] = {
+        {"GB2312 already the target", "\xD6\xD0", Gb2312, false, false, untouched},
+        {"UTF-16LE already the target", "\xFF\xFE\x2D\x4E", Utf16Le, false, false, untouched},
+        {"empty file", "", Utf8, false, false, untouched},
+        {"plain ASCII to GB2312 is left", "plain", Gb2312, false, false, untouched},
+        {"plain ASCII to UTF-8", "plain", Utf8, false, true, "\xEF\xBB\xBFplain"},
+        {"GB2312 to UTF-8", "\xD6\xD0", Utf8, false, true, "\xEF\xBB\xBF\xE4\xB8\xAD"},
+        {"GB2312 to UTF-16", "\xD6\xD0", Utf16Le, false, true, "\xFF\xFE\x2D\x4E"},
+        {"UTF-8 with mark to UTF-16", "\xEF\xBB\xBF\xE4\xB8\xAD", Utf16Le, false, true, "\xFF\xFE\x2D\x4E"},
+        {"UTF-8 without mark to GB2312", "\xE4\xB8\xAD", Gb2312, false, true, "\xD6\xD0"},
+        {"UTF-16BE to UTF-8", "\xFE\xFF\x4E\x2D", Utf8, false, true, "\xEF\xBB\xBF\xE4\xB8\xAD"},
+        {"UTF-16BE to GB2312", "\xFE\xFF\x4E\x2D", Gb2312, false, true, "\xD6\xD0"},
+        {"GB18030 four-byte character to UTF-8", "\x95\x32\x82\x36", Utf8, false, true, "\xEF\xBB\xBF\xF0\xA0\x80\x80"},
+        {"tag rewritten on request", GbPage, Utf8, true, true,
+         "\xEF\xBB\xBF<html><head>\r\n<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />\r\n" + Utf8Body},
+        {"tag kept without the request", GbPage, Utf8, false, true,
+         "\xEF\xBB\xBF<html><head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n" + Utf8Body},
+        {"request without a tag changes only the encoding", "\xD6\xD0", Utf8, true, true, "\xEF\xBB\xBF\xE4\xB8\xAD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.htm"), c.bytes);
+        EXPECT_EQ(Convert2(path, c.target, c.meta), c.converted);
+        EXPECT_EQ(tree.read(QStringLiteral("f.htm")), c.expected.isNull() ? c.bytes : c.expected);
+        EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.htm")});
+    }
+}
+
+TEST(Convert, RoundTripsGiveTheOriginalBytes)
+{
+    QByteArray original;
+    for (int lead = 0xB0; lead <= 0xF7; ++lead) // the hanzi rows of GB2312
+        for (int trail = 0xA1; trail <= 0xFE; ++trail)
+            original += char(lead), original += char(trail);
+    original += GbPage;
+    for (EncodingCode via : {Utf8, Utf16Le}) {
+        SCOPED_TRACE(int(via));
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("a.txt"), original);
+        ASSERT_TRUE(Convert2(path, via, false));
+        EXPECT_NE(tree.read(QStringLiteral("a.txt")), original);
+        ASSERT_TRUE(Convert2(path, Gb2312, false));
+        EXPECT_EQ(tree.read(QStringLiteral("a.txt")), original);
+    }
+}
+
+TEST(Convert, FailureLeavesTheFileAsItWas)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        EncodingCode target;
+    } cases[] = {
+        {"Latin-1 file taken for GB2312", "caf\xE9 au lait", Utf8},
+        {"malformed UTF-8 after the window", QByteArray(3000, 'a') + "\xE4\xB8\xAD" + QByteArray(3000, 'a') + "\xC0\x80", Gb2312},
+        {"odd-length UTF-16", bytes("\xFF\xFE\x41\x00\x42"), Utf8},
+        {"emoji has no GB2312 form", "\xEF\xBB\xBF\xF0\x9F\x98\x80", Gb2312},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
+        EXPECT_THROW(Convert2(path, c.target, false), Error);
+        EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
+        EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
+    }
+}
+
+TEST(Convert, KeepsPermissionsAndLinks)
+{
+    TempTree tree;
+    const QString real = tree.write(QStringLiteral("site/real.htm"), "\xD6\xD0");
+    chmod(QFile::encodeName(real).constData(), 0604);
+    const QString link = tree.path(QStringLiteral("link.htm"));
+    symlink("site/real.htm", QFile::encodeName(link).constData());
+
+    ASSERT_TRUE(Convert2(link, Utf8, false));
+    struct stat st {};
+    lstat(QFile::encodeName(link).constData(), &st);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(tree.read(QStringLiteral("site/real.htm")), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD"));
+    EXPECT_EQ(statOf(real).st_mode & 07777, 0604u);
+}
+
+TEST(Convert, SkippedFileKeepsItsModificationTime)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("a.txt"), "\xEF\xBB\xBF\xE4\xB8\xAD");
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0);
+    EXPECT_FALSE(Convert2(path, Utf8, true));
+    EXPECT_EQ(statOf(path).st_mtim.tv_sec, 1000000000);
+}
+
+TEST(ConvertStep, ClearsReadOnlyThenConverts)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        StepResult::Kind kind;
+    } cases[] = {
+        {"converted", "\xD6\xD0", StepResult::Converted},
+        {"already the target", "\xEF\xBB\xBF\xE4\xB8\xAD", StepResult::Skipped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
+        WriteAttributes(path, Attribute::ReadOnly);
+        const StepResult result = ConvertListedFile(path, Utf8, false);
+        EXPECT_EQ(result.kind, c.kind) << result.reason.toStdString();
+        EXPECT_EQ(ReadAttributes(path) & Attribute::ReadOnly, 0);
+    }
+}
+
+TEST(ConvertStep, ReportsWhatHappened)
+{
+    TempTree tree;
+    const QString missing = tree.path(QStringLiteral("gone.txt"));
+    StepResult result = ConvertListedFile(missing, Utf8, false);
+    EXPECT_EQ(result.kind, StepResult::Skipped);
+    EXPECT_TRUE(result.classified);
+    EXPECT_EQ(result.detected, NothingToConvert);
+
+    const QString latin = tree.write(QStringLiteral("latin.txt"), "caf\xE9");
+    result = ConvertListedFile(latin, Utf8, false);
+    EXPECT_EQ(result.kind, StepResult::Failed);
+    EXPECT_EQ(result.detected, Gb2312);
+    EXPECT_TRUE(result.reason.contains(latin));
+
+    const QString linked = tree.write(QStringLiteral("a.txt"), "\xD6\xD0");
+    link(QFile::encodeName(linked).constData(), QFile::encodeName(tree.path(QStringLiteral("b.txt"))).constData());
+    result = ConvertListedFile(linked, Utf8, false);
+    EXPECT_EQ(result.kind, StepResult::Failed);
+    EXPECT_TRUE(result.reason.contains(QStringLiteral("硬链接")));
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), QByteArray("\xD6\xD0"));
+}

@@ -1,0 +1,96 @@
+#include "engine/EncodingDetection.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TempTree.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray ascii(int n)
+{
+    return QByteArray(n, 'a');
+}
+
+QByteArray repeat(const QByteArray& piece, int times)
+{
+    return piece.repeated(times);
+}
+
+} // namespace
+
+TEST(EncodingDetection, ClassifiesByMarkThenStructure)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        EncodingCode code;
+    } cases[] = {
+        {"empty file", "", NothingToConvert},
+        {"one ASCII byte", "A", Gb2312},
+        {"FF FE alone", "\xFF\xFE", Utf16Le},
+        {"FF FE 00 00", bytes("\xFF\xFE\x00\x00"), Utf16Le},
+        {"FE FF", bytes("\xFE\xFF\x00\x41"), Utf16Be},
+        {"UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBF\xD6\xD0", Utf8},
+        {"EF BB 41 is no mark and breaks a sequence", "\xEF\xBB\x41", Gb2312},
+        {"plain ASCII", "<html>hello</html>\r\n", Gb2312},
+        {"UTF-8 of one Chinese character", "\xE4\xB8\xAD", Utf8},
+        {"GB2312 of the same character", "\xD6\xD0", Gb2312},
+        {"continuation byte at the start", "\x80zz", Gb2312},
+        {"continuation byte after a complete sequence", "\xE4\xB8\xAD\xBF", Gb2312},
+        {"overlong C0 80 passes the structure test", "\xC0\x80", Utf8},
+        {"file ends inside a sequence", "\xE4\xB8", Gb2312},
+        {"FF asks for seven continuation bytes", "\xFF\x80\x80\x80\x80\x80\x80\x80", Utf8},
+        {"ASCII of any length", ascii(100000), Gb2312},
+        {"ASCII to the 2048th byte, the file ending there", ascii(2048), Gb2312},
+        // A sequence cut by the 2048-byte window is judged by the bytes after it.
+        {"sequence cut by the window, completed after it", ascii(2047) + "\xE4\xB8\xAD", Utf8},
+        {"sequence cut by the window, broken after it", ascii(2046) + "\xE4\xB8" + "A", Gb2312},
+        {"sequence cut by the window and by the end of the file", ascii(2047) + "\xE4", Gb2312},
+        // After 2 KB of ASCII the window starts at the first byte of 0x80 or more.
+        {"UTF-8 after 3000 bytes of ASCII", ascii(3000) + "\xE4\xB8\xAD" + ascii(10), Utf8},
+        {"GB2312 after 3000 bytes of ASCII", ascii(3000) + "\xD6\xD0\xCE\xC4", Gb2312},
+        {"UTF-8 after more ASCII than one read", ascii(200000) + "\xE4\xB8\xAD", Utf8},
+        {"late window cut inside a sequence", ascii(5000) + repeat("\xE4\xB8\xAD", 700), Utf8},
+        {"late window is 2048 bytes: a fault after it does not count",
+         ascii(3000) + repeat("\xE4\xB8\xAD", 700) + "\xD6\xD0", Utf8},
+        {"a fault inside the first window counts", repeat("\xE4\xB8\xAD", 600) + "\xD6\xD0", Gb2312},
+        {"a fault after the first window does not count", repeat("\xE4\xB8\xAD", 700) + "\xD6\xD0", Utf8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        EXPECT_EQ(DetectEncoding(tree.write(QStringLiteral("f.txt"), c.bytes)), c.code);
+    }
+}
+
+TEST(EncodingDetection, NothingToConvertForWhatTheListingDoesNotFind)
+{
+    TempTree tree;
+    tree.write(QStringLiteral(".hidden.txt"), "\xE4\xB8\xAD");
+    tree.makeFolder(QStringLiteral("folder.htm"));
+    mkfifo(QFile::encodeName(tree.path(QStringLiteral("pipe.txt"))).constData(), 0644);
+    for (const char* name : {"missing.txt", ".hidden.txt", "folder.htm", "pipe.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(DetectEncoding(tree.path(QString::fromUtf8(name))), NothingToConvert);
+    }
+}
+
+TEST(EncodingDetection, ShiftByteCountsLeadingOnes)
+{
+    const struct {
+        quint8 lead;
+        int ones;
+    } cases[] = {{0x41, 0}, {0x80, 1}, {0xC3, 2}, {0xE4, 3}, {0xF0, 4}, {0xF8, 5}, {0xFC, 6}, {0xFE, 7}, {0xFF, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.lead));
+        int ones = 0;
+        for (quint8 b = c.lead; b & 0x80; b = ShiftByte(b))
+            ++ones;
+        EXPECT_EQ(ones, c.ones);
+    }
+    EXPECT_EQ(ShiftByte(0xFF), 0xFE);
+    EXPECT_EQ(ShiftByte(0x7F), 0xFE);
+}

@@ -1,0 +1,146 @@
+#include "engine/TextCodec.h"
+#include "platform/Error.h"
+#include "tests/support/Bytes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Path = QStringLiteral("/docs/a.htm");
+
+QByteArray encode(const QString& text, EncodingCode target)
+{
+    QByteArray bytes;
+    EncodeText(text, target, Path, [&bytes](const char* data, qint64 size) { bytes.append(data, size); });
+    return bytes;
+}
+
+// The message of the Error that decoding throws, or the empty text when it decodes.
+QString decodeFailure(const QByteArray& bytes, EncodingCode code)
+{
+    try {
+        DecodeText(bytes, code, Path);
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return {};
+}
+
+QString encodeFailure(const QString& text, EncodingCode target)
+{
+    try {
+        encode(text, target);
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(TextCodec, DecodesEachCharsetAndDropsItsMark)
+{
+    const QString zhong = QStringLiteral("中");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        EncodingCode code;
+        QString text;
+    } cases[] = {
+        {"GB2312", "\xD6\xD0", Gb2312, zhong},
+        {"GBK beyond GB2312", "\x81\x40", Gb2312, QStringLiteral("丂")},
+        {"code page 936 euro sign", "\x80", Gb2312, QStringLiteral("€")},
+        {"GB18030 four-byte sequence", "\xD6\xD0\x95\x32\x82\x36", Gb2312, zhong + QString::fromUcs4(U"\U00020000", 1)},
+        {"UTF-8 without mark", "\xE4\xB8\xAD", Utf8, zhong},
+        {"UTF-8 mark dropped", "\xEF\xBB\xBF\xE4\xB8\xAD", Utf8, zhong},
+        {"only the first UTF-8 mark dropped", "\xEF\xBB\xBF\xEF\xBB\xBF", Utf8, QString(QChar(0xFEFF))},
+        {"UTF-16LE mark dropped", "\xFF\xFE\x2D\x4E", Utf16Le, zhong},
+        {"UTF-16BE mark dropped", "\xFE\xFF\x4E\x2D", Utf16Be, zhong},
+        {"UTF-16LE surrogate pair", bytes("\xFF\xFE\x3D\xD8\x00\xDE"), Utf16Le, QString::fromUcs4(U"\U0001F600", 1)},
+        {"NUL characters survive", bytes("\xFF\xFE\x00\x00"), Utf16Le, QString(QChar(0))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecodeText(c.bytes, c.code, Path), c.text);
+    }
+}
+
+TEST(TextCodec, DecodingIsStrictAndSaysWhere)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        EncodingCode code;
+        const char* place; // the offset and bytes the message must name
+    } cases[] = {
+        {"Latin-1 read as GB2312", "caf\xE9 au lait", Gb2312, "偏移3处的字节E9"},
+        {"lead byte before an ASCII byte in GB2312", "ab\x81 ", Gb2312, "偏移2处的字节81"},
+        {"lead byte at the end of a GB2312 file", "\xD6\xD0\xD6", Gb2312, "偏移2处"},
+        {"malformed UTF-8 after the sample", QByteArray(3000, 'a') + "\xE4\xB8\xAD" + "\xC0\x80", Utf8, "偏移3003处的字节C0"},
+        {"UTF-8 mark counts in the offset", "\xEF\xBB\xBF" "ab\xFF", Utf8, "偏移5处的字节FF"},
+        {"odd-length UTF-16LE", bytes("\xFF\xFE\x41\x00\x42"), Utf16Le, "偏移4处的字节42"},
+        {"unpaired surrogate in UTF-16LE", bytes("\xFF\xFE\x00\xD8\x41\x00"), Utf16Le, "偏移2处"},
+        {"GB18030 retry still strict", "\x95\x32\x82\x36\xFF", Gb2312, "GB18030"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString message = decodeFailure(c.bytes, c.code);
+        EXPECT_TRUE(message.contains(Path)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.place))) << message.toStdString();
+    }
+}
+
+TEST(TextCodec, EncodesWithTheMarkOfEachTarget)
+{
+    const QString text = QStringLiteral("a中");
+    EXPECT_EQ(encode(text, Gb2312), QByteArray("a\xD6\xD0"));
+    EXPECT_EQ(encode(text, Utf8), QByteArray("\xEF\xBB\xBF" "a\xE4\xB8\xAD"));
+    EXPECT_EQ(encode(text, Utf16Le), bytes("\xFF\xFE\x61\x00\x2D\x4E"));
+    EXPECT_EQ(encode(QString(), Gb2312), QByteArray());
+    EXPECT_EQ(encode(QString(), Utf8), QByteArray("\xEF\xBB\xBF"));
+    const QString big = QString(QStringLiteral("中文")).repeated(100000);
+    EXPECT_EQ(encode(big, Utf8).size(), 3 + 6 * 100000);
+}
+
+TEST(TextCodec, EncodingIsStrictAndSaysWhichCharacterOnWhichLine)
+{
+    const struct {
+        const char* what;
+        QString text;
+        const char* named;
+    } cases[] = {
+        {"emoji", QStringLiteral("第一行\r\n第二行😀"), "第2行的字符“😀”（U+1F600）"},
+        // ICU's own stop callback would let these vanish without a word.
+        {"soft hyphen", QStringLiteral("a\u00ADb"), "（U+00AD）"},
+        {"zero-width space", QStringLiteral("x\n\ny\u200B"), "第3行"},
+        {"byte-order mark inside the text", QStringLiteral("\uFEFFa"), "U+FEFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString message = encodeFailure(c.text, Gb2312);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.named))) << message.toStdString();
+    }
+}
+
+// Every byte sequence code page 936 defines comes back as the same bytes: no mapping is
+// one-way, so GB2312 to UTF-8 and back gives the original file.
+TEST(TextCodec, CodePage936RoundTripsEverySequenceItDefines)
+{
+    int defined = 0;
+    for (int lead = 0; lead < 0x100; ++lead) {
+        for (int trail = -1; trail < 0x100; ++trail) {
+            QByteArray bytes(1, char(lead));
+            if (trail >= 0)
+                bytes.append(char(trail));
+            QString text;
+            try {
+                text = DecodeText(bytes, Gb2312, Path);
+            } catch (const Error&) {
+                continue;
+            }
+            ++defined;
+            ASSERT_EQ(encode(text, Gb2312), bytes) << bytes.toHex().toStdString();
+        }
+    }
+    EXPECT_GT(defined, 21886);
+}

@@ -1,0 +1,119 @@
+#include "platform/Error.h"
+#include "platform/FileContents.h"
+#include "tests/support/TempTree.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    lstat(native(path).constData(), &st);
+    return st.st_mode;
+}
+
+void replace(const QString& path, const QByteArray& bytes)
+{
+    FileReplacement replacement(ReadWholeFile(path));
+    replacement.write(bytes.constData(), bytes.size());
+    replacement.commit();
+}
+
+} // namespace
+
+TEST(FileContents, ReadsTheWholeFile)
+{
+    TempTree tree;
+    const QByteArray big(300 * 1024, 'x');
+    const FileSnapshot snapshot = ReadWholeFile(tree.write(QStringLiteral("a"), big));
+    EXPECT_EQ(snapshot.bytes, big);
+    EXPECT_EQ(snapshot.identity.size, big.size());
+    EXPECT_THROW(ReadWholeFile(tree.path(QStringLiteral("missing"))), Error);
+    EXPECT_THROW(ReadWholeFile(tree.makeFolder(QStringLiteral("folder"))), Error);
+}
+
+TEST(FileContents, CommitReplacesAndKeepsPermissions)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("a.txt"), "old");
+    chmod(native(path).constData(), 0640);
+    replace(path, "new bytes");
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "new bytes");
+    EXPECT_EQ(modeOf(path) & 07777, 0640u);
+    EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("a.txt")});
+}
+
+TEST(FileContents, SymbolicLinkStaysALink)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("real/target.txt"), "old");
+    const QString link = tree.path(QStringLiteral("link.txt"));
+    symlink("real/target.txt", native(link).constData());
+    replace(link, "new");
+    EXPECT_TRUE(S_ISLNK(modeOf(link)));
+    EXPECT_EQ(tree.read(QStringLiteral("real/target.txt")), "new");
+    EXPECT_EQ(tree.entries(QStringLiteral("real")), QStringList{QStringLiteral("target.txt")});
+}
+
+TEST(FileContents, NothingLeftWithoutCommit)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("a.txt"), "old");
+    {
+        FileReplacement replacement(ReadWholeFile(path));
+        replacement.write("partial", 7);
+        replacement.flush();
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "old");
+    EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("a.txt")});
+}
+
+TEST(FileContents, FileChangedSinceReadIsNotReplaced)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("a.txt"), "old");
+    FileReplacement replacement(ReadWholeFile(path));
+    replacement.write("new", 3);
+    tree.write(QStringLiteral("a.txt"), "changed by another program");
+    EXPECT_THROW(replacement.commit(), Error);
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "changed by another program");
+    EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("a.txt")});
+}
+
+TEST(FileContents, FileWithOtherHardLinksIsRefused)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("a.txt"), "old");
+    link(native(path).constData(), native(tree.path(QStringLiteral("b.txt"))).constData());
+    EXPECT_THROW(FileReplacement{ReadWholeFile(path)}, Error);
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "old");
+    EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+}
+
+TEST(FileContents, OwnerIsKeptOrTheFileRefused)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("a.txt"), "old");
+    // Another owner: root can give the new file that owner, anyone else must refuse.
+    const uid_t other = geteuid() == 0 ? 65534 : geteuid();
+    if (geteuid() == 0)
+        ASSERT_EQ(chown(native(path).constData(), other, 65534), 0);
+    else
+        GTEST_SKIP() << "only root can make a file owned by someone else";
+    replace(path, "new");
+    struct stat st {};
+    stat(native(path).constData(), &st);
+    EXPECT_EQ(st.st_uid, other);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "new");
+}

@@ -1,0 +1,154 @@
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "tests/support/TempTree.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// One of each kind of entry the attribute mapping tells apart.
+struct Fixture {
+    TempTree tree;
+    Fixture()
+    {
+        tree.write(QStringLiteral("plain.txt"), "a");
+        tree.write(QStringLiteral(".hidden.txt"), "a");
+        tree.write(QStringLiteral("locked.txt"), "a");
+        chmod(QFile::encodeName(tree.path(QStringLiteral("locked.txt"))).constData(), 0444);
+        tree.makeFolder(QStringLiteral("sub"));
+        tree.makeFolder(QStringLiteral(".hiddensub"));
+        mkfifo(QFile::encodeName(tree.path(QStringLiteral("pipe"))).constData(), 0644);
+        symlink("plain.txt", QFile::encodeName(tree.path(QStringLiteral("link.txt"))).constData());
+        symlink("sub", QFile::encodeName(tree.path(QStringLiteral("linkdir"))).constData());
+        symlink("nowhere", QFile::encodeName(tree.path(QStringLiteral("broken"))).constData());
+    }
+    QString folder() const { return tree.path() + u'/'; }
+};
+
+QStringList listAll(const QString& pattern, int mask)
+{
+    QStringList names;
+    for (QString name = ListFirst(pattern, mask); !name.isEmpty(); name = ListNext())
+        names.append(name);
+    return names;
+}
+
+} // namespace
+
+TEST(FileSystem, AttributesFollowTypeNameAndMode)
+{
+    Fixture fixture;
+    const struct {
+        const char* name;
+        int bits;
+    } cases[] = {
+        {"plain.txt", Attribute::Archive},
+        {".hidden.txt", Attribute::Archive | Attribute::Hidden},
+        {"locked.txt", Attribute::Archive | Attribute::ReadOnly},
+        {"sub", Attribute::Directory},
+        {".hiddensub", Attribute::Directory | Attribute::Hidden},
+        {"pipe", Attribute::System},
+        {"link.txt", Attribute::Archive},
+        {"linkdir", Attribute::Directory},
+        {"broken", Attribute::System},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadAttributes(fixture.tree.path(QString::fromUtf8(c.name))), c.bits);
+    }
+}
+
+TEST(FileSystem, ReadAttributesOfMissingPathThrows)
+{
+    TempTree tree;
+    EXPECT_THROW(ReadAttributes(tree.path(QStringLiteral("missing"))), Error);
+    EXPECT_FALSE(PathExists(tree.path(QStringLiteral("missing"))));
+}
+
+TEST(FileSystem, WriteAttributesZeroGivesWriteBack)
+{
+    Fixture fixture;
+    const QString locked = fixture.tree.path(QStringLiteral("locked.txt"));
+    WriteAttributes(locked, 0);
+    EXPECT_EQ(ReadAttributes(locked), Attribute::Archive);
+    WriteAttributes(locked, Attribute::ReadOnly);
+    EXPECT_EQ(ReadAttributes(locked), Attribute::Archive | Attribute::ReadOnly);
+    EXPECT_THROW(WriteAttributes(fixture.tree.path(QStringLiteral("missing")), 0), Error);
+}
+
+TEST(FileSystem, FolderListingPassesEntriesByMask)
+{
+    Fixture fixture;
+    const struct {
+        const char* what;
+        int mask;
+        QStringList names;
+    } cases[] = {
+        {"plain files only", 0, {QStringLiteral("link.txt"), QStringLiteral("locked.txt"), QStringLiteral("plain.txt")}},
+        {"every file, no folder",
+         39,
+         {QStringLiteral("broken"), QStringLiteral(".hidden.txt"), QStringLiteral("link.txt"), QStringLiteral("locked.txt"),
+          QStringLiteral("pipe"), QStringLiteral("plain.txt")}},
+        {"files and folders, no system entry",
+         51,
+         {QStringLiteral(".hidden.txt"), QStringLiteral(".hiddensub"), QStringLiteral("link.txt"), QStringLiteral("linkdir"),
+          QStringLiteral("locked.txt"), QStringLiteral("plain.txt"), QStringLiteral("sub")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList expected = c.names;
+        QStringList listed = listAll(fixture.folder(), c.mask);
+        expected.sort();
+        listed.sort();
+        EXPECT_EQ(listed, expected);
+    }
+}
+
+TEST(FileSystem, ListingOneEntryByItsPath)
+{
+    Fixture fixture;
+    const struct {
+        const char* name;
+        int mask;
+        const char* answer;
+    } cases[] = {
+        {"plain.txt", 0, "plain.txt"}, {"locked.txt", 0, "locked.txt"}, {".hidden.txt", 0, ""}, {".hidden.txt", 2, ".hidden.txt"},
+        {"sub", 0, ""},                {"sub", 16, "sub"},              {"pipe", 0, ""},        {"broken", 0, ""},
+        {"missing", 0, ""},            {"link.txt", 0, "link.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ListFirst(fixture.tree.path(QString::fromUtf8(c.name)), c.mask), QString::fromUtf8(c.answer));
+        EXPECT_EQ(ListNext(), QString());
+    }
+}
+
+TEST(FileSystem, ListingIsByNameAndStartsOver)
+{
+    TempTree tree;
+    for (const char* name : {"b.txt", "A.txt", "c.txt", "a.txt"})
+        tree.write(QString::fromUtf8(name), "x");
+    const QString folder = tree.path() + u'/';
+    EXPECT_EQ(listAll(folder, 0),
+              (QStringList{QStringLiteral("A.txt"), QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+    EXPECT_EQ(ListFirst(folder, 0), QStringLiteral("A.txt"));
+    EXPECT_EQ(ListFirst(folder, 0), QStringLiteral("A.txt"));
+}
+
+TEST(FileSystem, FolderThatCannotBeListed)
+{
+    TempTree tree;
+    EXPECT_EQ(ListFirst(tree.path(QStringLiteral("missing/")), 39), QString());
+    EXPECT_EQ(ListFirst(tree.write(QStringLiteral("file"), "x") + u'/', 39), QString());
+    EXPECT_THROW(ListFirst(tree.path() + QChar(u'\0') + u'/', 39), Error);
+    if (geteuid() != 0) { // root reads any folder
+        const QString closed = tree.makeFolder(QStringLiteral("closed"));
+        chmod(QFile::encodeName(closed).constData(), 0);
+        EXPECT_THROW(ListFirst(closed + u'/', 39), Error);
+        chmod(QFile::encodeName(closed).constData(), 0755);
+    }
+}
