@@ -3,6 +3,7 @@
 // Linux has no attribute bits; platform/linux maps them from the file's type, name and mode.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace Attribute {
@@ -25,6 +26,31 @@ QString ListFirst(const QString& pattern, int mask);
 
 // The next name of the listing ListFirst started, or the empty text when there is no more.
 QString ListNext();
+
+// Tells folders apart however they are reached (by another path, through a symbolic link):
+// two listings of the same folder carry equal identities.
+struct FolderIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+size_t qHash(const FolderIdentity& identity, size_t seed = 0) noexcept;
+
+struct ListedEntry {
+    QString name; // the bare name
+    int bits;     // the attribute bits but read-only, which is not read for a listing
+};
+
+struct FolderListing {
+    FolderIdentity identity; // of the folder listed; the default one when it was not found
+    QList<ListedEntry> entries;
+};
+
+// The entries of folder (a path ending in the separator) that pass mask, with their bits, in
+// the order of ListFirst, on their own rather than through the one listing of the program.
+// A missing folder, or a path that is no folder, lists nothing; anything else that stops
+// the listing throws.
+FolderListing ListFolder(const QString& folder, int mask);
 
 // The attribute bits of an existing path; throws for a missing one.
 int ReadAttributes(const QString& path);

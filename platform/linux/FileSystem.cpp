@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 
 #include <QFile>
+#include <QHashFunctions>
 #include <QStringList>
 
 #include <algorithm>
@@ -62,6 +63,35 @@ int attributesAt(int dirFd, const char* name, const QString& bare)
     return bits;
 }
 
+// Bits of an entry of an open folder, read-only left out, or -1 when the entry is gone.
+// The type the folder itself records spares a stat for plain files and folders, which are
+// nearly all of a large tree; links, and file systems that record no type, need one.
+int listedBits(int dirFd, const dirent* entry, const QString& bare)
+{
+    int bits = 0;
+    switch (entry->d_type) {
+    case DT_REG:
+        bits = Attribute::Archive;
+        break;
+    case DT_DIR:
+        bits = Attribute::Directory;
+        break;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+        bits = Attribute::System;
+        break;
+    default: {
+        const int followed = attributesAt(dirFd, entry->d_name, bare);
+        return followed < 0 ? followed : followed & ~Attribute::ReadOnly;
+    }
+    }
+    if (bare.startsWith(u'.'))
+        bits |= Attribute::Hidden;
+    return bits;
+}
+
 bool passes(int bits, int mask)
 {
     const int blocking = Attribute::Hidden | Attribute::System | Attribute::Directory;
@@ -72,7 +102,19 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-QStringList listFolder(const QString& folder, int mask)
+} // namespace
+
+QChar PathSeparator()
+{
+    return u'/';
+}
+
+size_t qHash(const FolderIdentity& identity, size_t seed) noexcept
+{
+    return qHashMulti(seed, identity.device, identity.inode);
+}
+
+FolderListing ListFolder(const QString& folder, int mask)
 {
     const QByteArray native = nativePath(folder);
     std::unique_ptr<DIR, DirCloser> dir(opendir(native.constData()));
@@ -81,30 +123,31 @@ QStringList listFolder(const QString& folder, int mask)
             return {};
         throw Error::fromErrno(QStringLiteral("列出目录"), folder, errno);
     }
-    QStringList names;
+    FolderListing listing;
+    struct stat st {};
+    if (fstat(dirfd(dir.get()), &st) != 0)
+        throw Error::fromErrno(QStringLiteral("列出目录"), folder, errno);
+    listing.identity = {quint64(st.st_dev), quint64(st.st_ino)};
+    errno = 0;
     while (const dirent* entry = readdir(dir.get())) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        const QString bare = QFile::decodeName(name);
-        const int bits = attributesAt(dirfd(dir.get()), name, bare);
+        QString bare = QFile::decodeName(name);
+        const int bits = listedBits(dirfd(dir.get()), entry, bare);
         if (bits >= 0 && passes(bits, mask))
-            names.append(bare);
+            listing.entries.append({std::move(bare), bits});
+        errno = 0;
     }
+    if (errno != 0)
+        throw Error::fromErrno(QStringLiteral("列出目录"), folder, errno);
     // Directory order on Linux is the order of the file system's hash; list by name
     // instead, so that scans are repeatable and read as the user expects.
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
+    std::sort(listing.entries.begin(), listing.entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
+        const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.name < b.name;
     });
-    return names;
-}
-
-} // namespace
-
-QChar PathSeparator()
-{
-    return u'/';
+    return listing;
 }
 
 QString ListFirst(const QString& pattern, int mask)
@@ -112,7 +155,8 @@ QString ListFirst(const QString& pattern, int mask)
     g_listing.clear();
     g_next = 0;
     if (pattern.endsWith(u'/')) {
-        g_listing = listFolder(pattern, mask);
+        for (ListedEntry& entry : ListFolder(pattern, mask).entries)
+            g_listing.append(std::move(entry.name));
     } else if (!pattern.isEmpty()) {
         const QString bare = bareName(pattern);
         const int bits = attributesAt(AT_FDCWD, nativePath(pattern).constData(), bare);

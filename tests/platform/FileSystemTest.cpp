@@ -152,3 +152,45 @@ TEST(FileSystem, FolderThatCannotBeListed)
         chmod(QFile::encodeName(closed).constData(), 0755);
     }
 }
+
+TEST(FileSystem, ListFolderGivesBitsWithoutReadOnly)
+{
+    Fixture fixture;
+    const FolderListing listing = ListFolder(fixture.folder(), 55);
+    const struct {
+        const char* name;
+        int bits;
+    } expected[] = {
+        {".hidden.txt", Attribute::Archive | Attribute::Hidden},
+        {".hiddensub", Attribute::Directory | Attribute::Hidden},
+        {"broken", Attribute::System},
+        {"link.txt", Attribute::Archive},
+        {"linkdir", Attribute::Directory},
+        {"locked.txt", Attribute::Archive},
+        {"pipe", Attribute::System},
+        {"plain.txt", Attribute::Archive},
+        {"sub", Attribute::Directory},
+    };
+    ASSERT_EQ(listing.entries.size(), qsizetype(std::size(expected)));
+    for (qsizetype i = 0; i < listing.entries.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(listing.entries[i].name, QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(listing.entries[i].bits, expected[i].bits);
+    }
+}
+
+TEST(FileSystem, ListFolderIdentifiesTheFolderHoweverReached)
+{
+    Fixture fixture;
+    const FolderIdentity sub = ListFolder(fixture.tree.path(QStringLiteral("sub/")), 0).identity;
+    EXPECT_NE(sub, FolderIdentity());
+    EXPECT_EQ(ListFolder(fixture.tree.path(QStringLiteral("linkdir/")), 0).identity, sub);
+    EXPECT_EQ(ListFolder(fixture.tree.path(QStringLiteral("sub/../sub/")), 0).identity, sub);
+    EXPECT_NE(ListFolder(fixture.folder(), 0).identity, sub);
+    EXPECT_NE(qHash(ListFolder(fixture.folder(), 0).identity), qHash(sub));
+
+    const FolderListing missing = ListFolder(fixture.tree.path(QStringLiteral("missing/")), 51);
+    EXPECT_EQ(missing.identity, FolderIdentity());
+    EXPECT_TRUE(missing.entries.isEmpty());
+    EXPECT_TRUE(ListFolder(fixture.tree.path(QStringLiteral("plain.txt/")), 51).entries.isEmpty());
+}
