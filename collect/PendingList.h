@@ -22,7 +22,8 @@ public:
     const QStringList& entries() const { return m_entries; }
     bool contains(const QString& path) const { return m_index.contains(path); }
 
-    // Appends each path that is not yet listed, in order; one model update for all.
+    // Appends each path that is not yet listed, in order, each append seen by the test of the
+    // next path; one model update for all.
     void append(const QStringList& paths);
     void append(const QString& path) { append(QStringList{path}); }
     void removeAt(qsizetype position);
@@ -32,3 +33,10 @@ private:
     QStringList m_entries;
     QSet<QString> m_index;
 };
+
+// Whether path is an entry of list, compared exactly (letter case counts): the test that
+// append makes of each path.
+inline bool IsListed(const PendingList& list, const QString& path)
+{
+    return list.contains(path);
+}

@@ -1,0 +1,13 @@
+// The add-files command: the files chosen in the Open dialog, appended to the pending list.
+// The main window calls it from its "添加文件" button.
+#pragma once
+
+#include "collect/PendingList.h"
+
+class Dialogs;
+class FileDialog;
+
+// Shows the Open dialog and appends each chosen path that is not yet listed, in the order
+// the dialog gives them. When the dialog cannot hand the choice back, says so in a message
+// and appends nothing. Answers whether the caller must call RefreshCounts: not after Cancel.
+bool AddFiles(PendingList& list, FileDialog& fileDialog, Dialogs& dialogs);

@@ -1,0 +1,18 @@
+#include "collect/ListCommands.h"
+
+#include "platform/Dialogs.h"
+
+void RemoveSelectedFile(PendingList& list, qsizetype selected)
+{
+    if (selected >= 0 && selected < list.count())
+        list.removeAt(selected);
+}
+
+bool ClearPendingList(PendingList& list, Dialogs& dialogs)
+{
+    if (list.count() == 0)
+        return false;
+    if (dialogs.askYesNo(ApplicationTitle(), QStringLiteral("确定要清空处理列表吗？")))
+        list.clear();
+    return true;
+}

@@ -1,0 +1,38 @@
+// The Open dialog, behind an interface so that a test can answer it. It hands the chosen
+// files back as one text, in the form the add-files command parses; the program uses the
+// platform's own (PlatformFileDialog).
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One entry of the dialog's file-type list: the description shown and the patterns it lets
+// through, separated by ";" ("*.htm;*.html").
+struct FileFilter {
+    QString description;
+    QString patterns;
+    friend bool operator==(const FileFilter&, const FileFilter&) = default;
+};
+
+class FileDialog
+{
+public:
+    virtual ~FileDialog() = default;
+
+    // Shows the modal Open dialog, in which several existing files can be chosen at once,
+    // and answers the result text (OpenResultText): the empty text when the user cancelled.
+    // Throws Error when the choice cannot be handed back in that text.
+    virtual QString chooseFiles(const QString& title, const QList<FileFilter>& filters) = 0;
+};
+
+FileDialog& PlatformFileDialog();
+
+// The longest result text the dialog hands back.
+constexpr qsizetype MaxOpenResultLength = 32767;
+
+// The result text of the full paths chosen: the empty text for none; the path for one;
+// otherwise their folder, then each bare name after a NUL, in order. A root folder keeps
+// its separator, so that its entries come out with two. Throws Error when the text would
+// be longer than MaxOpenResultLength, or when the paths are not all in one folder.
+QString OpenResultText(const QStringList& chosen);

@@ -1,0 +1,67 @@
+#include "collect/ExtensionFilter.h"
+#include "tests/support/PrintQt.h"
+
+#include <gtest/gtest.h>
+
+TEST(ExtensionFilter, DefaultPatternString)
+{
+    const QString defaults = BuildPatternString(DefaultPatterns());
+    EXPECT_EQ(defaults, QStringLiteral("*.htm?*.html?*.txt?*.asp?*.jsp?*.css?*.php?*.js?*.CPP?"));
+    EXPECT_EQ(defaults.size(), 54);
+    EXPECT_EQ(BuildPatternString({}), QString());
+    EXPECT_EQ(BuildPatternString({QStringLiteral("*.xml ")}), QStringLiteral("*.xml ?"));
+}
+
+TEST(ExtensionFilter, GetExtension)
+{
+    const struct {
+        const char* name;
+        const char* extension;
+    } cases[] = {
+        {"a.b.txt", ".txt"}, {"README", "README"}, {"x.", "."}, {".profile", ".profile"}, {"a.HTM", ".HTM"}, {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetExtension(QString::fromUtf8(c.name)), QString::fromUtf8(c.extension));
+    }
+}
+
+TEST(ExtensionFilter, MatchesPatterns)
+{
+    const QString defaults = BuildPatternString(DefaultPatterns());
+    const struct {
+        QStringList patterns; // empty: the defaults
+        const char* name;
+        bool taken;
+    } cases[] = {
+        {{}, "index.HTML", true},
+        {{}, "a.htm", true},
+        {{}, "b.Txt", true},
+        {{}, "c.cpp", true},
+        {{}, "d.min.js", true},
+        {{}, "js", true},
+        {{}, "html", true},
+        {{}, "a.ht", false},
+        {{}, "a.c", false},
+        {{}, "a.h", false},
+        {{}, "a.xml", false},
+        {{}, "README", false},
+        {{}, "a.htm.bak", false},
+        {{}, "x.", false},
+        {{QStringLiteral("*.*")}, "a.txt", false},
+        {{QStringLiteral("*.*")}, "noext", false},
+        {{QStringLiteral("*.tar.gz")}, "a.gz", true},
+        {{QStringLiteral("*.tar.gz")}, "a.tar.gz", true},
+        {{QStringLiteral("*.tar.gz")}, "a.tar", false},
+        {{QStringLiteral("*.xml ")}, "a.xml", false},
+        {{QStringLiteral("*.ml")}, "a.xml", false},
+        {{QStringLiteral("*.xml")}, "a.ml", false},
+        {{QStringLiteral("*.xml")}, "ml", true},
+    };
+    for (const auto& c : cases) {
+        const QString patternString = c.patterns.isEmpty() ? defaults : BuildPatternString(c.patterns);
+        SCOPED_TRACE(patternString.toStdString() + " " + c.name);
+        EXPECT_EQ(MatchesPatterns(QString::fromUtf8(c.name), patternString), c.taken);
+    }
+    EXPECT_FALSE(MatchesPatterns(QStringLiteral("a.txt"), QString()));
+}

@@ -1,0 +1,196 @@
+#include "collect/ExtensionFilter.h"
+#include "collect/FolderScan.h"
+#include "tests/support/PrintQt.h"
+#include "tests/support/TempTree.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Defaults = BuildPatternString(DefaultPatterns());
+
+// A tree made of entries: "name" a file, "name/" a folder, "name|" a FIFO, "name->target"
+// a symbolic link.
+struct Tree {
+    TempTree temp;
+    explicit Tree(std::initializer_list<const char*> entries)
+    {
+        for (const char* entry : entries) {
+            const QString text = QString::fromUtf8(entry);
+            const qsizetype arrow = text.indexOf(QStringLiteral("->"));
+            if (arrow >= 0) {
+                temp.makeFolder(text.left(text.lastIndexOf(u'/', arrow) + 1));
+                symlink(QFile::encodeName(text.mid(arrow + 2)).constData(), native(text.left(arrow)).constData());
+            }
+            else if (text.endsWith(u'/'))
+                temp.makeFolder(text);
+            else if (text.endsWith(u'|'))
+                mkfifo(native(text.chopped(1)).constData(), 0644);
+            else
+                temp.write(text, "x");
+        }
+    }
+    QByteArray native(const QString& name) const { return QFile::encodeName(temp.path(name)); }
+    // The folder with its separator.
+    QString root() const { return temp.path() + u'/'; }
+    QStringList paths(std::initializer_list<const char*> names) const
+    {
+        QStringList full;
+        for (const char* name : names)
+            full.append(root() + QString::fromUtf8(name));
+        return full;
+    }
+};
+
+QStringList flat(const QString& folder, const QString& patternString = Defaults)
+{
+    PendingList list;
+    ScanFolderFlat(list, folder, patternString);
+    return list.entries();
+}
+
+QStringList tree(const QString& folder, const QString& patternString = Defaults)
+{
+    PendingList list;
+    ScanFolder(list, folder, patternString);
+    return list.entries();
+}
+
+} // namespace
+
+TEST(FolderScan, FlatTakesTheFolderOnlyRecursiveGoesDown)
+{
+    const Tree t{"a.htm", "b.xml", "c.c", "d.h", "sub/x.txt", "sub/y.xml", "sub/deeper/z.CPP"};
+    EXPECT_EQ(flat(t.root()), t.paths({"a.htm"}));
+    EXPECT_EQ(tree(t.root()), t.paths({"a.htm", "sub/x.txt", "sub/deeper/z.CPP"}));
+}
+
+TEST(FolderScan, HiddenAndSystemFiles)
+{
+    const Tree t{".hidden.htm", "pipe.htm|", "plain.htm", "dangling.htm->nowhere", ".hiddensub/in.htm"};
+    // The flat scan takes every file, system ones too; the tree scan leaves system entries out.
+    EXPECT_EQ(flat(t.root()), t.paths({".hidden.htm", "dangling.htm", "pipe.htm", "plain.htm"}));
+    EXPECT_EQ(tree(t.root()), t.paths({".hidden.htm", "plain.htm", ".hiddensub/in.htm"}));
+}
+
+TEST(FolderScan, FolderNamedLikeAPatternIsEnteredNeverTaken)
+{
+    const Tree t{"site.htm/index.html", "site.htm/notes.xml"};
+    EXPECT_EQ(flat(t.root()), QStringList());
+    EXPECT_EQ(tree(t.root()), t.paths({"site.htm/index.html"}));
+}
+
+TEST(FolderScan, FolderFilesComeBeforeSubfoldersDepthFirst)
+{
+    // Listings are by name: "a" comes before "b", whatever the names of the files.
+    const Tree t{"zz.htm", "b/2.htm", "a/1.htm", "a/deep/3.htm", "a/deep/deeper/4.htm", "a/later.htm", "b/sub/5.htm", "aa.htm"};
+    EXPECT_EQ(tree(t.root()), t.paths({"aa.htm", "zz.htm", "a/1.htm", "a/later.htm", "a/deep/3.htm", "a/deep/deeper/4.htm",
+                                       "b/2.htm", "b/sub/5.htm"}));
+}
+
+TEST(FolderScan, ScanningAgainAddsNothing)
+{
+    const Tree t{"a.htm", "sub/b.txt"};
+    PendingList list;
+    ScanFolder(list, t.root(), Defaults);
+    ScanFolder(list, t.root(), Defaults);
+    ScanFolderFlat(list, t.root(), Defaults);
+    EXPECT_EQ(list.entries(), t.paths({"a.htm", "sub/b.txt"}));
+
+    // Exact comparison: a path listed in other letter case is appended in the scan's form.
+    PendingList other;
+    other.append(t.root() + QStringLiteral("A.HTM"));
+    ScanFolderFlat(other, t.root(), Defaults);
+    EXPECT_EQ(other.entries(), (QStringList{t.root() + QStringLiteral("A.HTM"), t.root() + QStringLiteral("a.htm")}));
+}
+
+TEST(FolderScan, FoldersThatCannotBeListedAddNothing)
+{
+    const Tree t{"file.htm"};
+    const struct {
+        const char* what;
+        QString folder;
+    } cases[] = {
+        {"a missing folder", t.root() + QStringLiteral("missing/")},
+        {"a file", t.root() + QStringLiteral("file.htm/")},
+        {"a path no file can have", t.root() + QChar(u'\0') + u'/'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(flat(c.folder), QStringList());
+        EXPECT_EQ(tree(c.folder), QStringList());
+    }
+}
+
+TEST(FolderScan, FolderThatCannotBeReadIsPassedOver)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    const Tree t{"a/1.htm", "b/2.htm", "c/3.htm"};
+    chmod(t.native(QStringLiteral("b")).constData(), 0);
+    EXPECT_EQ(flat(t.root() + QStringLiteral("b/")), QStringList());
+    EXPECT_EQ(tree(t.root()), t.paths({"a/1.htm", "c/3.htm"}));
+    chmod(t.native(QStringLiteral("b")).constData(), 0755);
+}
+
+TEST(FolderScan, LinksBackIntoTheTreeEnd)
+{
+    const Tree t{"a/1.htm", "a/up->..", "a/self->.", "b/2.htm", "b/toa->../a", "loop1->loop2", "loop2->loop1", "top.htm"};
+    // Each folder is scanned where the walk first reaches it; links to folders already
+    // entered, and links that loop on themselves, add nothing.
+    EXPECT_EQ(tree(t.root()), t.paths({"top.htm", "a/1.htm", "b/2.htm"}));
+}
+
+TEST(FolderScan, LinkedFolderReachedFirstByTheLinkIsScannedThere)
+{
+    const Tree t{"a/link->../z", "z/1.htm"};
+    EXPECT_EQ(tree(t.root()), t.paths({"a/link/1.htm"}));
+}
+
+TEST(FolderScan, RecursiveScanAddsTheSeparator)
+{
+    const Tree t{"a.htm"};
+    EXPECT_EQ(tree(t.temp.path()), t.paths({"a.htm"}));
+}
+
+TEST(FolderScan, FolderTextAsTheAddFolderCommandGivesIt)
+{
+    const Tree t{"a.htm", "sub/b.txt"};
+    const struct {
+        const char* what;
+        QString text;
+        bool recursive;
+        QStringList found;
+    } cases[] = {
+        {"separator appended", t.temp.path(), false, t.paths({"a.htm"})},
+        {"separator kept", t.root(), false, t.paths({"a.htm"})},
+        {"recursive", t.temp.path(), true, t.paths({"a.htm", "sub/b.txt"})},
+        {"not trimmed: a trailing space names another folder", t.temp.path() + u' ', true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PendingList list;
+        ScanFolderText(list, c.text, c.recursive, Defaults);
+        EXPECT_EQ(list.entries(), c.found);
+    }
+
+    const struct {
+        QString text;
+        QStringList patterns;
+        bool scans;
+    } scannable[] = {
+        {QString(), DefaultPatterns(), false},
+        {QStringLiteral("   "), DefaultPatterns(), false},
+        {QStringLiteral(" /site"), DefaultPatterns(), true},
+        {QStringLiteral("\t"), DefaultPatterns(), true},
+        {QStringLiteral("/site"), {}, false},
+    };
+    for (const auto& c : scannable) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(IsScannable(c.text, c.patterns), c.scans);
+    }
+}

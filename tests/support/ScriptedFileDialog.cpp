@@ -1,0 +1,18 @@
+#include "tests/support/ScriptedFileDialog.h"
+
+#include "platform/Error.h"
+
+#include <gtest/gtest.h>
+
+QString ScriptedFileDialog::chooseFiles(const QString& title, const QList<FileFilter>& filters)
+{
+    shown.append({title, filters});
+    if (answers.isEmpty()) {
+        ADD_FAILURE() << "unexpected Open dialog";
+        return {};
+    }
+    const std::optional<QString> answer = answers.takeFirst();
+    if (!answer)
+        throw Error(QStringLiteral("无法返回所选的文件"));
+    return *answer;
+}
