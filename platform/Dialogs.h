@@ -20,5 +20,12 @@ public:
     virtual void setBusyCursor(bool busy) = 0;
 };
 
+// The program's name as its windows show it: the main window's caption and the title of
+// every message box and input prompt but the About box.
+inline QString ApplicationTitle()
+{
+    return QStringLiteral("Ombrel");
+}
+
 // The platform's own dialogs, for the program.
 Dialogs& PlatformDialogs();

@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+void ScriptedDialogs::record(const Shown& dialog)
+{
+    shown.append(dialog);
+    if (onShown)
+        onShown(dialog);
+}
+
 void ScriptedDialogs::showMessage(const QString& title, const QString& text)
 {
-    shown.append({Kind::Message, title, text, {}});
+    record({Kind::Message, title, text, {}});
 }
 
 bool ScriptedDialogs::askYesNo(const QString& title, const QString& text)
 {
-    shown.append({Kind::Question, title, text, {}});
+    record({Kind::Question, title, text, {}});
     if (yesNoAnswers.isEmpty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return false;
@@ -19,7 +26,7 @@ bool ScriptedDialogs::askYesNo(const QString& title, const QString& text)
 
 QString ScriptedDialogs::inputText(const QString& title, const QString& prompt, const QString& initial)
 {
-    shown.append({Kind::Prompt, title, prompt, initial});
+    record({Kind::Prompt, title, prompt, initial});
     if (inputAnswers.isEmpty()) {
         ADD_FAILURE() << "unexpected prompt: " << prompt.toStdString();
         return {};

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class ScriptedDialogs final : public Dialogs
 {
 public:
@@ -22,6 +24,9 @@ public:
     QStringList inputAnswers;
 
     QList<Shown> shown;
+    // Called as each dialog is shown, while its caller waits for the answer: a test looks
+    // at the windows as the user would see them then.
+    std::function<void(const Shown&)> onShown;
     QList<bool> cursorChanges; // true: busy, false: back to the default
     bool busy = false;
 
@@ -29,4 +34,7 @@ public:
     bool askYesNo(const QString& title, const QString& text) override;
     QString inputText(const QString& title, const QString& prompt, const QString& initial) override;
     void setBusyCursor(bool busy) override;
+
+private:
+    void record(const Shown& dialog);
 };

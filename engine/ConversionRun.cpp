@@ -1,0 +1,36 @@
+#include "engine/ConversionRun.h"
+
+#include "engine/ConvertStep.h"
+
+QList<FailedFile> ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta,
+                                 const std::function<void(qsizetype position)>& progress)
+{
+    QList<FailedFile> failures;
+    const qsizetype count = entries.size();
+    for (qsizetype position = 0; position < count; ++position) {
+        progress(position);
+        const QString& path = entries.at(position);
+        StepResult result = ConvertListedFile(path, newCode, opMeta);
+        if (result.kind == StepResult::Failed)
+            failures.append({path, std::move(result.reason)});
+    }
+    return failures;
+}
+
+QString ProgressText(qsizetype position)
+{
+    return QStringLiteral("正在处理第%1个文件").arg(position);
+}
+
+QString FailureReport(const QList<FailedFile>& failures)
+{
+    QStringList lines{QStringLiteral("以下%1个文件未能转换：").arg(failures.size())};
+    for (const FailedFile& failure : failures.first(qMin(failures.size(), FailuresListed))) {
+        // The engine's reasons name the file; one that does not gets the path in front.
+        lines.append(failure.reason.contains(failure.path) ? failure.reason
+                                                           : QStringLiteral("“%1”：%2").arg(failure.path, failure.reason));
+    }
+    if (failures.size() > FailuresListed)
+        lines.append(QStringLiteral("另有%1个文件未能转换，未列出。").arg(failures.size() - FailuresListed));
+    return lines.join(u'\n');
+}

@@ -1,0 +1,37 @@
+#include "settings/MainOptions.h"
+
+#include "settings/SettingsStore.h"
+
+namespace {
+
+const QString Section = QStringLiteral("Option");
+const QString CodeIndexKey = QStringLiteral("CodeIndex");
+const QString ChkMetaKey = QStringLiteral("ChkMeta");
+
+std::optional<qint16> parseNumber(const QString& text)
+{
+    bool ok = false;
+    const qint16 number = text.toShort(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+MainOptions RestoreMainOptions(int optionCount)
+{
+    MainOptions options;
+    const int codeIndex = parseNumber(ReadSetting(Section, CodeIndexKey, QStringLiteral("0"))).value_or(0);
+    if (codeIndex >= 0 && codeIndex <= optionCount - 1)
+        options.codeIndex = codeIndex;
+    const int chkMeta = parseNumber(ReadSetting(Section, ChkMetaKey, QStringLiteral("0"))).value_or(0);
+    options.chkMeta = chkMeta >= 0 && chkMeta <= 2 ? chkMeta : 0;
+    return options;
+}
+
+void StoreMainOptions(int codeIndex, int chkMeta)
+{
+    WriteSetting(Section, CodeIndexKey, QString::number(codeIndex));
+    WriteSetting(Section, ChkMetaKey, QString::number(chkMeta));
+}

@@ -1,0 +1,23 @@
+// The main window's two stored options, the target option index and the state of the tag
+// check box: how they are read back from the settings store at load and written at close.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+struct MainOptions {
+    // The option to select, or none to keep the window's own selection (a stored index
+    // outside 0 to optionCount - 1).
+    std::optional<int> codeIndex;
+    // The check-box value: 0 unchecked, 1 checked, 2 greyed.
+    int chkMeta = 0;
+};
+
+// Reads "Option"/"CodeIndex" and "Option"/"ChkMeta". A text that is not the decimal text
+// of a 16-bit signed whole number (white space around it and a "+" sign are let pass), or
+// a "ChkMeta" number that is no check-box value, counts as its default "0".
+MainOptions RestoreMainOptions(int optionCount);
+
+// Writes "Option"/"CodeIndex" and then "Option"/"ChkMeta" as decimal text.
+void StoreMainOptions(int codeIndex, int chkMeta);

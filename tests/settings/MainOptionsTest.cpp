@@ -1,0 +1,63 @@
+#include "settings/MainOptions.h"
+
+#include "settings/SettingsStore.h"
+#include "tests/support/ConfigHome.h"
+
+#include <gtest/gtest.h>
+
+TEST(MainOptions, RestoresOnlyWhatTheWindowCanShow)
+{
+    struct Case {
+        const char* name;
+        const char* codeIndex; // nullptr: nothing stored
+        const char* chkMeta;
+        std::optional<int> expectedIndex;
+        int expectedChkMeta;
+    };
+    const Case cases[] = {
+        {"nothing stored", nullptr, nullptr, 0, 0},
+        {"gb2312, ticked", "1", "1", 1, 1},
+        {"utf16, greyed", "2", "2", 2, 2},
+        {"index past the last option", "3", "1", std::nullopt, 1},
+        {"negative index", "-1", "0", std::nullopt, 0},
+        {"16-bit extremes", "32767", "-32768", std::nullopt, 0},
+        {"beyond 16 bits", "32768", "65537", 0, 0},
+        {"not a number", "abc", "yes", 0, 0},
+        {"empty texts", "", "", 0, 0},
+        {"fraction", "1.0", "1.5", 0, 0},
+        {"hexadecimal", "0x1", "0x1", 0, 0},
+        {"space and sign around a number", " 2 ", "+1", 2, 1},
+        {"tag state no check box has", "1", "3", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyConfigHome();
+        if (c.codeIndex)
+            WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QString::fromUtf8(c.codeIndex));
+        if (c.chkMeta)
+            WriteSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QString::fromUtf8(c.chkMeta));
+        const MainOptions options = RestoreMainOptions(3);
+        EXPECT_EQ(options.codeIndex, c.expectedIndex);
+        EXPECT_EQ(options.chkMeta, c.expectedChkMeta);
+    }
+}
+
+TEST(MainOptions, TheNumberOfOptionsBoundsTheIndex)
+{
+    EmptyConfigHome();
+    WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("2"));
+    EXPECT_EQ(RestoreMainOptions(3).codeIndex, 2);
+    EXPECT_EQ(RestoreMainOptions(2).codeIndex, std::nullopt);
+}
+
+TEST(MainOptions, StoresBothAsDecimalText)
+{
+    EmptyConfigHome();
+    StoreMainOptions(2, 0);
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("x")), QStringLiteral("2"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("x")), QStringLiteral("0"));
+    StoreMainOptions(1, 2);
+    const MainOptions options = RestoreMainOptions(3);
+    EXPECT_EQ(options.codeIndex, 1);
+    EXPECT_EQ(options.chkMeta, 2);
+}

@@ -1,0 +1,31 @@
+#include "tests/support/ConfigHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+QString ConfigHome()
+{
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // Never let a test empty the user's own folder.
+    if (folder.isEmpty() || !folder.startsWith(QDir::tempPath()))
+        throw std::runtime_error("XDG_CONFIG_HOME is not a temporary folder");
+    return folder;
+}
+
+QString StoreFile()
+{
+    return ConfigHome() + QStringLiteral("/Varnel/Varnel.conf");
+}
+
+void EmptyConfigHome()
+{
+    QDir home(ConfigHome());
+    for (const QString& name : home.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = home.filePath(name);
+        if (!(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path)))
+            throw std::runtime_error("cannot empty the configuration folder");
+    }
+}

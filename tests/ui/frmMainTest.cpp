@@ -1,0 +1,541 @@
+#include "ui/frmMain.h"
+
+#include "collect/PendingList.h"
+#include "platform/FileSystem.h"
+#include "settings/SettingsStore.h"
+#include "tests/support/ConfigHome.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempTree.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray GbText = "\xD6\xD0";                        // 中 in GB2312
+const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD";       // 中 in UTF-8, as the run writes it
+const QByteArray NoGb2312 = "caf\xE9";                       // fails the UTF-8 test, and is no GB2312 either
+
+// Calls back on each paint of a widget, before it is painted.
+class PaintWatch : public QObject
+{
+public:
+    PaintWatch(QWidget* widget, std::function<void()> onPaint) : m_onPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override { EmptyConfigHome(); }
+
+    // The window as the program makes it, over what the store holds now, shown.
+    frmMain& open(std::chrono::nanoseconds progressRepaintInterval = frmMain::ProgressRepaintInterval)
+    {
+        window = std::make_unique<frmMain>(dialogs, list, progressRepaintInterval);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
+        return *window;
+    }
+
+    template <class Control>
+    Control* control(const QString& name) const
+    {
+        Control* found = window->findChild<Control*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    QRadioButton* option(int index) const { return control<QRadioButton>(QStringLiteral("OptCode%1").arg(index)); }
+    QCheckBox* chkMeta() const { return control<QCheckBox>(QStringLiteral("ChkMeta")); }
+    QLabel* label(const char* name) const { return control<QLabel>(QLatin1String(name)); }
+    QPushButton* button(const QString& name) const { return control<QPushButton>(name); }
+    void run() const { button(QStringLiteral("CmdRun"))->click(); }
+
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const ScriptedDialogs::Shown& shown : dialogs.shown) {
+            EXPECT_EQ(shown.kind, ScriptedDialogs::Kind::Message);
+            EXPECT_EQ(shown.title, QStringLiteral("Ombrel"));
+            texts.append(shown.text);
+        }
+        return texts;
+    }
+
+    bool targetControlsEnabled() const
+    {
+        return button(QStringLiteral("CmdRun"))->isEnabled() && option(0)->isEnabled() && option(1)->isEnabled()
+            && option(2)->isEnabled();
+    }
+
+    TempTree tree;
+    ScriptedDialogs dialogs;
+    PendingList list;
+    std::unique_ptr<frmMain> window; // after list: it goes first
+};
+
+} // namespace
+
+TEST_F(MainWindow, ControlsSitWhereTheTwipsSayAtTheScreensDpi)
+{
+    frmMain& w = open();
+    ASSERT_EQ(w.logicalDpiX(), 96);
+    ASSERT_EQ(w.logicalDpiY(), 96);
+    EXPECT_EQ(w.size(), QSize(658, 485));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Ombrel"));
+
+    const struct {
+        const char* name;
+        const char* container;
+        QRect geometry;
+        const char* caption;
+    } controls[] = {
+        {"Frame2", "frmMain", {0, 0, 657, 281}, "待处理文件"},
+        {"List1", "Frame2", {8, 16, 577, 256}, nullptr},
+        {"CmdFileOp0", "Frame2", {592, 16, 61, 25}, "添加文件"},
+        {"CmdFileOp1", "Frame2", {592, 92, 61, 25}, "添加目录"},
+        {"CmdFileOp2", "Frame2", {592, 172, 61, 25}, "移除文件"},
+        {"CmdFileOp3", "Frame2", {592, 248, 61, 25}, "全部清空"},
+        {"Frame3", "frmMain", {0, 288, 657, 89}, "文本文件新编码类型"},
+        {"OptCode0", "Frame3", {16, 24, 161, 17}, "Unicode（UTF-8）"},
+        {"OptCode1", "Frame3", {232, 24, 161, 17}, "简体中文GB2312"},
+        {"OptCode2", "Frame3", {440, 24, 161, 17}, "Unicode（UTF16）"},
+        {"ChkMeta", "Frame3", {232, 56, 209, 17}, "同时转换网页文件中的编码标签"},
+        {"FraRate", "frmMain", {0, 384, 657, 41}, "进度"},
+        {"lblInput", "FraRate", {16, 21, 196, 12}, "待处理文件0项"},
+        {"lblProcessing", "FraRate", {280, 21, 217, 12}, ""},
+        {"Frame1", "frmMain", {0, 432, 657, 49}, ""},
+        {"CmdRun", "Frame1", {296, 16, 65, 25}, "转换"},
+        {"CmdAbout", "Frame1", {584, 16, 65, 25}, "关于"},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.name);
+        QWidget* widget = control<QWidget>(QLatin1String(c.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(c.container));
+        EXPECT_EQ(widget->geometry(), c.geometry);
+        if (c.caption) {
+            const auto* frame = qobject_cast<QGroupBox*>(widget);
+            EXPECT_EQ(frame ? frame->title() : widget->property("text").toString(), QString::fromUtf8(c.caption));
+        }
+    }
+}
+
+TEST_F(MainWindow, IsCentredWithoutAMaximiseButton)
+{
+    frmMain& w = open();
+    const Qt::WindowFlags flags = w.windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    // Off by no more than the frame the window system may draw around the client area.
+    const QPoint offset = w.geometry().center() - w.screen()->availableGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 6) << offset.x() << "," << offset.y();
+}
+
+TEST_F(MainWindow, TabWalksTheKeyboardOrderFromTheRunButton)
+{
+    frmMain& w = open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 11; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget()->objectName());
+    }
+    // Tab enters the option group at its selected member and leaves it from there.
+    EXPECT_EQ(order, (QStringList{"CmdRun", "List1", "CmdFileOp3", "CmdFileOp2", "CmdFileOp1", "CmdFileOp0",
+                                  "OptCode0", "ChkMeta", "CmdAbout", "CmdRun", "List1", "CmdFileOp3"}));
+    for (const char* name : {"CmdRun", "CmdAbout", "CmdFileOp0"})
+        EXPECT_FALSE(button(QLatin1String(name))->isDefault()) << name;
+}
+
+TEST_F(MainWindow, RestoresTheStoredOptions)
+{
+    const struct {
+        const char* name;
+        const char* codeIndex; // nullptr: nothing stored
+        const char* chkMeta;
+        int selected;
+        Qt::CheckState tag;
+        bool tagEnabled;
+    } cases[] = {
+        {"nothing stored", nullptr, nullptr, 0, Qt::Unchecked, true},
+        {"GB2312 and ticked", "1", "1", 1, Qt::Checked, true},
+        {"UTF-16 and unticked", "2", "0", 2, Qt::Unchecked, false},
+        {"UTF-16 and ticked, never stored by the program", "2", "1", 2, Qt::Checked, false},
+        {"index 3 is ignored, the tag still applies", "3", "1", 0, Qt::Checked, true},
+        {"index -1 is ignored", "-1", "0", 0, Qt::Unchecked, true},
+        {"greyed tag", "1", "2", 1, Qt::PartiallyChecked, true},
+        {"garbage falls back to the defaults", "zwei", "ja", 0, Qt::Unchecked, true},
+        {"a tag state that no check box has", "1", "7", 1, Qt::Unchecked, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyConfigHome();
+        if (c.codeIndex)
+            WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QString::fromUtf8(c.codeIndex));
+        if (c.chkMeta)
+            WriteSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QString::fromUtf8(c.chkMeta));
+        open();
+        for (int index = 0; index < 3; ++index)
+            EXPECT_EQ(option(index)->isChecked(), index == c.selected) << index;
+        EXPECT_EQ(chkMeta()->checkState(), c.tag);
+        EXPECT_EQ(chkMeta()->isEnabled(), c.tagEnabled);
+        EXPECT_EQ(label("lblInput")->text(), QStringLiteral("待处理文件0项"));
+        EXPECT_EQ(label("lblProcessing")->text(), QString());
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+    }
+}
+
+TEST_F(MainWindow, TheTagOptionFollowsTheTarget)
+{
+    open();
+    chkMeta()->click();
+    ASSERT_EQ(chkMeta()->checkState(), Qt::Checked);
+
+    option(2)->click();
+    EXPECT_EQ(chkMeta()->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(chkMeta()->isEnabled());
+
+    option(0)->click();
+    EXPECT_TRUE(chkMeta()->isEnabled());
+    EXPECT_EQ(chkMeta()->checkState(), Qt::Unchecked);
+
+    chkMeta()->click();
+    option(1)->click();
+    EXPECT_TRUE(chkMeta()->isEnabled());
+    EXPECT_EQ(chkMeta()->checkState(), Qt::Checked);
+}
+
+TEST_F(MainWindow, AGreyedTagTurnsIntoAPlainBoxOnItsFirstClick)
+{
+    WriteSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("2"));
+    open();
+    ASSERT_EQ(chkMeta()->checkState(), Qt::PartiallyChecked);
+    chkMeta()->click();
+    EXPECT_EQ(chkMeta()->checkState(), Qt::Checked);
+    chkMeta()->click();
+    EXPECT_EQ(chkMeta()->checkState(), Qt::Unchecked);
+    chkMeta()->click();
+    EXPECT_EQ(chkMeta()->checkState(), Qt::Checked);
+}
+
+TEST_F(MainWindow, ClosingStoresTheOptions)
+{
+    const struct {
+        const char* name;
+        int click;          // the option clicked before closing
+        bool tickTag;       // whether the tag box is clicked first
+        const char* codeIndex;
+        const char* chkMeta;
+    } cases[] = {
+        {"GB2312 and ticked", 1, true, "1", "1"},
+        {"UTF-16 clears the tag", 2, true, "2", "0"},
+        {"UTF-8 unticked", 0, false, "0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyConfigHome();
+        open();
+        if (c.tickTag)
+            chkMeta()->click();
+        option(c.click)->click();
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("none")),
+                  QLatin1String(c.codeIndex));
+        EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("none")),
+                  QLatin1String(c.chkMeta));
+    }
+}
+
+TEST_F(MainWindow, ClosingKeepsAGreyedTagAndNeverTouchesTheFolder)
+{
+    WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("1"));
+    WriteSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("2"));
+    open();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Path"), QStringLiteral("Path"), QStringLiteral("none")), QStringLiteral("none"));
+}
+
+TEST_F(MainWindow, ClosesWhenTheStoreCannotBeWritten)
+{
+    open();
+    // A file where the store's folder should be.
+    QFile blocker(QFileInfo(StoreFile()).path());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindow, RefreshCountsShowsTheCountAndEmptiesTheProgress)
+{
+    for (int i = 0; i < 12; ++i)
+        list.append(tree.path(QStringLiteral("f%1.txt").arg(i)));
+    frmMain& w = open();
+    run();
+    ASSERT_EQ(label("lblProcessing")->text(), QStringLiteral("处理完毕！"));
+    w.RefreshCounts();
+    EXPECT_EQ(label("lblInput")->text(), QStringLiteral("待处理文件12项"));
+    EXPECT_EQ(label("lblProcessing")->text(), QString());
+    list.clear();
+    w.RefreshCounts();
+    EXPECT_EQ(label("lblInput")->text(), QStringLiteral("待处理文件0项"));
+}
+
+TEST_F(MainWindow, TheToolTipShowsTheLastSelectedPath)
+{
+    const QString first = tree.path(QStringLiteral("a/very/long/folder/name/first.txt"));
+    const QString second = tree.path(QStringLiteral("second.htm"));
+    list.append({first, second});
+    open();
+    auto* list1 = control<QListView>(QStringLiteral("List1"));
+    EXPECT_EQ(list1->toolTip(), QString());
+
+    QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list.index(0)).center());
+    EXPECT_EQ(list1->toolTip(), first);
+    QTest::keyClick(list1, Qt::Key_Down);
+    EXPECT_EQ(list1->toolTip(), second);
+
+    list.clear();
+    EXPECT_EQ(list1->toolTip(), second);
+}
+
+TEST_F(MainWindow, TheAboutBoxNamesTheVersionAndTheSupportAddress)
+{
+    open();
+    button(QStringLiteral("CmdAbout"))->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("关于"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Ombrel - 1.42\n技术支持：" OMBREL_SUPPORT_EMAIL));
+}
+
+TEST_F(MainWindow, TheIconIsRedUtfAboveAYellowZhong)
+{
+    const QImage icon(QStringLiteral(":/icons/ombrel-32.png"));
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_TRUE(icon.hasAlphaChannel());
+    int red = 0;
+    int yellow = 0;
+    QSet<QRgb> colours;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QColor colour = icon.pixelColor(x, y);
+            colours.insert(colour.rgba());
+            const bool isRed = colour.alpha() == 255 && colour.red() > 200 && colour.green() < 60;
+            const bool isYellow = colour.alpha() == 255 && colour.red() > 200 && colour.green() > 200 && colour.blue() < 60;
+            red += isRed && y < 11;
+            yellow += isYellow && y >= 10;
+            EXPECT_FALSE(isRed && y >= 12) << x << "," << y;
+        }
+    }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(yellow, 40);
+    EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(icon.pixelColor(31, 31).alpha(), 0);
+    EXPECT_LE(colours.size(), 16);
+}
+
+TEST_F(MainWindow, AnEmptyListOnlySaysSo)
+{
+    open();
+    run();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("没有需要处理的文档！")});
+    EXPECT_TRUE(dialogs.cursorChanges.isEmpty());
+    EXPECT_TRUE(targetControlsEnabled());
+    EXPECT_EQ(label("lblProcessing")->text(), QString());
+}
+
+TEST_F(MainWindow, ARunShowsEachPositionWhileTheControlsAreOff)
+{
+    const QStringList paths = {tree.write(QStringLiteral("a.txt"), GbText), tree.write(QStringLiteral("b.txt"), GbText),
+                               tree.write(QStringLiteral("c.txt"), GbText)};
+    list.append(paths);
+    open(0ns);
+    QStringList painted;
+    PaintWatch watch(label("lblProcessing"), [&] {
+        painted.append(label("lblProcessing")->text());
+        EXPECT_FALSE(button(QStringLiteral("CmdRun"))->isEnabled());
+        for (int index = 0; index < 3; ++index)
+            EXPECT_FALSE(option(index)->isEnabled()) << index;
+        EXPECT_TRUE(chkMeta()->isEnabled());
+        EXPECT_TRUE(dialogs.busy);
+    });
+    dialogs.onShown = [&](const ScriptedDialogs::Shown&) {
+        EXPECT_FALSE(dialogs.busy);
+        EXPECT_TRUE(targetControlsEnabled());
+    };
+    run();
+
+    EXPECT_EQ(painted, (QStringList{QStringLiteral("正在处理第0个文件"), QStringLiteral("正在处理第1个文件"),
+                                    QStringLiteral("正在处理第2个文件")}));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("转换完毕！")});
+    EXPECT_EQ(dialogs.cursorChanges, (QList<bool>{true, false}));
+    EXPECT_EQ(label("lblProcessing")->text(), QStringLiteral("处理完毕！"));
+    EXPECT_EQ(label("lblInput")->text(), QStringLiteral("待处理文件3项"));
+    EXPECT_EQ(list.entries(), paths);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_EQ(tree.read(QLatin1String(name)), Utf8Text) << name;
+}
+
+TEST_F(MainWindow, RepaintsOfTheProgressAreSpacedButItsTextIsAlwaysCurrent)
+{
+    list.append({tree.write(QStringLiteral("a.txt"), GbText), tree.write(QStringLiteral("b.txt"), GbText),
+                 tree.write(QStringLiteral("c.txt"), GbText)});
+    open(1h);
+    QStringList painted;
+    PaintWatch watch(label("lblProcessing"), [&] { painted.append(label("lblProcessing")->text()); });
+    QString shownAtTheEnd;
+    dialogs.onShown = [&](const ScriptedDialogs::Shown&) { shownAtTheEnd = label("lblProcessing")->text(); };
+    run();
+    EXPECT_EQ(painted, QStringList{QStringLiteral("正在处理第0个文件")});
+    EXPECT_EQ(shownAtTheEnd, QStringLiteral("正在处理第2个文件"));
+}
+
+TEST_F(MainWindow, TheRunTakesTargetAndTagFromTheControls)
+{
+    const QByteArray page = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\xD6\xD0";
+    const struct {
+        const char* name;
+        int option;
+        Qt::CheckState tag;
+        QByteArray bytes;
+        QByteArray expected;
+    } cases[] = {
+        {"UTF-8", 0, Qt::Unchecked, GbText, Utf8Text},
+        {"GB2312", 1, Qt::Unchecked, "\xE4\xB8\xAD", GbText},
+        {"UTF-16", 2, Qt::Unchecked, GbText, "\xFF\xFE\x2D\x4E"},
+        {"ticked tag is rewritten", 0, Qt::Checked, page,
+         "\xEF\xBB\xBF<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />\xE4\xB8\xAD"},
+        {"greyed tag is kept", 0, Qt::PartiallyChecked, page,
+         "\xEF\xBB\xBF<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\xE4\xB8\xAD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.clear();
+        const QString path = tree.write(QStringLiteral("page.htm"), c.bytes);
+        list.append(path);
+        open();
+        option(c.option)->click();
+        chkMeta()->setCheckState(c.tag);
+        run();
+        EXPECT_EQ(tree.read(QStringLiteral("page.htm")), c.expected);
+    }
+}
+
+TEST_F(MainWindow, AReadOnlyFileLosesTheBitAlsoWhenItIsLeftAlone)
+{
+    const QString already = tree.write(QStringLiteral("already.txt"), Utf8Text);
+    const QString pending = tree.write(QStringLiteral("pending.txt"), GbText);
+    WriteAttributes(already, Attribute::ReadOnly);
+    WriteAttributes(pending, Attribute::ReadOnly);
+    list.append({already, pending});
+    open();
+    run();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("转换完毕！")});
+    EXPECT_EQ(ReadAttributes(already) & Attribute::ReadOnly, 0);
+    EXPECT_EQ(ReadAttributes(pending) & Attribute::ReadOnly, 0);
+    EXPECT_EQ(tree.read(QStringLiteral("already.txt")), Utf8Text);
+    EXPECT_EQ(tree.read(QStringLiteral("pending.txt")), Utf8Text);
+}
+
+TEST_F(MainWindow, ADeletedFileIsSkippedAndTheNextStillConverts)
+{
+    const QString gone = tree.write(QStringLiteral("gone.txt"), GbText);
+    list.append({gone, tree.write(QStringLiteral("next.txt"), GbText)});
+    QFile::remove(gone);
+    open();
+    run();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("转换完毕！")});
+    EXPECT_EQ(tree.read(QStringLiteral("next.txt")), Utf8Text);
+    EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("next.txt")});
+}
+
+TEST_F(MainWindow, AFailedFileIsReportedAfterTheEndAndTheOthersConvert)
+{
+    const QString bad = tree.write(QStringLiteral("bad.txt"), NoGb2312);
+    list.append({tree.write(QStringLiteral("a.txt"), GbText), bad, tree.write(QStringLiteral("c.txt"), GbText)});
+    QString progressAtReport;
+    dialogs.onShown = [&](const ScriptedDialogs::Shown&) { progressAtReport = label("lblProcessing")->text(); };
+    open();
+    run();
+
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QStringLiteral("转换完毕！"));
+    const QStringList lines = shown[1].split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << shown[1].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("以下1个文件未能转换："));
+    EXPECT_TRUE(lines[1].contains(bad)) << lines[1].toStdString();
+    EXPECT_EQ(progressAtReport, QStringLiteral("正在处理第2个文件"));
+    EXPECT_EQ(label("lblProcessing")->text(), QStringLiteral("处理完毕！"));
+    EXPECT_TRUE(targetControlsEnabled());
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Utf8Text);
+    EXPECT_EQ(tree.read(QStringLiteral("bad.txt")), NoGb2312);
+    EXPECT_EQ(tree.read(QStringLiteral("c.txt")), Utf8Text);
+}
+
+TEST_F(MainWindow, TheFailureReportListsTheFirstTwentyAndCountsTheRest)
+{
+    for (const int failing : {20, 23}) {
+        SCOPED_TRACE(failing);
+        dialogs.shown.clear();
+        list.clear();
+        QStringList bad;
+        for (int i = 0; i < failing; ++i)
+            bad.append(tree.write(QStringLiteral("bad%1.txt").arg(i, 2, 10, QLatin1Char('0')), NoGb2312));
+        list.append(bad);
+        open();
+        run();
+
+        const QStringList shown = messages();
+        ASSERT_EQ(shown.size(), 2);
+        const QStringList lines = shown[1].split(u'\n');
+        EXPECT_EQ(lines.first(), QStringLiteral("以下%1个文件未能转换：").arg(failing));
+        ASSERT_GE(lines.size(), 21);
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(lines[1 + i].contains(bad[i])) << i;
+        if (failing > 20) {
+            ASSERT_EQ(lines.size(), 22);
+            EXPECT_EQ(lines[21], QStringLiteral("另有%1个文件未能转换，未列出。").arg(failing - 20));
+        } else {
+            EXPECT_EQ(lines.size(), 21);
+        }
+    }
+}

@@ -1,0 +1,239 @@
+#include "ui/frmMain.h"
+
+#include "collect/PendingList.h"
+#include "engine/ConversionRun.h"
+#include "platform/Dialogs.h"
+#include "settings/MainOptions.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <iterator>
+
+namespace {
+
+constexpr int TwipsPerInch = 1440;
+
+int pixels(int twips, int dotsPerInch)
+{
+    return (twips * dotsPerInch + TwipsPerInch / 2) / TwipsPerInch;
+}
+
+template <class Control>
+Control* named(Control* control, const char* name)
+{
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+// The stored value of a check box is 0 unchecked, 1 checked, 2 greyed; Qt numbers the
+// last two the other way round.
+Qt::CheckState checkStateOf(int value)
+{
+    return value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+int valueOf(Qt::CheckState state)
+{
+    return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
+}
+
+} // namespace
+
+frmMain::frmMain(Dialogs& dialogs, PendingList& list, std::chrono::nanoseconds progressRepaintInterval)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_dialogs(dialogs)
+    , m_list(list)
+    , m_progressRepaintInterval(progressRepaintInterval)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    resize(pixels(9870, logicalDpiX()), pixels(7275, logicalDpiY()));
+
+    Frame2 = named(new QGroupBox(QStringLiteral("待处理文件"), this), "Frame2");
+    place(Frame2, 0, 0, 9855, 4215);
+    List1 = named(new QListView(Frame2), "List1");
+    place(List1, 120, 240, 8655, 3840);
+    List1->setModel(&m_list);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List1->setUniformItemSizes(true);
+    const QString fileOpCaptions[] = {QStringLiteral("添加文件"), QStringLiteral("添加目录"),
+                                      QStringLiteral("移除文件"), QStringLiteral("全部清空")};
+    const int fileOpTops[] = {240, 1380, 2580, 3720};
+    for (int index = 0; index < int(std::size(CmdFileOp)); ++index) {
+        CmdFileOp[index] = new QPushButton(fileOpCaptions[index], Frame2);
+        CmdFileOp[index]->setObjectName(QStringLiteral("CmdFileOp%1").arg(index));
+        place(CmdFileOp[index], 8880, fileOpTops[index], 915, 375);
+        connect(CmdFileOp[index], &QPushButton::clicked, this, [this, index] { CmdFileOp_Click(index); });
+    }
+
+    Frame3 = named(new QGroupBox(QStringLiteral("文本文件新编码类型"), this), "Frame3");
+    place(Frame3, 0, 4320, 9855, 1335);
+    const QString codeCaptions[] = {QStringLiteral("Unicode（UTF-8）"), QStringLiteral("简体中文GB2312"),
+                                    QStringLiteral("Unicode（UTF16）")};
+    const int codeLefts[] = {240, 3480, 6600};
+    OptCodeGroup = new QButtonGroup(this);
+    for (int index = 0; index < int(std::size(OptCode)); ++index) {
+        OptCode[index] = new QRadioButton(codeCaptions[index], Frame3);
+        OptCode[index]->setObjectName(QStringLiteral("OptCode%1").arg(index));
+        place(OptCode[index], codeLefts[index], 360, 2415, 255);
+        OptCodeGroup->addButton(OptCode[index], index);
+    }
+    OptCode[0]->setChecked(true);
+    connect(OptCodeGroup, &QButtonGroup::idClicked, this, &frmMain::OptCode_Click);
+    ChkMeta = named(new QCheckBox(QStringLiteral("同时转换网页文件中的编码标签"), Frame3), "ChkMeta");
+    place(ChkMeta, 3480, 840, 3135, 255);
+    // A greyed value restored from the store is no third state for the user to click
+    // through: the first click leaves the box checked or unchecked for good.
+    connect(ChkMeta, &QCheckBox::clicked, ChkMeta, [this] { ChkMeta->setTristate(false); });
+
+    FraRate = named(new QGroupBox(QStringLiteral("进度"), this), "FraRate");
+    place(FraRate, 0, 5760, 9855, 615);
+    lblInput = named(new QLabel(FraRate), "lblInput");
+    place(lblInput, 240, 320, 2940, 180);
+    lblProcessing = named(new QLabel(FraRate), "lblProcessing");
+    place(lblProcessing, 4200, 320, 3255, 180);
+
+    Frame1 = named(new QGroupBox(this), "Frame1");
+    place(Frame1, 0, 6480, 9855, 735);
+    CmdRun = named(new QPushButton(QStringLiteral("转换"), Frame1), "CmdRun");
+    place(CmdRun, 4440, 240, 975, 375);
+    connect(CmdRun, &QPushButton::clicked, this, &frmMain::CmdRun_Click);
+    CmdAbout = named(new QPushButton(QStringLiteral("关于"), Frame1), "CmdAbout");
+    place(CmdAbout, 8760, 240, 975, 375);
+    connect(CmdAbout, &QPushButton::clicked, this, &frmMain::CmdAbout_Click);
+
+    const QList<QWidget*> keyboardOrder = {CmdRun,     List1,      CmdFileOp[3], CmdFileOp[2], CmdFileOp[1],
+                                           CmdFileOp[0], OptCode[0], OptCode[1],   OptCode[2],   ChkMeta,
+                                           CmdAbout};
+    for (qsizetype i = 1; i < keyboardOrder.size(); ++i)
+        setTabOrder(keyboardOrder.at(i - 1), keyboardOrder.at(i));
+    CmdRun->setFocus();
+
+    connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (!selected.isEmpty())
+                    List1_Click();
+            });
+
+    move(screen()->availableGeometry().center() - rect().center());
+    Form_Load();
+}
+
+void frmMain::place(QWidget* control, int left, int top, int width, int height) const
+{
+    const int x = logicalDpiX();
+    const int y = logicalDpiY();
+    control->setGeometry(pixels(left, x), pixels(top, y), pixels(width, x), pixels(height, y));
+}
+
+void frmMain::Form_Load()
+{
+    RefreshCounts();
+    setWindowTitle(ApplicationTitle());
+    const MainOptions options = RestoreMainOptions(int(std::size(OptCode)));
+    if (options.codeIndex) {
+        // Selecting an option from the program does what a click on it does.
+        OptCode[*options.codeIndex]->setChecked(true);
+        OptCode_Click(*options.codeIndex);
+    }
+    ChkMeta->setCheckState(checkStateOf(options.chkMeta));
+}
+
+void frmMain::Form_Unload()
+{
+    StoreMainOptions(OptCodeGroup->checkedId(), valueOf(ChkMeta->checkState()));
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::RefreshCounts()
+{
+    lblInput->setText(QStringLiteral("待处理文件%1项").arg(m_list.count()));
+    lblProcessing->clear();
+}
+
+void frmMain::CmdFileOp_Click(int Index)
+{
+    // The list commands come with the file collection; until then each button says so.
+    m_dialogs.showMessage(ApplicationTitle(), QStringLiteral("“%1”尚未提供。").arg(CmdFileOp[Index]->text()));
+}
+
+void frmMain::OptCode_Click(int Index)
+{
+    if (Index == 2) {
+        ChkMeta->setCheckState(Qt::Unchecked);
+        ChkMeta->setEnabled(false);
+    } else if (!ChkMeta->isEnabled()) {
+        ChkMeta->setEnabled(true);
+    }
+}
+
+void frmMain::List1_Click()
+{
+    const QModelIndexList selected = List1->selectionModel()->selectedIndexes();
+    if (!selected.isEmpty())
+        List1->setToolTip(m_list.at(selected.first().row()));
+}
+
+void frmMain::CmdAbout_Click()
+{
+    m_dialogs.showMessage(QStringLiteral("关于"), QStringLiteral("%1 - %2\n技术支持：%3")
+                                                      .arg(ApplicationTitle(), QStringLiteral(OMBREL_VERSION),
+                                                           QStringLiteral(OMBREL_SUPPORT_EMAIL)));
+}
+
+void frmMain::CmdRun_Click()
+{
+    if (m_list.count() < 1) {
+        m_dialogs.showMessage(ApplicationTitle(), QStringLiteral("没有需要处理的文档！"));
+        return;
+    }
+    setTargetControlsEnabled(false);
+    m_dialogs.setBusyCursor(true);
+
+    const EncodingCode newCode = OptCode[0]->isChecked() ? Utf8 : OptCode[1]->isChecked() ? Gb2312 : Utf16Le;
+    const bool opMeta = ChkMeta->checkState() == Qt::Checked;
+    m_sinceProgressRepaint.invalidate();
+    const QList<FailedFile> failures =
+        ConvertEntries(m_list.entries(), newCode, opMeta, [this](qsizetype position) { showProgress(position); });
+
+    m_dialogs.setBusyCursor(false);
+    setTargetControlsEnabled(true);
+    m_dialogs.showMessage(ApplicationTitle(), QStringLiteral("转换完毕！"));
+    if (!failures.isEmpty())
+        m_dialogs.showMessage(ApplicationTitle(), FailureReport(failures));
+    lblProcessing->setText(QStringLiteral("处理完毕！"));
+}
+
+void frmMain::setTargetControlsEnabled(bool enabled)
+{
+    CmdRun->setEnabled(enabled);
+    for (QRadioButton* option : OptCode)
+        option->setEnabled(enabled);
+}
+
+void frmMain::showProgress(qsizetype position)
+{
+    // The text is always the current one; a skipped repaint only means the label shows it
+    // at the next repaint that is due.
+    lblProcessing->setText(ProgressText(position));
+    if (!m_sinceProgressRepaint.isValid()
+        || std::chrono::nanoseconds(m_sinceProgressRepaint.nsecsElapsed()) >= m_progressRepaintInterval) {
+        lblProcessing->repaint();
+        m_sinceProgressRepaint.start();
+    }
+}

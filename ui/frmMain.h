@@ -1,0 +1,78 @@
+// The main window: the pending list with its four commands, the target-encoding options,
+// the tag option, the progress line, and the buttons that start a conversion run and show
+// the About box. Its options come from the settings store when it is made and go back
+// there when it is closed.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <chrono>
+
+class Dialogs;
+class PendingList;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QListView;
+class QPushButton;
+class QRadioButton;
+
+// The members of the control arrays are told apart by their object names: "CmdFileOp0"
+// to "CmdFileOp3" and "OptCode0" to "OptCode2". Every other control has its own name as
+// object name ("List1", "ChkMeta", "lblInput", "lblProcessing", "CmdRun", "CmdAbout").
+class frmMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // During a run the progress caption is set for every file, but repainted at most this
+    // often: painting it for each of many small files would cost more than converting them.
+    static constexpr std::chrono::nanoseconds ProgressRepaintInterval = std::chrono::seconds(1) / 30;
+
+    // The window shows and works on list; dialogs answers its message boxes.
+    // progressRepaintInterval is for measuring what the repaint limit saves.
+    frmMain(Dialogs& dialogs, PendingList& list,
+            std::chrono::nanoseconds progressRepaintInterval = ProgressRepaintInterval);
+
+    // Rewrites the count caption from the list and empties the progress caption.
+    void RefreshCounts();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The Click handlers; the members of a control array share one, with their index.
+    void CmdFileOp_Click(int Index);
+    void CmdRun_Click();
+    void OptCode_Click(int Index);
+    void List1_Click();
+    void CmdAbout_Click();
+
+    void Form_Load();
+    void Form_Unload();
+    void showProgress(qsizetype position);
+    void setTargetControlsEnabled(bool enabled);
+    // Places a control in its container, the measures in twips.
+    void place(QWidget* control, int left, int top, int width, int height) const;
+
+    Dialogs& m_dialogs;
+    PendingList& m_list;
+    const std::chrono::nanoseconds m_progressRepaintInterval;
+    QElapsedTimer m_sinceProgressRepaint;
+
+    QGroupBox* Frame2 = nullptr;
+    QListView* List1 = nullptr;
+    QPushButton* CmdFileOp[4] = {};
+    QGroupBox* Frame3 = nullptr;
+    QRadioButton* OptCode[3] = {};
+    QButtonGroup* OptCodeGroup = nullptr;
+    QCheckBox* ChkMeta = nullptr;
+    QGroupBox* FraRate = nullptr;
+    QLabel* lblInput = nullptr;
+    QLabel* lblProcessing = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QPushButton* CmdRun = nullptr;
+    QPushButton* CmdAbout = nullptr;
+};
