@@ -4,6 +4,7 @@
 #include "tests/support/PrintQt.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedFileDialog.h"
+#include "tests/support/ShownDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(FileSelection, AddFilesParsesTheResultText)
         std::optional<QString> result; // nullopt: the dialog fails
         QStringList after;
         bool refresh;
-        QString message;
+        QStringList shown;
     } cases[] = {
         {"cancel", {QStringLiteral("/x")}, QString(), {QStringLiteral("/x")}, false, {}},
         {"one file", {}, QStringLiteral("/docs/a.txt"), {QStringLiteral("/docs/a.txt")}, true, {}},
@@ -38,6 +39,12 @@ TEST(FileSelection, AddFilesParsesTheResultText)
          true,
          {}},
         {"a folder ending in the separator gives two",
+         {QStringLiteral("/docs/a.txt")},
+         nul("/docs/|a.txt"),
+         {QStringLiteral("/docs/a.txt"), QStringLiteral("/docs//a.txt")},
+         true,
+         {}},
+        {"so does the root folder",
          {QStringLiteral("/a.txt")},
          nul("/|a.txt|b.txt"),
          {QStringLiteral("/a.txt"), QStringLiteral("//a.txt"), QStringLiteral("//b.txt")},
@@ -55,7 +62,7 @@ TEST(FileSelection, AddFilesParsesTheResultText)
          {QStringLiteral("/docs/a.txt")},
          true,
          {}},
-        {"the dialog fails", {QStringLiteral("/x")}, std::nullopt, {QStringLiteral("/x")}, true, TooMany},
+        {"the dialog fails", {QStringLiteral("/x")}, std::nullopt, {QStringLiteral("/x")}, true, {Message(TooMany)}},
         {"a leading NUL ends the command", {}, nul("|a.txt"), {}, false, {}},
     };
     for (const auto& c : cases) {
@@ -67,14 +74,7 @@ TEST(FileSelection, AddFilesParsesTheResultText)
         ScriptedDialogs dialogs;
         EXPECT_EQ(AddFiles(list, fileDialog, dialogs), c.refresh);
         EXPECT_EQ(list.entries(), c.after);
-        if (c.message.isEmpty()) {
-            EXPECT_TRUE(dialogs.shown.isEmpty());
-        } else {
-            ASSERT_EQ(dialogs.shown.size(), 1);
-            EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
-            EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Ombrel"));
-            EXPECT_EQ(dialogs.shown[0].text, c.message);
-        }
+        EXPECT_EQ(Shown(dialogs), c.shown);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "collect/PendingList.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShownDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -93,12 +94,7 @@ TEST(ListCommands, ClearPendingList)
         EXPECT_EQ(ClearPendingList(list, dialogs), c.refresh);
         EXPECT_EQ(list.entries(), c.after);
         EXPECT_EQ(list.rowCount(), c.after.size());
-        ASSERT_EQ(dialogs.shown.size(), c.asked ? 1 : 0);
-        if (c.asked) {
-            EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Question);
-            EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Ombrel"));
-            EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("确定要清空处理列表吗？"));
-        }
+        EXPECT_EQ(Shown(dialogs), c.asked ? QStringList{Question(QStringLiteral("确定要清空处理列表吗？"))} : QStringList());
     }
     // After a Yes the list takes the same paths again.
     PendingList list;

@@ -2,6 +2,7 @@
 #include "collect/PatternList.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShownDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -47,16 +48,10 @@ TEST(PatternList, AddPattern)
         if (c.appended)
             expected.append(c.typed);
         EXPECT_EQ(patterns.stringList(), expected);
-        ASSERT_EQ(dialogs.shown.size(), c.message.isEmpty() ? 1 : 2);
-        EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Prompt);
-        EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Ombrel"));
-        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("请输入文件反缀：\r\n\t如“*.htm”"));
-        EXPECT_EQ(dialogs.shown[0].initial, QStringLiteral("*."));
-        if (!c.message.isEmpty()) {
-            EXPECT_EQ(dialogs.shown[1].kind, ScriptedDialogs::Kind::Message);
-            EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("Ombrel"));
-            EXPECT_EQ(dialogs.shown[1].text, c.message);
-        }
+        QStringList shown{Prompt(QStringLiteral("请输入文件反缀：\r\n\t如“*.htm”"), QStringLiteral("*."))};
+        if (!c.message.isEmpty())
+            shown.append(Message(c.message));
+        EXPECT_EQ(Shown(dialogs), shown);
     }
 }
 
@@ -93,14 +88,7 @@ TEST(PatternList, RemovePattern)
         if (c.removed >= 0)
             expected.removeAt(c.removed);
         EXPECT_EQ(patterns.stringList(), expected);
-        if (c.removed >= 0) {
-            EXPECT_TRUE(dialogs.shown.isEmpty());
-        } else {
-            ASSERT_EQ(dialogs.shown.size(), 1);
-            EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
-            EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Ombrel"));
-            EXPECT_EQ(dialogs.shown[0].text, choose);
-        }
+        EXPECT_EQ(Shown(dialogs), c.removed >= 0 ? QStringList() : QStringList{Message(choose)});
     }
 
     // Every pattern can go, and the pattern string is then empty.
