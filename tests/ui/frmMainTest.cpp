@@ -428,6 +428,19 @@ TEST_F(MainWindow, RepaintsOfTheProgressAreSpacedButItsTextIsAlwaysCurrent)
     EXPECT_EQ(shownAtTheEnd, QStringLiteral("正在处理第2个文件"));
 }
 
+TEST_F(MainWindow, AQuickRunPaintsItsProgressFewerTimesThanItHasFiles)
+{
+    // Already in the target: each file is only classified, far quicker than 1/30 s.
+    for (int i = 0; i < 50; ++i)
+        list.append(tree.write(QStringLiteral("f%1.txt").arg(i), Utf8Text));
+    open();
+    int paints = 0;
+    PaintWatch watch(label("lblProcessing"), [&] { ++paints; });
+    run();
+    EXPECT_GE(paints, 1);
+    EXPECT_LT(paints, 50);
+}
+
 TEST_F(MainWindow, TheRunTakesTargetAndTagFromTheControls)
 {
     const QByteArray page = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\xD6\xD0";
