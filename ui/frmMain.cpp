@@ -93,8 +93,12 @@ frmMain::frmMain(Dialogs& dialogs, PendingList& list, std::chrono::nanoseconds p
     ChkMeta = named(new QCheckBox(QStringLiteral("同时转换网页文件中的编码标签"), Frame3), "ChkMeta");
     place(ChkMeta, 3480, 840, 3135, 255);
     // A greyed value restored from the store is no third state for the user to click
-    // through: the first click leaves the box checked or unchecked for good.
-    connect(ChkMeta, &QCheckBox::clicked, ChkMeta, [this] { ChkMeta->setTristate(false); });
+    // through: once the box leaves it, by a click or by the tag-option rule, it is a plain
+    // two-state box again.
+    connect(ChkMeta, &QCheckBox::stateChanged, ChkMeta, [this](int state) {
+        if (state != Qt::PartiallyChecked)
+            ChkMeta->setTristate(false);
+    });
 
     FraRate = named(new QGroupBox(QStringLiteral("进度"), this), "FraRate");
     place(FraRate, 0, 5760, 9855, 615);

@@ -31,11 +31,7 @@ TEST(MainOptions, RestoresOnlyWhatTheWindowCanShow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EmptyConfigHome();
-        if (c.codeIndex)
-            WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QString::fromUtf8(c.codeIndex));
-        if (c.chkMeta)
-            WriteSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QString::fromUtf8(c.chkMeta));
+        StoreOnlyOptions(c.codeIndex, c.chkMeta);
         const MainOptions options = RestoreMainOptions(3);
         EXPECT_EQ(options.codeIndex, c.expectedIndex);
         EXPECT_EQ(options.chkMeta, c.expectedChkMeta);
@@ -44,8 +40,7 @@ TEST(MainOptions, RestoresOnlyWhatTheWindowCanShow)
 
 TEST(MainOptions, TheNumberOfOptionsBoundsTheIndex)
 {
-    EmptyConfigHome();
-    WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("2"));
+    StoreOnlyOptions("2", nullptr);
     EXPECT_EQ(RestoreMainOptions(3).codeIndex, 2);
     EXPECT_EQ(RestoreMainOptions(2).codeIndex, std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <stdexcept>
 
@@ -28,4 +29,14 @@ void EmptyConfigHome()
         if (!(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path)))
             throw std::runtime_error("cannot empty the configuration folder");
     }
+}
+
+void StoreOnlyOptions(const char* codeIndex, const char* chkMeta)
+{
+    EmptyConfigHome();
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Varnel"), QStringLiteral("Varnel"));
+    if (codeIndex)
+        store.setValue(QStringLiteral("Option/CodeIndex"), QString::fromUtf8(codeIndex));
+    if (chkMeta)
+        store.setValue(QStringLiteral("Option/ChkMeta"), QString::fromUtf8(chkMeta));
 }

@@ -10,3 +10,7 @@ QString StoreFile();
 
 // Removes everything in the folder, a file put where the store's folder goes included.
 void EmptyConfigHome();
+
+// Empties the folder, then stores the texts given for "Option"/"CodeIndex" and
+// "Option"/"ChkMeta" (nullptr: nothing stored under that key).
+void StoreOnlyOptions(const char* codeIndex, const char* chkMeta);

@@ -205,11 +205,7 @@ TEST_F(MainWindow, RestoresTheStoredOptions)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EmptyConfigHome();
-        if (c.codeIndex)
-            WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QString::fromUtf8(c.codeIndex));
-        if (c.chkMeta)
-            WriteSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QString::fromUtf8(c.chkMeta));
+        StoreOnlyOptions(c.codeIndex, c.chkMeta);
         open();
         for (int index = 0; index < 3; ++index)
             EXPECT_EQ(option(index)->isChecked(), index == c.selected) << index;
@@ -241,15 +237,23 @@ TEST_F(MainWindow, TheTagOptionFollowsTheTarget)
     EXPECT_EQ(chkMeta()->checkState(), Qt::Checked);
 }
 
-TEST_F(MainWindow, AGreyedTagTurnsIntoAPlainBoxOnItsFirstClick)
+TEST_F(MainWindow, AGreyedTagBecomesAPlainBoxOnceItLeavesThatState)
 {
-    WriteSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("2"));
+    StoreOnlyOptions(nullptr, "2");
     open();
     ASSERT_EQ(chkMeta()->checkState(), Qt::PartiallyChecked);
     chkMeta()->click();
     EXPECT_EQ(chkMeta()->checkState(), Qt::Checked);
     chkMeta()->click();
     EXPECT_EQ(chkMeta()->checkState(), Qt::Unchecked);
+    chkMeta()->click();
+    EXPECT_EQ(chkMeta()->checkState(), Qt::Checked);
+
+    // Cleared by the UTF-16 option instead of a click.
+    StoreOnlyOptions(nullptr, "2");
+    open();
+    option(2)->click();
+    option(0)->click();
     chkMeta()->click();
     EXPECT_EQ(chkMeta()->checkState(), Qt::Checked);
 }
@@ -284,8 +288,7 @@ TEST_F(MainWindow, ClosingStoresTheOptions)
 
 TEST_F(MainWindow, ClosingKeepsAGreyedTagAndNeverTouchesTheFolder)
 {
-    WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("1"));
-    WriteSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("2"));
+    StoreOnlyOptions("1", "2");
     open();
     EXPECT_TRUE(window->close());
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QString()), QStringLiteral("2"));
