@@ -5,10 +5,17 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // The interface is Chinese whatever the locale, so are the buttons Qt's own dialogs
+    // add ("确定", "取消", "是", "否"); without Qt's translations they stay English.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ombrel-32.png")));
     PendingList list;
     frmMain window(PlatformDialogs(), list);
