@@ -29,10 +29,11 @@ class frmMain : public QWidget
 public:
     // During a run the progress caption is set for every file, but repainted at most this
     // often: painting it for each of many small files would cost more than converting them.
-    static constexpr std::chrono::nanoseconds ProgressRepaintInterval = std::chrono::nanoseconds(std::chrono::seconds(1)) / 30;
+    static constexpr std::chrono::nanoseconds ProgressRepaintInterval =
+        std::chrono::nanoseconds(std::chrono::seconds(1)) / 30;
 
-    // The window shows and works on list; dialogs answers its message boxes.
-    // progressRepaintInterval is for measuring what the repaint limit saves.
+    // The window shows and works on list; dialogs answers its message boxes. Another
+    // progressRepaintInterval is for the benchmark and the tests (0: repaint every file).
     frmMain(Dialogs& dialogs, PendingList& list,
             std::chrono::nanoseconds progressRepaintInterval = ProgressRepaintInterval);
 
