@@ -1,9 +1,11 @@
 // Developer driver: runs the conversion run's per-file step over paths given on the
 // command line, for benchmarks and checks.
 //
-//   ombrel-convert --target utf8|gb2312|utf16 [--meta] [--from LIST] PATH...
+//   ombrel-convert --target utf8|gb2312|utf16 [--meta] [--each] [--from LIST] PATH...
 //
 // LIST is a file of paths, one a line ("-" for standard input), taken after the PATHs.
+// The files go through the step in batches that share their flushes to disk; --each runs
+// the step one file at a time, each flushed on its own.
 // Prints a line per file, fields separated by tabs: the detected code ("?" when the file
 // could not be classified), "converted", "skipped" or "failed: " and the reason, the path.
 // Exits 1 when any file failed, 2 on a usage error.
@@ -20,7 +22,7 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: ombrel-convert --target utf8|gb2312|utf16 [--meta] [--from LIST] PATH...\n", stderr);
+    std::fputs("usage: ombrel-convert --target utf8|gb2312|utf16 [--meta] [--each] [--from LIST] PATH...\n", stderr);
     return 2;
 }
 
@@ -49,6 +51,7 @@ int main(int argc, char** argv)
 {
     EncodingCode target = NothingToConvert;
     bool meta = false;
+    bool each = false;
     const char* listName = nullptr;
     QStringList paths;
     for (int i = 1; i < argc; ++i) {
@@ -58,6 +61,8 @@ int main(int argc, char** argv)
             target = name == "utf8" ? Utf8 : name == "gb2312" ? Gb2312 : name == "utf16" ? Utf16Le : NothingToConvert;
         } else if (arg == "--meta") {
             meta = true;
+        } else if (arg == "--each") {
+            each = true;
         } else if (arg == "--from" && i + 1 < argc) {
             listName = argv[++i];
         } else if (arg.starts_with("--")) {
@@ -72,8 +77,7 @@ int main(int argc, char** argv)
         return 2;
 
     bool anyFailed = false;
-    for (const QString& path : paths) {
-        const StepResult result = ConvertListedFile(path, target, meta);
+    const auto print = [&](qsizetype position, const StepResult& result) {
         QString status;
         switch (result.kind) {
         case StepResult::Converted:
@@ -88,8 +92,14 @@ int main(int argc, char** argv)
             break;
         }
         const QString code = result.classified ? QString::number(int(result.detected)) : QStringLiteral("?");
-        const QByteArray line = (code + u'\t' + status + u'\t' + path + u'\n').toUtf8();
+        const QByteArray line = (code + u'\t' + status + u'\t' + paths.at(position) + u'\n').toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    };
+    if (each) {
+        for (qsizetype position = 0; position < paths.size(); ++position)
+            print(position, ConvertListedFile(paths.at(position), target, meta));
+    } else {
+        ConvertListedFiles(paths, target, meta, print);
     }
     return anyFailed ? 1 : 0;
 }

@@ -31,12 +31,15 @@ QString replacementTag(EncodingCode newCode)
 
 } // namespace
 
-QString RewriteCharsetTag(const QString& text, EncodingCode newCode)
+QString RewriteCharsetTag(QString text, EncodingCode newCode)
 {
-    const QRegularExpressionMatch match = charsetTag().match(text);
-    if (!match.hasMatch())
-        return text;
-    QString rewritten = text;
-    rewritten.replace(match.captured(0), replacementTag(newCode), Qt::CaseSensitive);
-    return rewritten;
+    QString tag;
+    {
+        const QRegularExpressionMatch match = charsetTag().match(text);
+        if (!match.hasMatch())
+            return text;
+        tag = match.captured(0);
+    } // the match shares the text: without it, the text is replaced in place, not copied
+    text.replace(tag, replacementTag(newCode), Qt::CaseSensitive);
+    return text;
 }

@@ -7,4 +7,4 @@
 
 // The text with its first charset tag, and every identical copy of it, replaced by the tag
 // for newCode (GB2312 or UTF-8), or removed for any other code. Unchanged without a tag.
-QString RewriteCharsetTag(const QString& text, EncodingCode newCode);
+QString RewriteCharsetTag(QString text, EncodingCode newCode);

@@ -13,12 +13,22 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta)
     return ConvertClassified(File1, DetectEncoding(File1), NewCode, OpMeta);
 }
 
-bool ConvertClassified(const QString& File1, EncodingCode code, EncodingCode NewCode, bool OpMeta)
+bool ConvertClassified(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta)
+{
+    const std::unique_ptr<FileReplacement> replacement = PrepareConversion(path, code, newCode, opMeta);
+    if (!replacement)
+        return false;
+    replacement->commit();
+    return true;
+}
+
+std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, EncodingCode code, EncodingCode NewCode,
+                                                   bool OpMeta)
 {
     if (NewCode != Gb2312 && NewCode != Utf8 && NewCode != Utf16Le)
         throw Error(QStringLiteral("目标编码代码%1无效").arg(int(NewCode)));
     if (code == NothingToConvert || code == NewCode)
-        return false;
+        return nullptr;
 
     FileSnapshot snapshot = ReadWholeFile(File1);
     // The classification read the file separately: the bytes read now must still be
@@ -29,13 +39,16 @@ bool ConvertClassified(const QString& File1, EncodingCode code, EncodingCode New
         throw Error(QStringLiteral("“%1”在转换过程中被其他程序修改，没有转换").arg(File1));
     content.close();
 
-    QString text = DecodeText(snapshot.bytes, code, File1);
-    snapshot.bytes = QByteArray(); // the text holds it all now; keep one copy in memory
-    if (OpMeta)
-        text = RewriteCharsetTag(text, NewCode);
-
-    FileReplacement replacement(snapshot);
-    EncodeText(text, NewCode, File1, [&replacement](const char* data, qint64 size) { replacement.write(data, size); });
-    replacement.commit();
-    return true;
+    auto replacement = std::make_unique<FileReplacement>(snapshot);
+    const ByteSink sink = [&replacement](const char* data, qint64 size) { replacement->write(data, size); };
+    if (OpMeta) {
+        // The tag may be anywhere, and every copy of it is replaced: this needs the whole text.
+        QString text = DecodeText(snapshot.bytes, code, File1);
+        snapshot.bytes = QByteArray(); // the text holds it all now; keep one copy in memory
+        EncodeText(RewriteCharsetTag(std::move(text), NewCode), NewCode, File1, sink);
+    } else {
+        TranscodeText(snapshot.bytes, code, NewCode, File1, sink, [&replacement] { replacement->rewind(); });
+    }
+    replacement->startFlush();
+    return replacement;
 }

@@ -3,21 +3,23 @@
 #include "engine/Convert.h"
 #include "engine/EncodingDetection.h"
 #include "platform/Error.h"
+#include "platform/FileContents.h"
 #include "platform/FileSystem.h"
 
-#include <new>
+#include <QSet>
 
-StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta)
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Runs work, turning its failure into the result's reason.
+template <typename Work>
+void reportingFailure(const QString& path, StepResult& result, Work&& work)
 {
-    StepResult result;
     try {
-        // A file that no longer exists keeps out of the attribute step; it is then skipped.
-        if (PathExists(path) && (ReadAttributes(path) & Attribute::ReadOnly))
-            WriteAttributes(path, 0);
-        result.detected = DetectEncoding(path);
-        result.classified = true;
-        result.kind = ConvertClassified(path, result.detected, newCode, opMeta) ? StepResult::Converted
-                                                                                 : StepResult::Skipped;
+        work();
     } catch (const Error& error) {
         result.kind = StepResult::Failed;
         result.reason = error.message();
@@ -25,5 +27,98 @@ StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opM
         result.kind = StepResult::Failed;
         result.reason = QStringLiteral("“%1”太大，内存不足，文件未改动").arg(path);
     }
+}
+
+// The step up to the rename. The answer is null when the file was skipped or failed.
+std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, EncodingCode newCode, bool opMeta,
+                                                   StepResult& result)
+{
+    result = StepResult();
+    std::unique_ptr<FileReplacement> replacement;
+    reportingFailure(path, result, [&] {
+        // A file that no longer exists keeps out of the attribute step; it is then skipped.
+        if (PathExists(path) && (ReadAttributes(path) & Attribute::ReadOnly))
+            WriteAttributes(path, 0);
+        result.detected = DetectEncoding(path);
+        result.classified = true;
+        replacement = PrepareConversion(path, result.detected, newCode, opMeta);
+        result.kind = replacement ? StepResult::Converted : StepResult::Skipped;
+    });
+    return replacement;
+}
+
+struct Entry {
+    qsizetype position;
+    StepResult result;
+    std::unique_ptr<FileReplacement> replacement;
+};
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.device == b.device && a.inode == b.inode;
+}
+
+} // namespace
+
+StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta)
+{
+    StepResult result;
+    std::unique_ptr<FileReplacement> replacement = prepareListedFile(path, newCode, opMeta, result);
+    if (replacement)
+        reportingFailure(path, result, [&] { replacement->commit(); });
     return result;
+}
+
+void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
+                        const std::function<void(qsizetype position, const StepResult& result)>& done)
+{
+    std::vector<Entry> batch;
+    qsizetype waiting = 0; // entries of the batch with a replacement
+    qint64 bytes = 0;
+
+    const auto finishBatch = [&] {
+        QSet<QByteArray> folders;
+        for (Entry& entry : batch) {
+            if (!entry.replacement)
+                continue;
+            reportingFailure(paths.at(entry.position), entry.result, [&] {
+                entry.replacement->commitLeavingFolder();
+                folders.insert(entry.replacement->folder());
+            });
+            entry.replacement.reset();
+        }
+        for (const QByteArray& folder : folders)
+            SyncFolder(folder);
+        for (const Entry& entry : batch)
+            done(entry.position, entry.result);
+        batch.clear();
+        waiting = 0;
+        bytes = 0;
+    };
+
+    for (qsizetype position = 0; position < paths.size(); ++position) {
+        const QString& path = paths.at(position);
+        StepResult result;
+        std::unique_ptr<FileReplacement> replacement = prepareListedFile(path, newCode, opMeta, result);
+        // The same file under another name (a symbolic link) must see the first
+        // conversion done, as it would one file at a time.
+        if (replacement) {
+            for (const Entry& entry : batch) {
+                if (entry.replacement && sameFile(entry.replacement->original(), replacement->original())) {
+                    replacement.reset();
+                    finishBatch();
+                    replacement = prepareListedFile(path, newCode, opMeta, result);
+                    break;
+                }
+            }
+        }
+        if (replacement) {
+            ++waiting;
+            bytes += replacement->original().size;
+        }
+        batch.push_back({position, std::move(result), std::move(replacement)});
+        if (waiting >= BatchFiles || bytes >= BatchBytes)
+            finishBatch();
+    }
+    finishBatch();
 }

@@ -6,6 +6,9 @@
 #include "engine/EncodingCode.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 struct StepResult {
     enum Kind { Converted, Skipped, Failed };
@@ -16,3 +19,14 @@ struct StepResult {
 };
 
 StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta);
+
+// ConvertListedFile for each path in turn, with the flushes to disk shared: the new bytes
+// of up to BatchFiles files (or BatchBytes) are written to their temporary files first, go
+// to the disk together, and then replace their files one by one in list order. Each file
+// is still replaced only by bytes already on disk, and a failure touches only its own file.
+// Calls done(position, result) for every path, in list order, once its file is replaced
+// or left alone.
+constexpr qsizetype BatchFiles = 64;
+constexpr qint64 BatchBytes = 32 * 1024 * 1024;
+void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
+                        const std::function<void(qsizetype position, const StepResult& result)>& done);

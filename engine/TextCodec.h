@@ -19,3 +19,10 @@ QString DecodeText(QByteArrayView bytes, EncodingCode code, const QString& path)
 // front, UTF-16LE with FF FE in front, GB2312 as code page 936 without a mark.
 using ByteSink = std::function<void(const char* data, qint64 size)>;
 void EncodeText(const QString& text, EncodingCode target, const QString& path, const ByteSink& sink);
+
+// DecodeText then EncodeText without ever holding the whole text: the text goes to sink in
+// the target's charset piece by piece as it is decoded. Fails where either would, at the
+// first fault in the file. A GB2312 file that turns out to need GB18030 is read again from
+// its start: restart() is called, and sink then gets the whole output anew.
+void TranscodeText(QByteArrayView bytes, EncodingCode code, EncodingCode target, const QString& path,
+                   const ByteSink& sink, const std::function<void()>& restart);

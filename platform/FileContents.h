@@ -41,11 +41,25 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     void write(const char* data, qint64 size);
+    // Drops what was written, to write the file anew.
+    void rewind();
+    // Starts writing what was written to the disk and returns without waiting, so that
+    // the files of a batch go to the disk together and flush() then finds most of it done.
+    void startFlush() noexcept;
     // The written bytes reach the disk. commit() calls it when it has not been called.
     void flush();
-    // Replaces the original, unless another program changed it since it was read.
-    // The temporary file is gone afterwards, whether it succeeded or threw.
+    // Replaces the original, unless another program changed it since it was read, and
+    // syncs the folder so that the rename reaches the disk too. The temporary file is
+    // gone afterwards, whether it succeeded or threw.
     void commit();
+    // commit() without the folder's sync, for a batch that syncs each of its folders once
+    // (SyncFolder) after all its renames. Until then a crash may undo the rename: the
+    // original is then found as it was.
+    void commitLeavingFolder();
+
+    const FileIdentity& original() const { return m_expected; }
+    // The folder of the file replaced, as SyncFolder takes it.
+    const QByteArray& folder() const { return m_folder; }
 
 private:
     void replaceOriginal();
@@ -53,8 +67,15 @@ private:
 
     QString m_path;
     QByteArray m_target;
+    QByteArray m_folder;
     QByteArray m_temporary;
     FileIdentity m_expected;
     int m_fd = -1;
+    qint64 m_written = 0;
+    qint64 m_writebackStarted = 0;
     bool m_flushed = false;
 };
+
+// Makes the renames in folder reach the disk. A folder that cannot be synced (some file
+// systems refuse) is no failure: the files in it are replaced already.
+void SyncFolder(const QByteArray& folder) noexcept;

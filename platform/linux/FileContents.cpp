@@ -1,6 +1,7 @@
 #include "platform/FileContents.h"
 
 #include "platform/Error.h"
+#include "platform/linux/SystemCalls.h"
 
 #include <QFile>
 
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,23 @@ QByteArray folderOf(const QByteArray& path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
+// While a large file is written, its writeback is started every this many bytes, so that
+// the disk works while the rest is converted instead of all at the flush.
+constexpr qint64 WritebackStep = 8 * 1024 * 1024;
+
+// Asks for the memory of a large buffer in one go: taking it a page fault at a time costs
+// more than the read itself on some machines (virtual ones most). Only a hint.
+void prefault(QByteArray& bytes)
+{
+    constexpr qsizetype Large = 1024 * 1024;
+    if (bytes.size() < Large)
+        return;
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = (quintptr(bytes.data()) + page - 1) & ~(page - 1);
+    const quintptr end = (quintptr(bytes.data()) + quintptr(bytes.size())) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
 struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }
@@ -57,7 +76,7 @@ FileSnapshot ReadWholeFile(const QString& path)
 
     // O_NONBLOCK: should the path have become a FIFO since it was classified, opening it
     // must not wait for a writer. It changes nothing for a regular file.
-    const int fd = ::open(resolved, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = Calls().open(resolved, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw Error::fromErrno(QStringLiteral("打开文件"), path, errno);
     FdCloser closer{fd};
@@ -70,6 +89,7 @@ FileSnapshot ReadWholeFile(const QString& path)
 
     QByteArray& bytes = snapshot.bytes;
     bytes.resize(qsizetype(st.st_size) + 1); // one spare byte shows a file that grew
+    prefault(bytes);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size())
@@ -91,6 +111,7 @@ FileSnapshot ReadWholeFile(const QString& path)
 FileReplacement::FileReplacement(const FileSnapshot& original)
     : m_path(original.path)
     , m_target(QFile::encodeName(original.realPath))
+    , m_folder(folderOf(m_target))
     , m_expected(original.identity)
 {
     if (m_expected.links > 1)
@@ -98,12 +119,12 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
 
     // The leading dot keeps a leftover out of folder scans; the folder is the original's,
     // so that the rename stays on one file system.
-    m_temporary = folderOf(m_target) + "/.ombrel-XXXXXX";
-    m_fd = mkostemp(m_temporary.data(), O_CLOEXEC);
+    m_temporary = m_folder + "/.ombrel-XXXXXX";
+    m_fd = Calls().mkostemp(m_temporary.data(), O_CLOEXEC);
     if (m_fd < 0) {
         const int error = errno;
         m_temporary.clear();
-        throw Error::fromErrno(QStringLiteral("在目录中创建临时文件"), QFile::decodeName(folderOf(m_target)), error);
+        throw Error::fromErrno(QStringLiteral("在目录中创建临时文件"), QFile::decodeName(m_folder), error);
     }
 
     struct stat st {};
@@ -114,11 +135,11 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     }
     // chown before chmod: changing the owner clears set-user-ID and set-group-ID bits.
     if ((st.st_uid != m_expected.owner || st.st_gid != m_expected.group)
-        && fchown(m_fd, m_expected.owner, m_expected.group) != 0) {
+        && Calls().fchown(m_fd, m_expected.owner, m_expected.group) != 0) {
         discard();
         throw Error(QStringLiteral("无法让新文件保持“%1”的所有者和用户组，因此没有转换").arg(m_path));
     }
-    if (fchmod(m_fd, m_expected.mode) != 0) {
+    if (Calls().fchmod(m_fd, m_expected.mode) != 0) {
         const int error = errno;
         discard();
         throw Error::fromErrno(QStringLiteral("设置权限"), m_path, error);
@@ -133,7 +154,7 @@ FileReplacement::~FileReplacement()
 void FileReplacement::write(const char* data, qint64 size)
 {
     while (size > 0) {
-        const ssize_t done = ::write(m_fd, data, size_t(size));
+        const ssize_t done = Calls().write(m_fd, data, size_t(size));
         if (done < 0) {
             if (errno == EINTR)
                 continue;
@@ -141,20 +162,44 @@ void FileReplacement::write(const char* data, qint64 size)
         }
         data += done;
         size -= done;
+        m_written += done;
     }
     m_flushed = false;
+    if (m_written - m_writebackStarted >= WritebackStep) {
+        sync_file_range(m_fd, m_writebackStarted, m_written - m_writebackStarted, SYNC_FILE_RANGE_WRITE);
+        m_writebackStarted = m_written;
+    }
+}
+
+void FileReplacement::rewind()
+{
+    if (ftruncate(m_fd, 0) != 0 || lseek(m_fd, 0, SEEK_SET) != 0)
+        throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
+    m_written = m_writebackStarted = 0;
+}
+
+void FileReplacement::startFlush() noexcept
+{
+    // Only a hint: a failure to write shows at the flush.
+    sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void FileReplacement::flush()
 {
     if (m_flushed)
         return;
-    if (fdatasync(m_fd) != 0)
+    if (Calls().fdatasync(m_fd) != 0)
         throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
     m_flushed = true;
 }
 
 void FileReplacement::commit()
+{
+    commitLeavingFolder();
+    SyncFolder(m_folder);
+}
+
+void FileReplacement::commitLeavingFolder()
 {
     try {
         replaceOriginal();
@@ -173,22 +218,14 @@ void FileReplacement::replaceOriginal()
         throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
 
     struct stat st {};
-    if (stat(m_target.constData(), &st) != 0)
+    if (Calls().stat(m_target.constData(), &st) != 0)
         throw Error::fromErrno(QStringLiteral("读取文件"), m_path, errno);
     if (!sameFile(identityOf(st), m_expected))
         throw Error(QStringLiteral("“%1”在转换过程中被其他程序修改，没有替换").arg(m_path));
 
-    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+    if (Calls().rename(m_temporary.constData(), m_target.constData()) != 0)
         throw Error::fromErrno(QStringLiteral("替换文件"), m_path, errno);
     m_temporary.clear();
-
-    // The rename itself reaches the disk only with the folder. The file is replaced
-    // already, so a folder that cannot be synced (some file systems refuse) is no failure.
-    const int dirFd = ::open(folderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        ::close(dirFd);
-    }
 }
 
 void FileReplacement::discard() noexcept
@@ -200,5 +237,14 @@ void FileReplacement::discard() noexcept
     if (!m_temporary.isEmpty()) {
         ::unlink(m_temporary.constData());
         m_temporary.clear();
+    }
+}
+
+void SyncFolder(const QByteArray& folder) noexcept
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
     }
 }

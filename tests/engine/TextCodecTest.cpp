@@ -144,3 +144,61 @@ TEST(TextCodec, CodePage936RoundTripsEverySequenceItDefines)
     }
     EXPECT_GT(defined, 21886);
 }
+
+// Converting straight from the bytes gives what decoding and then encoding gives, bytes and
+// errors alike, also for a file large enough to be converted in parts by several threads,
+// and for one that turns out to need GB18030, or to be invalid, only in a late part.
+TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
+{
+    QByteArray gbPages;
+    for (int lead = 0xB0; lead <= 0xF7; ++lead) {
+        for (int trail = 0xA1; trail <= 0xFE; ++trail)
+            gbPages += char(lead), gbPages += char(trail);
+        gbPages += "<p>\x80 line\r\n";
+    }
+    gbPages.replace("\xD7\xFA", "\xB0\xA1").replace("\xD7\xFB", "\xB0\xA1").replace("\xD7\xFC", "\xB0\xA1");
+    gbPages.replace("\xD7\xFD", "\xB0\xA1").replace("\xD7\xFE", "\xB0\xA1"); // the holes of row D7
+    const QByteArray large = gbPages.repeated(20 * 1024 * 1024 / gbPages.size());
+    const QByteArray fourByte = "\x95\x32\x82\x36";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        EncodingCode code;
+        EncodingCode target;
+    } cases[] = {
+        {"GB2312 to UTF-8", gbPages, Gb2312, Utf8},
+        {"GB2312 to UTF-16", gbPages, Gb2312, Utf16Le},
+        {"large GB2312 to UTF-8", large, Gb2312, Utf8},
+        {"large GB2312 needing GB18030 at its end", large + fourByte, Gb2312, Utf8},
+        {"large GB2312 invalid in a late part", large.left(15 * 1024 * 1024) + "\xFF" + large, Gb2312, Utf8},
+        {"lead byte cut by the end of a large file", large + "\xD6", Gb2312, Utf8},
+        {"UTF-8 to GB2312", "\xEF\xBB\xBF\xE4\xB8\xAD\r\n\xE6\x96\x87", Utf8, Gb2312},
+        {"UTF-8 with an emoji to GB2312", "a\nb\n\xF0\x9F\x98\x80", Utf8, Gb2312},
+        {"UTF-16LE surrogate pair to UTF-8", bytes("\xFF\xFE\x3D\xD8\x00\xDE\x41\x00"), Utf16Le, Utf8},
+        {"UTF-16BE to UTF-16LE", bytes("\xFE\xFF\x4E\x2D\x00\x0A"), Utf16Be, Utf16Le},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray expected;
+        QString expectedError;
+        try {
+            EncodeText(DecodeText(c.bytes, c.code, Path), c.target, Path,
+                       [&expected](const char* data, qint64 size) { expected.append(data, size); });
+        } catch (const Error& error) {
+            expectedError = error.message();
+        }
+        QByteArray written;
+        QString error;
+        try {
+            TranscodeText(
+                c.bytes, c.code, c.target, Path, [&written](const char* data, qint64 size) { written.append(data, size); },
+                [&written] { written.clear(); });
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, expectedError);
+        if (expectedError.isEmpty()) {
+            EXPECT_TRUE(written == expected);
+        }
+    }
+}

@@ -1,0 +1,69 @@
+#include "platform/linux/SystemCalls.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+SystemCalls realCalls;
+SystemCalls* current = &realCalls;
+
+} // namespace
+
+int SystemCalls::open(const char* path, int flags)
+{
+    return ::open(path, flags);
+}
+
+int SystemCalls::mkostemp(char* pattern, int flags)
+{
+    return ::mkostemp(pattern, flags);
+}
+
+int SystemCalls::fchown(int fd, uid_t owner, gid_t group)
+{
+    return ::fchown(fd, owner, group);
+}
+
+int SystemCalls::fchmod(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode);
+}
+
+ssize_t SystemCalls::write(int fd, const void* data, size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+int SystemCalls::fdatasync(int fd)
+{
+    return ::fdatasync(fd);
+}
+
+int SystemCalls::stat(const char* path, struct stat* st)
+{
+    return ::stat(path, st);
+}
+
+int SystemCalls::rename(const char* from, const char* to)
+{
+    return ::rename(from, to);
+}
+
+SystemCalls& Calls()
+{
+    return *current;
+}
+
+ScopedSystemCalls::ScopedSystemCalls(SystemCalls& calls)
+    : m_previous(current)
+{
+    current = &calls;
+}
+
+ScopedSystemCalls::~ScopedSystemCalls()
+{
+    current = m_previous;
+}

@@ -1,0 +1,39 @@
+// The system calls with which a file is read for a rewrite and replaced, behind a small
+// interface so that fault tests can make one of them fail, or act between two of them, on
+// real files. The program always uses the real calls.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+class SystemCalls
+{
+public:
+    virtual ~SystemCalls() = default;
+
+    // Each answers as the system call it is named after, errno included.
+    virtual int open(const char* path, int flags);
+    virtual int mkostemp(char* pattern, int flags);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
+    virtual int fchmod(int fd, mode_t mode);
+    virtual ssize_t write(int fd, const void* data, size_t size);
+    virtual int fdatasync(int fd);
+    virtual int stat(const char* path, struct stat* st);
+    virtual int rename(const char* from, const char* to);
+};
+
+// The calls in use: the real ones unless a ScopedSystemCalls has put others in place.
+SystemCalls& Calls();
+
+// Puts calls in place of the current ones for its lifetime. For tests, on one thread.
+class ScopedSystemCalls
+{
+public:
+    explicit ScopedSystemCalls(SystemCalls& calls);
+    ~ScopedSystemCalls();
+    ScopedSystemCalls(const ScopedSystemCalls&) = delete;
+    ScopedSystemCalls& operator=(const ScopedSystemCalls&) = delete;
+
+private:
+    SystemCalls* m_previous;
+};
