@@ -1,6 +1,8 @@
 // The program: the main window over an empty pending list, with the platform's dialogs.
 #include "collect/PendingList.h"
 #include "platform/Dialogs.h"
+#include "platform/FileDialog.h"
+#include "platform/FolderDialog.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -18,7 +20,7 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTexts);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ombrel-32.png")));
     PendingList list;
-    frmMain window(PlatformDialogs(), list);
+    frmMain window(PlatformDialogs(), PlatformFileDialog(), PlatformFolderDialog(), list);
     window.show();
     return QApplication::exec();
 }

@@ -11,6 +11,8 @@
 #include "collect/PendingList.h"
 #include "engine/ConversionRun.h"
 #include "platform/Dialogs.h"
+#include "platform/FileDialog.h"
+#include "platform/FolderDialog.h"
 #include "ui/frmMain.h"
 
 #include <QAbstractButton>
@@ -115,7 +117,7 @@ int main(int argc, char** argv)
     for (const auto& mode : modes) {
         PendingList list;
         list.append(writeFiles(folder.path(), count));
-        frmMain window(dialogs, list, mode.interval);
+        frmMain window(dialogs, PlatformFileDialog(), PlatformFolderDialog(), list, mode.interval);
         // The target is UTF-8 whatever the store restored.
         window.findChild<QAbstractButton*>(QStringLiteral("OptCode0"))->click();
         window.show();

@@ -1,9 +1,15 @@
 #include "ui/frmMain.h"
 
+#include "collect/ExtensionFilter.h"
+#include "collect/FileSelection.h"
+#include "collect/FolderScan.h"
+#include "collect/ListCommands.h"
 #include "collect/PendingList.h"
 #include "engine/ConversionRun.h"
 #include "platform/Dialogs.h"
 #include "settings/MainOptions.h"
+#include "ui/FrmPath.h"
+#include "ui/Layout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,20 +26,6 @@
 
 namespace {
 
-constexpr int TwipsPerInch = 1440;
-
-int pixels(int twips, int dotsPerInch)
-{
-    return (twips * dotsPerInch + TwipsPerInch / 2) / TwipsPerInch;
-}
-
-template <class Control>
-Control* named(Control* control, const char* name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
-
 // The stored value of a check box is 0 unchecked, 1 checked, 2 greyed; Qt numbers the
 // last two the other way round.
 Qt::CheckState checkStateOf(int value)
@@ -48,20 +40,23 @@ int valueOf(Qt::CheckState state)
 
 } // namespace
 
-frmMain::frmMain(Dialogs& dialogs, PendingList& list, std::chrono::nanoseconds progressRepaintInterval)
+frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderDialog, PendingList& list,
+                 std::chrono::nanoseconds progressRepaintInterval)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_dialogs(dialogs)
+    , m_fileDialog(fileDialog)
+    , m_folderDialog(folderDialog)
     , m_list(list)
     , m_progressRepaintInterval(progressRepaintInterval)
 {
     setObjectName(QStringLiteral("frmMain"));
-    resize(pixels(9870, logicalDpiX()), pixels(7275, logicalDpiY()));
+    resize(TwipsToPixels(this, 9870, 7275));
 
     Frame2 = named(new QGroupBox(QStringLiteral("待处理文件"), this), "Frame2");
-    place(Frame2, 0, 0, 9855, 4215);
+    PlaceInTwips(Frame2, 0, 0, 9855, 4215);
     List1 = named(new QListView(Frame2), "List1");
-    place(List1, 120, 240, 8655, 3840);
+    PlaceInTwips(List1, 120, 240, 8655, 3840);
     List1->setModel(&m_list);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -72,12 +67,12 @@ frmMain::frmMain(Dialogs& dialogs, PendingList& list, std::chrono::nanoseconds p
     for (int index = 0; index < int(std::size(CmdFileOp)); ++index) {
         CmdFileOp[index] = new QPushButton(fileOpCaptions[index], Frame2);
         CmdFileOp[index]->setObjectName(QStringLiteral("CmdFileOp%1").arg(index));
-        place(CmdFileOp[index], 8880, fileOpTops[index], 915, 375);
+        PlaceInTwips(CmdFileOp[index], 8880, fileOpTops[index], 915, 375);
         connect(CmdFileOp[index], &QPushButton::clicked, this, [this, index] { CmdFileOp_Click(index); });
     }
 
     Frame3 = named(new QGroupBox(QStringLiteral("文本文件新编码类型"), this), "Frame3");
-    place(Frame3, 0, 4320, 9855, 1335);
+    PlaceInTwips(Frame3, 0, 4320, 9855, 1335);
     const QString codeCaptions[] = {QStringLiteral("Unicode（UTF-8）"), QStringLiteral("简体中文GB2312"),
                                     QStringLiteral("Unicode（UTF16）")};
     const int codeLefts[] = {240, 3480, 6600};
@@ -85,13 +80,13 @@ frmMain::frmMain(Dialogs& dialogs, PendingList& list, std::chrono::nanoseconds p
     for (int index = 0; index < int(std::size(OptCode)); ++index) {
         OptCode[index] = new QRadioButton(codeCaptions[index], Frame3);
         OptCode[index]->setObjectName(QStringLiteral("OptCode%1").arg(index));
-        place(OptCode[index], codeLefts[index], 360, 2415, 255);
+        PlaceInTwips(OptCode[index], codeLefts[index], 360, 2415, 255);
         OptCodeGroup->addButton(OptCode[index], index);
     }
     OptCode[0]->setChecked(true);
     connect(OptCodeGroup, &QButtonGroup::idClicked, this, &frmMain::OptCode_Click);
     ChkMeta = named(new QCheckBox(QStringLiteral("同时转换网页文件中的编码标签"), Frame3), "ChkMeta");
-    place(ChkMeta, 3480, 840, 3135, 255);
+    PlaceInTwips(ChkMeta, 3480, 840, 3135, 255);
     // A greyed value restored from the store is no third state for the user to click
     // through: once the box leaves it, by a click or by the tag-option rule, it is a plain
     // two-state box again.
@@ -101,19 +96,19 @@ frmMain::frmMain(Dialogs& dialogs, PendingList& list, std::chrono::nanoseconds p
     });
 
     FraRate = named(new QGroupBox(QStringLiteral("进度"), this), "FraRate");
-    place(FraRate, 0, 5760, 9855, 615);
+    PlaceInTwips(FraRate, 0, 5760, 9855, 615);
     lblInput = named(new QLabel(FraRate), "lblInput");
-    place(lblInput, 240, 320, 2940, 180);
+    PlaceInTwips(lblInput, 240, 320, 2940, 180);
     lblProcessing = named(new QLabel(FraRate), "lblProcessing");
-    place(lblProcessing, 4200, 320, 3255, 180);
+    PlaceInTwips(lblProcessing, 4200, 320, 3255, 180);
 
     Frame1 = named(new QGroupBox(this), "Frame1");
-    place(Frame1, 0, 6480, 9855, 735);
+    PlaceInTwips(Frame1, 0, 6480, 9855, 735);
     CmdRun = named(new QPushButton(QStringLiteral("转换"), Frame1), "CmdRun");
-    place(CmdRun, 4440, 240, 975, 375);
+    PlaceInTwips(CmdRun, 4440, 240, 975, 375);
     connect(CmdRun, &QPushButton::clicked, this, &frmMain::CmdRun_Click);
     CmdAbout = named(new QPushButton(QStringLiteral("关于"), Frame1), "CmdAbout");
-    place(CmdAbout, 8760, 240, 975, 375);
+    PlaceInTwips(CmdAbout, 8760, 240, 975, 375);
     connect(CmdAbout, &QPushButton::clicked, this, &frmMain::CmdAbout_Click);
 
     const QList<QWidget*> keyboardOrder = {CmdRun,     List1,      CmdFileOp[3], CmdFileOp[2], CmdFileOp[1],
@@ -131,13 +126,6 @@ frmMain::frmMain(Dialogs& dialogs, PendingList& list, std::chrono::nanoseconds p
 
     move(screen()->availableGeometry().center() - rect().center());
     Form_Load();
-}
-
-void frmMain::place(QWidget* control, int left, int top, int width, int height) const
-{
-    const int x = logicalDpiX();
-    const int y = logicalDpiY();
-    control->setGeometry(pixels(left, x), pixels(top, y), pixels(width, x), pixels(height, y));
 }
 
 void frmMain::Form_Load()
@@ -158,9 +146,17 @@ void frmMain::Form_Unload()
     StoreMainOptions(OptCodeGroup->checkedId(), valueOf(ChkMeta->checkState()));
 }
 
+frmMain::~frmMain() = default;
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
+    // The program ends with the main window: the add-folder dialog goes too, and stores
+    // its folder text as it goes.
+    if (m_frmPath) {
+        m_frmPath->Form_Unload();
+        m_frmPath.reset();
+    }
     event->accept();
 }
 
@@ -172,8 +168,47 @@ void frmMain::RefreshCounts()
 
 void frmMain::CmdFileOp_Click(int Index)
 {
-    // The list commands come with the file collection; until then each button says so.
-    m_dialogs.showMessage(ApplicationTitle(), QStringLiteral("“%1”尚未提供。").arg(CmdFileOp[Index]->text()));
+    switch (Index) {
+    case 0:
+        if (AddFiles(m_list, m_fileDialog, m_dialogs))
+            RefreshCounts();
+        break;
+    case 1:
+        addFolder();
+        break;
+    case 2:
+        RemoveSelectedFile(m_list, selectedEntry());
+        // The list view would select the entry that moved up; no entry is selected instead.
+        List1->selectionModel()->clearSelection();
+        RefreshCounts();
+        break;
+    case 3:
+        if (ClearPendingList(m_list, m_dialogs))
+            RefreshCounts();
+        break;
+    }
+}
+
+void frmMain::addFolder()
+{
+    if (!m_frmPath)
+        m_frmPath = std::make_unique<FrmPath>(this, m_dialogs, m_folderDialog);
+    m_frmPath->exec();
+    const QString folderText = m_frmPath->folderText();
+    const bool recursive = m_frmPath->includeSubfolders();
+    const QStringList patterns = m_frmPath->patterns().stringList();
+    if (m_frmPath->PathCancel || !IsScannable(folderText, patterns))
+        return;
+    m_dialogs.setBusyCursor(true);
+    ScanFolderText(m_list, folderText, recursive, BuildPatternString(patterns));
+    m_dialogs.setBusyCursor(false);
+    RefreshCounts();
+}
+
+int frmMain::selectedEntry() const
+{
+    const QModelIndexList selected = List1->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void frmMain::OptCode_Click(int Index)

@@ -8,8 +8,12 @@
 #include <QWidget>
 
 #include <chrono>
+#include <memory>
 
 class Dialogs;
+class FileDialog;
+class FolderDialog;
+class FrmPath;
 class PendingList;
 class QButtonGroup;
 class QCheckBox;
@@ -32,10 +36,12 @@ public:
     static constexpr std::chrono::nanoseconds ProgressRepaintInterval =
         std::chrono::nanoseconds(std::chrono::seconds(1)) / 30;
 
-    // The window shows and works on list; dialogs answers its message boxes. Another
-    // progressRepaintInterval is for the benchmark and the tests (0: repaint every file).
-    frmMain(Dialogs& dialogs, PendingList& list,
+    // The window shows and works on list; the dialogs answer its message boxes, its Open
+    // dialog and its folder chooser. progressRepaintInterval is for measuring what the
+    // repaint limit saves.
+    frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderDialog, PendingList& list,
             std::chrono::nanoseconds progressRepaintInterval = ProgressRepaintInterval);
+    ~frmMain() override;
 
     // Rewrites the count caption from the list and empties the progress caption.
     void RefreshCounts();
@@ -53,13 +59,19 @@ private:
 
     void Form_Load();
     void Form_Unload();
+    void addFolder();
+    // The selected position of List1, -1 for none.
+    int selectedEntry() const;
     void showProgress(qsizetype position);
     void setTargetControlsEnabled(bool enabled);
-    // Places a control in its container, the measures in twips.
-    void place(QWidget* control, int left, int top, int width, int height) const;
 
     Dialogs& m_dialogs;
+    FileDialog& m_fileDialog;
+    FolderDialog& m_folderDialog;
     PendingList& m_list;
+    // Made on the first add-folder command, then only hidden, so that what the user left in
+    // it stays until the program ends.
+    std::unique_ptr<FrmPath> m_frmPath;
     const std::chrono::nanoseconds m_progressRepaintInterval;
     QElapsedTimer m_sinceProgressRepaint;
 

@@ -5,6 +5,8 @@
 #include "settings/SettingsStore.h"
 #include "tests/support/ConfigHome.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ScriptedFileDialog.h"
+#include "tests/support/ScriptedFolderDialog.h"
 #include "tests/support/TempTree.h"
 
 #include <QCheckBox>
@@ -61,7 +63,7 @@ protected:
     // The window as the program makes it, over what the store holds now, shown.
     frmMain& open(std::chrono::nanoseconds progressRepaintInterval = frmMain::ProgressRepaintInterval)
     {
-        window = std::make_unique<frmMain>(dialogs, list, progressRepaintInterval);
+        window = std::make_unique<frmMain>(dialogs, fileDialog, folderDialog, list, progressRepaintInterval);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QCoreApplication::processEvents();
@@ -101,6 +103,8 @@ protected:
 
     TempTree tree;
     ScriptedDialogs dialogs;
+    ScriptedFileDialog fileDialog;
+    ScriptedFolderDialog folderDialog;
     PendingList list;
     std::unique_ptr<frmMain> window; // after list: it goes first
 };
