@@ -77,6 +77,14 @@ void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     qint64 bytes = 0;
 
     const auto finishBatch = [&] {
+        // All flushes first: the first makes the disk's journal take in every file of the
+        // batch, and the renames then do not start a new round of it before each flush.
+        for (Entry& entry : batch) {
+            if (entry.replacement)
+                reportingFailure(paths.at(entry.position), entry.result, [&] { entry.replacement->flush(); });
+            if (entry.result.kind == StepResult::Failed)
+                entry.replacement.reset();
+        }
         QSet<QByteArray> folders;
         for (Entry& entry : batch) {
             if (!entry.replacement)

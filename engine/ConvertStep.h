@@ -26,7 +26,7 @@ StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opM
 // is still replaced only by bytes already on disk, and a failure touches only its own file.
 // Calls done(position, result) for every path, in list order, once its file is replaced
 // or left alone.
-constexpr qsizetype BatchFiles = 64;
-constexpr qint64 BatchBytes = 32 * 1024 * 1024;
+constexpr qsizetype BatchFiles = 256;
+constexpr qint64 BatchBytes = 64 * 1024 * 1024;
 void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
                         const std::function<void(qsizetype position, const StepResult& result)>& done);

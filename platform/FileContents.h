@@ -21,7 +21,7 @@ struct FileIdentity {
 
 struct FileSnapshot {
     QString path;     // as the caller named it
-    QString realPath; // symbolic links resolved: the file that is read and replaced
+    QString realPath; // the file read and replaced: path, or where it leads if it is a link
     FileIdentity identity;
     QByteArray bytes;
 };
@@ -45,7 +45,7 @@ public:
     void rewind();
     // Starts writing what was written to the disk and returns without waiting, so that
     // the files of a batch go to the disk together and flush() then finds most of it done.
-    void startFlush() noexcept;
+    void startFlush();
     // The written bytes reach the disk. commit() calls it when it has not been called.
     void flush();
     // Replaces the original, unless another program changed it since it was read, and
@@ -62,6 +62,8 @@ public:
     const QByteArray& folder() const { return m_folder; }
 
 private:
+    void writeBuffered();
+    void writeThrough(const char* data, qint64 size);
     void replaceOriginal();
     void discard() noexcept;
 
@@ -74,6 +76,8 @@ private:
     qint64 m_written = 0;
     qint64 m_writebackStarted = 0;
     bool m_flushed = false;
+    qint64 m_buffered = 0;
+    char m_buffer[64 * 1024];
 };
 
 // Makes the renames in folder reach the disk. A folder that cannot be synced (some file

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -37,7 +38,7 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b)
 QByteArray folderOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
 // While a large file is written, its writeback is started every this many bytes, so that
@@ -69,14 +70,24 @@ FileSnapshot ReadWholeFile(const QString& path)
     FileSnapshot snapshot;
     snapshot.path = path;
     const QByteArray native = QFile::encodeName(path);
-    char resolved[PATH_MAX];
-    if (!realpath(native.constData(), resolved))
-        throw Error::fromErrno(QStringLiteral("打开文件"), path, errno);
-    snapshot.realPath = QFile::decodeName(resolved);
+    // Only a link as the last part of the path must be resolved, for the rename to
+    // replace the file it points to and not the link; folders on the way may be links.
+    // A path that turns into a link after the look is refused (O_NOFOLLOW).
+    QByteArray target = native;
+    int noFollow = O_NOFOLLOW;
+    struct stat link {};
+    if (lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char resolved[PATH_MAX];
+        if (!realpath(native.constData(), resolved))
+            throw Error::fromErrno(QStringLiteral("打开文件"), path, errno);
+        target = resolved;
+        noFollow = 0;
+    }
+    snapshot.realPath = QFile::decodeName(target);
 
     // O_NONBLOCK: should the path have become a FIFO since it was classified, opening it
     // must not wait for a writer. It changes nothing for a regular file.
-    const int fd = Calls().open(resolved, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = Calls().open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow);
     if (fd < 0)
         throw Error::fromErrno(QStringLiteral("打开文件"), path, errno);
     FdCloser closer{fd};
@@ -153,6 +164,32 @@ FileReplacement::~FileReplacement()
 
 void FileReplacement::write(const char* data, qint64 size)
 {
+    // Small pieces (a byte-order mark, a short file's text) gather into one write.
+    if (m_buffered + size <= qint64(sizeof m_buffer)) {
+        std::memcpy(m_buffer + m_buffered, data, size_t(size));
+        m_buffered += size;
+        m_flushed = false;
+        return;
+    }
+    writeBuffered();
+    if (size < qint64(sizeof m_buffer)) {
+        std::memcpy(m_buffer, data, size_t(size));
+        m_buffered = size;
+    } else {
+        writeThrough(data, size);
+    }
+    m_flushed = false;
+}
+
+void FileReplacement::writeBuffered()
+{
+    const qint64 size = m_buffered;
+    m_buffered = 0;
+    writeThrough(m_buffer, size);
+}
+
+void FileReplacement::writeThrough(const char* data, qint64 size)
+{
     while (size > 0) {
         const ssize_t done = Calls().write(m_fd, data, size_t(size));
         if (done < 0) {
@@ -164,7 +201,6 @@ void FileReplacement::write(const char* data, qint64 size)
         size -= done;
         m_written += done;
     }
-    m_flushed = false;
     if (m_written - m_writebackStarted >= WritebackStep) {
         sync_file_range(m_fd, m_writebackStarted, m_written - m_writebackStarted, SYNC_FILE_RANGE_WRITE);
         m_writebackStarted = m_written;
@@ -173,13 +209,15 @@ void FileReplacement::write(const char* data, qint64 size)
 
 void FileReplacement::rewind()
 {
+    m_buffered = 0;
     if (ftruncate(m_fd, 0) != 0 || lseek(m_fd, 0, SEEK_SET) != 0)
         throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
     m_written = m_writebackStarted = 0;
 }
 
-void FileReplacement::startFlush() noexcept
+void FileReplacement::startFlush()
 {
+    writeBuffered();
     // Only a hint: a failure to write shows at the flush.
     sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
@@ -188,6 +226,7 @@ void FileReplacement::flush()
 {
     if (m_flushed)
         return;
+    writeBuffered();
     if (Calls().fdatasync(m_fd) != 0)
         throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
     m_flushed = true;
