@@ -135,7 +135,9 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     if (m_fd < 0) {
         const int error = errno;
         m_temporary.clear();
-        throw Error::fromErrno(QStringLiteral("在目录中创建临时文件"), QFile::decodeName(m_folder), error);
+        // Named by the file, not the folder: the run reports files.
+        throw Error(QStringLiteral("无法在“%1”所在的目录中创建临时文件，文件未改动：%2")
+                        .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
     }
 
     struct stat st {};
