@@ -1,0 +1,102 @@
+// Fuzz target: the whole conversion of a file holding arbitrary bytes, to each target.
+// Every run either leaves the file byte for byte as it was, or leaves a file whose
+// characters are exactly the original's (the tag option off), or the original's with the
+// tag rewritten (on); no temporary file is ever left. A GB2312 file converted to UTF-8 or
+// UTF-16 and back is the original again, or the way back fails and leaves it as it was.
+#include "engine/CharsetTag.h"
+#include "engine/Convert.h"
+#include "engine/EncodingDetection.h"
+#include "engine/TextCodec.h"
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// On a memory file system where there is one: the flushes cost nothing there.
+QTemporaryDir& folder()
+{
+    static const auto dir = std::make_unique<QTemporaryDir>(QDir(QStringLiteral("/dev/shm")).exists()
+                                                                ? QStringLiteral("/dev/shm/ombrel-fuzz-XXXXXX")
+                                                                : QDir::tempPath() + QStringLiteral("/ombrel-fuzz-XXXXXX"));
+    return *dir;
+}
+
+[[noreturn]] void fault(const char* what)
+{
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        fault("cannot write the fixture");
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fault("the file is gone");
+    return file.readAll();
+}
+
+void onlyTheFileIsLeft()
+{
+    if (QDir(folder().path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size() != 1)
+        fault("a temporary file is left");
+}
+
+// Convert2 on path; answers whether it converted, false also when it failed.
+bool convert(const QString& path, EncodingCode target, bool meta, const QByteArray& before)
+{
+    bool converted = false;
+    try {
+        converted = Convert2(path, target, meta);
+    } catch (const Error&) {
+    }
+    onlyTheFileIsLeft();
+    if (!converted && read(path) != before)
+        fault("a file not converted was changed");
+    return converted;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray original(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString path = folder().filePath(QStringLiteral("f.htm"));
+    write(path, original);
+    const EncodingCode code = DetectEncoding(path);
+
+    for (const EncodingCode target : {Gb2312, Utf8, Utf16Le}) {
+        for (const bool meta : {false, true}) {
+            write(path, original);
+            if (!convert(path, target, meta, original))
+                continue;
+            if (code == NothingToConvert || code == target)
+                fault("a file the skip rule leaves alone was converted");
+            const QString text = DecodeText(original, code, path);
+            const QString written = DecodeText(read(path), target, path);
+            if (written != (meta ? RewriteCharsetTag(text, target) : text))
+                fault("the characters changed");
+            if (code != Gb2312 || meta)
+                continue;
+            const QByteArray converted = read(path);
+            if (convert(path, Gb2312, false, converted) && read(path) != original)
+                fault("GB2312 to another encoding and back is not the original");
+        }
+    }
+    QFile::remove(path);
+    return 0;
+}
