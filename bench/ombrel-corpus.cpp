@@ -9,7 +9,8 @@
 // GBK plain text and plain ASCII. --kinds all adds UTF-8 with and without a byte-order
 // mark, UTF-16LE, files of other extensions and binary-looking files. --large adds one GBK
 // text file of MB megabytes, listed alone. Writes OUT/files.list (every file but the large
-// one, one path a line, relative to OUT) and OUT/large.list. The same seed and options give the same bytes.
+// one, one path a line, relative to OUT) and OUT/large.list. The same seed and options
+// give the same bytes.
 //
 // The Chinese text is random hanzi encoded with ICU, never taken from sample files.
 #include <unicode/ucnv.h>

@@ -177,3 +177,30 @@ TEST(ConvertStep, ReportsWhatHappened)
     EXPECT_TRUE(result.reason.contains(QStringLiteral("硬链接")));
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), QByteArray("\xD6\xD0"));
 }
+
+// A batch reports every file in list order, and a file listed again under another name
+// (a symbolic link) sees the first conversion done, as one file at a time would.
+TEST(ConvertStep, BatchReportsInOrderAndSeesTheSameFileOnce)
+{
+    TempTree tree;
+    const QString real = tree.write(QStringLiteral("real.txt"), "\xD6\xD0");
+    const QString link = tree.path(QStringLiteral("link.txt"));
+    symlink("real.txt", QFile::encodeName(link).constData());
+    const QString latin = tree.write(QStringLiteral("latin.txt"), "caf\xE9");
+    const QString utf8 = tree.write(QStringLiteral("utf8.txt"), "\xEF\xBB\xBF\xE4\xB8\xAD");
+    const QString missing = tree.path(QStringLiteral("missing.txt"));
+
+    QList<qsizetype> positions;
+    QList<StepResult::Kind> kinds;
+    ConvertListedFiles({real, latin, link, utf8, missing}, Utf8, false,
+                       [&](qsizetype position, const StepResult& result) {
+                           positions.append(position);
+                           kinds.append(result.kind);
+                       });
+    EXPECT_EQ(positions, (QList<qsizetype>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(kinds, (QList<StepResult::Kind>{StepResult::Converted, StepResult::Failed, StepResult::Skipped,
+                                              StepResult::Skipped, StepResult::Skipped}));
+    EXPECT_EQ(tree.read(QStringLiteral("real.txt")), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD"));
+    EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("latin.txt"), QStringLiteral("link.txt"),
+                                           QStringLiteral("real.txt"), QStringLiteral("utf8.txt")}));
+}
