@@ -176,12 +176,15 @@ void frmMain::CmdFileOp_Click(int Index)
     case 1:
         addFolder();
         break;
-    case 2:
-        RemoveSelectedFile(m_list, selectedEntry());
-        // The list view would select the entry that moved up; no entry is selected instead.
-        List1->selectionModel()->clearSelection();
+    case 2: {
+        const int selected = selectedEntry();
+        // With a current entry the list view selects the one that takes the removed one's
+        // place, and that selection would set the tool tip: no entry is selected instead.
+        List1->selectionModel()->clear();
+        RemoveSelectedFile(m_list, selected);
         RefreshCounts();
         break;
+    }
     case 3:
         if (ClearPendingList(m_list, m_dialogs))
             RefreshCounts();
