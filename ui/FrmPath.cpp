@@ -65,7 +65,7 @@ FrmPath::FrmPath(QWidget* owner, Dialogs& dialogs, FolderDialog& folderDialog)
     connect(CmdCancel, &QPushButton::clicked, this, &FrmPath::CmdCancel_Click);
     connect(CmdFolder, &QPushButton::clicked, this, &FrmPath::CmdFolder_Click);
     connect(CmdAdd, &QPushButton::clicked, this, [this] { AddPattern(m_patterns, m_dialogs); });
-    connect(CmdRemove, &QPushButton::clicked, this, [this] { RemovePattern(m_patterns, selectedPattern(), m_dialogs); });
+    connect(CmdRemove, &QPushButton::clicked, this, &FrmPath::CmdRemove_Click);
 
     Form_Load();
 }
@@ -117,6 +117,15 @@ void FrmPath::CmdFolder_Click()
     picker.sethwnd(this);
     picker.GetFolder();
     txtFolder->setText(picker.Folder().toString());
+}
+
+void FrmPath::CmdRemove_Click()
+{
+    const int selected = selectedPattern();
+    // With a current entry the list view selects the one that takes the removed one's
+    // place: a second press would then remove it unchosen. No entry is selected instead.
+    LstExt->selectionModel()->clear();
+    RemovePattern(m_patterns, selected, m_dialogs);
 }
 
 int FrmPath::selectedPattern() const

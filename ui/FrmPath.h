@@ -45,6 +45,7 @@ private:
     void CmdOK_Click();
     void CmdCancel_Click();
     void CmdFolder_Click();
+    void CmdRemove_Click();
     int selectedPattern() const;
 
     Dialogs& m_dialogs;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "collect/PendingList.h"
+#include "tests/support/PrintQt.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ScriptedFileDialog.h"
 #include "tests/support/ScriptedFolderDialog.h"
