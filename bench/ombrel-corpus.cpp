@@ -9,7 +9,7 @@
 // GBK plain text and plain ASCII. --kinds all adds UTF-8 with and without a byte-order
 // mark, UTF-16LE, files of other extensions and binary-looking files. --large adds one GBK
 // text file of MB megabytes, listed alone. Writes OUT/files.list (every file but the large
-// one, one path a line, relative to OUT) and OUT/large.list. The same seed and options
+// one, one path a line, relative to OUT, folder by folder) and OUT/large.list. The same seed and options
 // give the same bytes.
 //
 // The Chinese text is random hanzi encoded with ICU, never taken from sample files.
@@ -274,7 +274,7 @@ int main(int argc, char** argv)
         fs::create_directory(folders.back());
     }
 
-    std::ofstream list(root / "files.list", std::ios::binary);
+    std::vector<fs::path> made;
     std::uniform_real_distribution<double> logSize(std::log(300.0), std::log(300.0 * 1024));
     for (size_t i = 0; i < files; ++i) {
         const Kind kind = pickKind(maker, *kinds);
@@ -282,8 +282,13 @@ int main(int argc, char** argv)
         auto [bytes, extension] = makeFile(maker, kind, size);
         const fs::path path = folders[maker.pick(folders.size())] / ("f" + std::to_string(i) + extension);
         writeFile(path, bytes);
-        list << path.lexically_relative(root).string() << '\n';
+        made.push_back(path.lexically_relative(root));
     }
+    // In the order of a folder scan: folder by folder, as the add-folder command lists them.
+    std::sort(made.begin(), made.end());
+    std::ofstream list(root / "files.list", std::ios::binary);
+    for (const fs::path& path : made)
+        list << path.string() << '\n';
 
     std::ofstream large(root / "large.list", std::ios::binary);
     if (largeMb > 0) {

@@ -75,6 +75,10 @@ void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     std::vector<Entry> batch;
     qsizetype waiting = 0; // entries of the batch with a replacement
     qint64 bytes = 0;
+    // Each folder is synced once, after the last batch: a crash before that may undo a
+    // rename, which leaves the original, and the disk's journal takes the renames in
+    // within seconds by itself.
+    QSet<QByteArray> folders;
 
     const auto finishBatch = [&] {
         // All flushes first: the first makes the disk's journal take in every file of the
@@ -85,7 +89,6 @@ void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             if (entry.result.kind == StepResult::Failed)
                 entry.replacement.reset();
         }
-        QSet<QByteArray> folders;
         for (Entry& entry : batch) {
             if (!entry.replacement)
                 continue;
@@ -95,8 +98,6 @@ void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             });
             entry.replacement.reset();
         }
-        for (const QByteArray& folder : folders)
-            SyncFolder(folder);
         for (const Entry& entry : batch)
             done(entry.position, entry.result);
         batch.clear();
@@ -129,4 +130,6 @@ void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             finishBatch();
     }
     finishBatch();
+    for (const QByteArray& folder : folders)
+        SyncFolder(folder);
 }

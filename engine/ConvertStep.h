@@ -25,7 +25,7 @@ StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opM
 // to the disk together, and then replace their files one by one in list order. Each file
 // is still replaced only by bytes already on disk, and a failure touches only its own file.
 // Calls done(position, result) for every path, in list order, once its file is replaced
-// or left alone.
+// or left alone. The folders are synced at the end, so that the renames are on disk too.
 constexpr qsizetype BatchFiles = 256;
 constexpr qint64 BatchBytes = 64 * 1024 * 1024;
 void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
