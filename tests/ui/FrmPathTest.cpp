@@ -83,6 +83,7 @@ protected:
 TEST_F(AddFolder, FirstShowingWithNothingStored)
 {
     open();
+    EXPECT_EQ(frmPath(), nullptr);
     addFolder([&](FrmPath& d) {
         EXPECT_EQ(QApplication::activeModalWidget(), &d);
         EXPECT_EQ(d.parentWidget(), window.get());
@@ -162,22 +163,30 @@ TEST_F(AddFolder, FirstShowingWithNothingStored)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
-TEST_F(AddFolder, CancelOrABlankFieldScansNothingAndLeavesTheCaptions)
+TEST_F(AddFolder, CancelABlankFieldOrNoPatternScansNothingAndLeavesTheCaptions)
 {
     const struct {
         const char* what;
         QString typed;
+        bool removeEveryPattern;
         const char* button;
     } cases[] = {
-        {"Cancel with a folder that holds matching files", site(), "CmdCancel"},
-        {"OK with an empty field", QString(), "CmdOK"},
-        {"OK with only spaces", QStringLiteral("   "), "CmdOK"},
+        {"Cancel with a folder that holds matching files", site(), false, "CmdCancel"},
+        {"OK with an empty field", QString(), false, "CmdOK"},
+        {"OK with only spaces", QStringLiteral("   "), false, "CmdOK"},
+        {"OK with every pattern removed", site(), true, "CmdOK"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         openAfterARun({missing()});
         addFolder([&](FrmPath& d) {
             TypeFolder(d, c.typed);
+            for (int left = 9; c.removeEveryPattern && left > 0; --left) {
+                // From the top and from the bottom, each chosen before the press.
+                ClickRow(*LstExt(d), left % 2 == 0 ? 0 : left - 1);
+                Press(d, "CmdRemove");
+                ASSERT_EQ(ShownPatterns(d).size(), left - 1);
+            }
             Press(d, c.button);
         });
         EXPECT_EQ(frmPath()->PathCancel, c.button == std::string("CmdCancel"));
@@ -187,26 +196,6 @@ TEST_F(AddFolder, CancelOrABlankFieldScansNothingAndLeavesTheCaptions)
         EXPECT_TRUE(dialogs.cursorChanges.isEmpty());
         EXPECT_TRUE(dialogs.shown.isEmpty());
     }
-}
-
-TEST_F(AddFolder, WithEveryPatternRemovedOkScansNothing)
-{
-    openAfterARun({missing()});
-    addFolder([&](FrmPath& d) {
-        TypeFolder(d, site());
-        for (int left = 9; left > 0; --left) {
-            ClickRow(*LstExt(d), left % 2 == 0 ? 0 : left - 1);
-            Press(d, "CmdRemove");
-            ASSERT_EQ(ShownPatterns(d).size(), left - 1);
-        }
-        Press(d, "CmdOK");
-    });
-    EXPECT_FALSE(frmPath()->PathCancel);
-    EXPECT_EQ(list.entries(), QStringList{missing()});
-    EXPECT_EQ(countCaption(), StaleCount());
-    EXPECT_EQ(progressCaption(), Finished());
-    EXPECT_TRUE(dialogs.cursorChanges.isEmpty());
-    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(AddFolder, ThePatternButtonsEditTheListShown)
