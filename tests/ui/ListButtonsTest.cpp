@@ -90,6 +90,7 @@ TEST_F(ListButtons, ClearAsksFirstUnlessTheListIsEmpty)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         openAfterARun({a(), b()});
+        ClickRow(*list1(), 0);
         if (c.emptyBehindTheWindow)
             list.clear();
         if (c.answer)
@@ -100,6 +101,7 @@ TEST_F(ListButtons, ClearAsksFirstUnlessTheListIsEmpty)
         EXPECT_EQ(countCaption(), c.count);
         EXPECT_EQ(progressCaption(), c.progress);
         EXPECT_TRUE(dialogs.yesNoAnswers.isEmpty());
+        EXPECT_EQ(list1()->toolTip(), a());
     }
 }
 
