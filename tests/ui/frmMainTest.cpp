@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedFileDialog.h"
 #include "tests/support/ScriptedFolderDialog.h"
 #include "tests/support/TempTree.h"
+#include "tests/ui/PaintWatch.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -34,26 +35,6 @@ namespace {
 const QByteArray GbText = "\xD6\xD0";                        // 中 in GB2312
 const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD";       // 中 in UTF-8, as the run writes it
 const QByteArray NoGb2312 = "caf\xE9";                       // fails the UTF-8 test, and is no GB2312 either
-
-// Calls back on each paint of a widget, before it is painted.
-class PaintWatch : public QObject
-{
-public:
-    PaintWatch(QWidget* widget, std::function<void()> onPaint) : m_onPaint(std::move(onPaint))
-    {
-        widget->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_onPaint();
-        return false;
-    }
-
-private:
-    std::function<void()> m_onPaint;
-};
 
 class MainWindow : public ::testing::Test
 {
