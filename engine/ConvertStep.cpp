@@ -70,7 +70,8 @@ StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opM
 }
 
 void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
-                        const std::function<void(qsizetype position, const StepResult& result)>& done)
+                        const std::function<void(qsizetype position, const StepResult& result)>& done,
+                        const std::function<void(qsizetype position)>& starting)
 {
     std::vector<Entry> batch;
     qsizetype waiting = 0; // entries of the batch with a replacement
@@ -106,6 +107,8 @@ void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     };
 
     for (qsizetype position = 0; position < paths.size(); ++position) {
+        if (starting)
+            starting(position);
         const QString& path = paths.at(position);
         StepResult result;
         std::unique_ptr<FileReplacement> replacement = prepareListedFile(path, newCode, opMeta, result);

@@ -24,9 +24,11 @@ StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opM
 // of up to BatchFiles files (or BatchBytes) are written to their temporary files first, go
 // to the disk together, and then replace their files one by one in list order. Each file
 // is still replaced only by bytes already on disk, and a failure touches only its own file.
-// Calls done(position, result) for every path, in list order, once its file is replaced
-// or left alone. The folders are synced at the end, so that the renames are on disk too.
+// Calls starting(position) before the file at position is worked on, and done(position,
+// result) for every path, in list order, once its file is replaced or left alone (for a
+// batch at a time). The folders are synced at the end, so that the renames are on disk too.
 constexpr qsizetype BatchFiles = 256;
 constexpr qint64 BatchBytes = 64 * 1024 * 1024;
 void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
-                        const std::function<void(qsizetype position, const StepResult& result)>& done);
+                        const std::function<void(qsizetype position, const StepResult& result)>& done,
+                        const std::function<void(qsizetype position)>& starting = {});

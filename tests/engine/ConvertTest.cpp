@@ -190,13 +190,17 @@ TEST(ConvertStep, BatchReportsInOrderAndSeesTheSameFileOnce)
     const QString utf8 = tree.write(QStringLiteral("utf8.txt"), "\xEF\xBB\xBF\xE4\xB8\xAD");
     const QString missing = tree.path(QStringLiteral("missing.txt"));
 
+    QList<qsizetype> started;
     QList<qsizetype> positions;
     QList<StepResult::Kind> kinds;
-    ConvertListedFiles({real, latin, link, utf8, missing}, Utf8, false,
-                       [&](qsizetype position, const StepResult& result) {
-                           positions.append(position);
-                           kinds.append(result.kind);
-                       });
+    ConvertListedFiles(
+        {real, latin, link, utf8, missing}, Utf8, false,
+        [&](qsizetype position, const StepResult& result) {
+            positions.append(position);
+            kinds.append(result.kind);
+        },
+        [&](qsizetype position) { started.append(position); });
+    EXPECT_EQ(started, (QList<qsizetype>{0, 1, 2, 3, 4}));
     EXPECT_EQ(positions, (QList<qsizetype>{0, 1, 2, 3, 4}));
     EXPECT_EQ(kinds, (QList<StepResult::Kind>{StepResult::Converted, StepResult::Failed, StepResult::Skipped,
                                               StepResult::Skipped, StepResult::Skipped}));
