@@ -41,32 +41,25 @@ if [ ! -f "$CORPUS/large.list" ]; then
     "$BUILD/bench/ombrel-corpus" --seed "$SEED" --files "$FILES" --kinds "$KINDS" --large "$LARGE" "$CORPUS"
 fi
 
-# The peers, each run in the copy's folder on a LIST of relative paths.
-iconv_loop() {
+# The peers, each run in the copy's folder on a LIST of relative paths: converter_loop
+# CONVERTER LIST runs "CONVERTER -f GBK -t UTF-8" on each file into a temporary file
+# beside it, then renames that over the file (two program starts a file).
+converter_loop() {
     local file temporary
     while IFS= read -r file; do
-        temporary="${file%/*}/.iconv-tmp"
-        [ "$temporary" = "$file/.iconv-tmp" ] && temporary=.iconv-tmp
-        if iconv -f GBK -t UTF-8 "$file" >"$temporary"; then mv -f "$temporary" "$file"; else rm -f "$temporary"; fi
-    done <"$1"
+        temporary="${file%/*}/.$1-tmp"
+        [ "$temporary" = "$file/.$1-tmp" ] && temporary=".$1-tmp"
+        if "$1" -f GBK -t UTF-8 "$file" >"$temporary"; then mv -f "$temporary" "$file"; else rm -f "$temporary"; fi
+    done <"$2"
 }
-uconv_loop() {
-    local file temporary
-    while IFS= read -r file; do
-        temporary="${file%/*}/.uconv-tmp"
-        [ "$temporary" = "$file/.uconv-tmp" ] && temporary=.uconv-tmp
-        if uconv -f GBK -t UTF-8 "$file" >"$temporary"; then mv -f "$temporary" "$file"; else rm -f "$temporary"; fi
-    done <"$1"
-}
-export -f iconv_loop uconv_loop
+export -f converter_loop
 
 TOOLS=(ombrel ombrel-each iconv uconv python floor durable-floor)
 command_of() { # tool list → the command line
     case "$1" in
     ombrel) echo "$CONVERT --target utf8 --from $2" ;;
     ombrel-each) echo "$CONVERT --target utf8 --each --from $2" ;;
-    iconv) echo "bash -c 'iconv_loop $2'" ;;
-    uconv) echo "bash -c 'uconv_loop $2'" ;;
+    iconv | uconv) echo "bash -c 'converter_loop $1 $2'" ;;
     python) echo "python3 $BENCH/convert.py $2" ;;
     floor) echo "$FLOOR $2" ;;
     durable-floor) echo "$FLOOR --durable $2" ;;
