@@ -6,14 +6,15 @@ QList<FailedFile> ConvertEntries(const QStringList& entries, EncodingCode newCod
                                  const std::function<void(qsizetype position)>& progress)
 {
     QList<FailedFile> failures;
-    const qsizetype count = entries.size();
-    for (qsizetype position = 0; position < count; ++position) {
-        progress(position);
-        const QString& path = entries.at(position);
-        StepResult result = ConvertListedFile(path, newCode, opMeta);
-        if (result.kind == StepResult::Failed)
-            failures.append({path, std::move(result.reason)});
-    }
+    // Batched, so that the files share their flushes to disk; each is still replaced only
+    // by bytes already there, and the results come in list order.
+    ConvertListedFiles(
+        entries, newCode, opMeta,
+        [&](qsizetype position, const StepResult& result) {
+            if (result.kind == StepResult::Failed)
+                failures.append({entries.at(position), result.reason});
+        },
+        progress);
     return failures;
 }
 

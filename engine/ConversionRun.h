@@ -16,7 +16,8 @@ struct FailedFile {
 };
 
 // Calls progress(i) before the entry at position i is worked on. Answers the entries that
-// failed, in list order; a missing or skipped file is no failure.
+// failed, in list order; a missing or skipped file is no failure. When it returns, every
+// converted file is replaced and on the disk.
 QList<FailedFile> ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta,
                                  const std::function<void(qsizetype position)>& progress);
 
