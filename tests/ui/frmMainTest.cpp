@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedFileDialog.h"
 #include "tests/support/ScriptedFolderDialog.h"
 #include "tests/support/TempTree.h"
+#include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/PaintWatch.h"
 
 #include <QCheckBox>
@@ -36,33 +37,13 @@ const QByteArray GbText = "\xD6\xD0";                        // 中 in GB2312
 const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD";       // 中 in UTF-8, as the run writes it
 const QByteArray NoGb2312 = "caf\xE9";                       // fails the UTF-8 test, and is no GB2312 either
 
-class MainWindow : public ::testing::Test
+class MainWindow : public MainWindowFixture
 {
 protected:
-    void SetUp() override { EmptyConfigHome(); }
 
-    // The window as the program makes it, over what the store holds now, shown.
-    frmMain& open(std::chrono::nanoseconds progressRepaintInterval = frmMain::ProgressRepaintInterval)
-    {
-        window = std::make_unique<frmMain>(dialogs, fileDialog, folderDialog, list, progressRepaintInterval);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        QCoreApplication::processEvents();
-        return *window;
-    }
-
-    template <class Control>
-    Control* control(const QString& name) const
-    {
-        Control* found = window->findChild<Control*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-
-    QRadioButton* option(int index) const { return control<QRadioButton>(QStringLiteral("OptCode%1").arg(index)); }
-    QCheckBox* chkMeta() const { return control<QCheckBox>(QStringLiteral("ChkMeta")); }
-    QLabel* label(const char* name) const { return control<QLabel>(QLatin1String(name)); }
-    QPushButton* button(const QString& name) const { return control<QPushButton>(name); }
+    QRadioButton* option(int index) const { return Find<QRadioButton>(*window, QStringLiteral("OptCode%1").arg(index)); }
+    QCheckBox* chkMeta() const { return Find<QCheckBox>(*window, QStringLiteral("ChkMeta")); }
+    QPushButton* button(const QString& name) const { return Find<QPushButton>(*window, name); }
     void run() const { button(QStringLiteral("CmdRun"))->click(); }
 
     QStringList messages() const
@@ -82,12 +63,6 @@ protected:
             && option(2)->isEnabled();
     }
 
-    TempTree tree;
-    ScriptedDialogs dialogs;
-    ScriptedFileDialog fileDialog;
-    ScriptedFolderDialog folderDialog;
-    PendingList list;
-    std::unique_ptr<frmMain> window; // after list: it goes first
 };
 
 } // namespace
@@ -126,7 +101,7 @@ TEST_F(MainWindow, ControlsSitWhereTheTwipsSayAtTheScreensDpi)
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
-        QWidget* widget = control<QWidget>(QLatin1String(c.name));
+        QWidget* widget = Find<QWidget>(*window, QLatin1String(c.name));
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(c.container));
         EXPECT_EQ(widget->geometry(), c.geometry);
@@ -312,7 +287,7 @@ TEST_F(MainWindow, TheToolTipShowsTheLastSelectedPath)
     const QString second = tree.path(QStringLiteral("second.htm"));
     list.append({first, second});
     open();
-    auto* list1 = control<QListView>(QStringLiteral("List1"));
+    auto* list1 = Find<QListView>(*window, QStringLiteral("List1"));
     EXPECT_EQ(list1->toolTip(), QString());
 
     QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list.index(0)).center());
