@@ -39,6 +39,8 @@ bool readList(const char* listName, QStringList& paths)
         QByteArray line = list.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
         if (!line.isEmpty())
             paths.append(QFile::decodeName(line));
     }

@@ -8,12 +8,13 @@ namespace {
 // tag: they take no ">" (the tag would have ended), no "<" (another tag would have begun)
 // and no line feed. That also keeps the search linear on a long line: every try ends at
 // the next "<" or ">". The last run is possessive, which changes nothing since ">" is not
-// in it. \s is spelt out as exactly space, tab, LF, CR, FF and VT.
+// in it. \s is spelt out as exactly space, tab, LF, CR, FF and VT; VT as \x0B, since in
+// this engine \v is any vertical space (U+0085, U+2028 and U+2029 too).
 const QRegularExpression& charsetTag()
 {
     static const QRegularExpression pattern(QStringLiteral(
-        "<meta[ \\t\\n\\r\\f\\v]+[^<>\\n]*content=[^<>\\n][ \\t\\n\\r\\f\\v]*text/html[^<>\\n]"
-        "[ \\t\\n\\r\\f\\v]*charset=[^<>\\n]*+>"));
+        "<meta[ \\t\\n\\r\\f\\x0B]+[^<>\\n]*content=[^<>\\n][ \\t\\n\\r\\f\\x0B]*text/html[^<>\\n]"
+        "[ \\t\\n\\r\\f\\x0B]*charset=[^<>\\n]*+>"));
     return pattern;
 }
 

@@ -10,12 +10,7 @@
 
 bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta)
 {
-    return ConvertClassified(File1, DetectEncoding(File1), NewCode, OpMeta);
-}
-
-bool ConvertClassified(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta)
-{
-    const std::unique_ptr<FileReplacement> replacement = PrepareConversion(path, code, newCode, opMeta);
+    const std::unique_ptr<FileReplacement> replacement = PrepareConversion(File1, DetectEncoding(File1), NewCode, OpMeta);
     if (!replacement)
         return false;
     replacement->commit();

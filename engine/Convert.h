@@ -15,10 +15,8 @@ class FileReplacement;
 // skip rule left it untouched. Throws Error on any failure; the file is then as it was.
 bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta);
 
-// Convert2 for a file that DetectEncoding has just classified as code.
-bool ConvertClassified(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta);
-
-// ConvertClassified up to the rename: the file's new bytes are in a temporary file beside
+// Convert2 up to the rename, for a file that DetectEncoding has just classified as code:
+// the file's new bytes are in a temporary file beside
 // it and on their way to the disk; committing the answer replaces the file, dropping it
 // leaves the file as it was. Null when the skip rule leaves the file alone.
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& path, EncodingCode code, EncodingCode newCode,

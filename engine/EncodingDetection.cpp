@@ -1,6 +1,7 @@
 #include "engine/EncodingDetection.h"
 
 #include "platform/Error.h"
+#include "platform/FileContents.h"
 #include "platform/FileSystem.h"
 
 #include <QByteArray>
@@ -134,8 +135,7 @@ EncodingCode DetectEncoding(const QString& path)
 {
     if (ListFirst(path, 0).isEmpty())
         return NothingToConvert;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("打开“%1”失败：%2").arg(path, file.errorString()));
+    QFile file;
+    OpenRegularFile(file, path);
     return ClassifyContent(file, path);
 }

@@ -11,6 +11,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -307,10 +308,17 @@ bool transcodeCp936ToUtf8(QByteArrayView bytes, const ByteSink& sink)
                 outputs[k].failure = std::current_exception();
             }
         };
+        // Parts that get no thread (the system may refuse one) are converted here.
         std::vector<std::thread> workers;
-        for (size_t k = 1; k < parts.size(); ++k)
-            workers.emplace_back(convert, k);
+        size_t started = 1;
+        try {
+            for (; started < parts.size(); ++started)
+                workers.emplace_back(convert, started);
+        } catch (const std::system_error&) {
+        }
         convert(0);
+        for (size_t k = started; k < parts.size(); ++k)
+            convert(k);
         for (std::thread& worker : workers)
             worker.join();
         for (Output& output : outputs) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // What identifies the file that was read, to see whether it changed before the rename
@@ -28,6 +29,10 @@ struct FileSnapshot {
 
 // Reads the whole file the path names (through symbolic links). Throws on failure.
 FileSnapshot ReadWholeFile(const QString& path);
+
+// Opens the regular file the path names (through symbolic links) for reading into file.
+// Throws when it cannot, and for anything but a regular file, which is never waited for.
+void OpenRegularFile(QFile& file, const QString& path);
 
 // A temporary file that replaces an original on commit() and is removed otherwise.
 // Refuses (throws) a file with other hard links, or one whose owner or group the new file

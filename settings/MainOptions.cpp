@@ -32,6 +32,7 @@ MainOptions RestoreMainOptions(int optionCount)
 
 void StoreMainOptions(int codeIndex, int chkMeta)
 {
-    WriteSetting(Section, CodeIndexKey, QString::number(codeIndex));
+    if (codeIndex >= 0)
+        WriteSetting(Section, CodeIndexKey, QString::number(codeIndex));
     WriteSetting(Section, ChkMetaKey, QString::number(chkMeta));
 }

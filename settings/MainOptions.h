@@ -19,5 +19,6 @@ struct MainOptions {
 // a "ChkMeta" number that is no check-box value, counts as its default "0".
 MainOptions RestoreMainOptions(int optionCount);
 
-// Writes "Option"/"CodeIndex" and then "Option"/"ChkMeta" as decimal text.
+// Writes "Option"/"CodeIndex" and then "Option"/"ChkMeta" as decimal text. A codeIndex of
+// -1 (no option selected) leaves the stored index as it was.
 void StoreMainOptions(int codeIndex, int chkMeta);

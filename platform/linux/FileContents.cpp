@@ -65,6 +65,24 @@ struct FdCloser {
 
 } // namespace
 
+void OpenRegularFile(QFile& file, const QString& path)
+{
+    // O_NONBLOCK: should the path have become a FIFO since it was listed, opening it must
+    // not wait for a writer. It changes nothing for a regular file.
+    const int fd = Calls().open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw Error::fromErrno(QStringLiteral("打开文件"), path, errno);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Error(QStringLiteral("“%1”不是普通文件").arg(path));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw Error(QStringLiteral("打开“%1”失败：%2").arg(path, file.errorString()));
+    }
+}
+
 FileSnapshot ReadWholeFile(const QString& path)
 {
     FileSnapshot snapshot;

@@ -170,7 +170,9 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
         {"GB2312 to UTF-16", gbPages, Gb2312, Utf16Le},
         {"large GB2312 to UTF-8", large, Gb2312, Utf8},
         {"large GB2312 needing GB18030 at its end", large + fourByte, Gb2312, Utf8},
-        {"large GB2312 invalid in a late part", large.left(15 * 1024 * 1024) + "\xFF" + large, Gb2312, Utf8},
+        // Past the first round of parts, so that a round is already written when it fails.
+        {"large GB2312 invalid in a late part", (large + large).left(35 * 1024 * 1024) + "\x81\x7F" + large, Gb2312,
+         Utf8},
         {"lead byte cut by the end of a large file", large + "\xD6", Gb2312, Utf8},
         {"UTF-8 to GB2312", "\xEF\xBB\xBF\xE4\xB8\xAD\r\n\xE6\x96\x87", Utf8, Gb2312},
         {"UTF-8 with an emoji to GB2312", "a\nb\n\xF0\x9F\x98\x80", Utf8, Gb2312},

@@ -42,6 +42,23 @@ TEST(FileContents, ReadsTheWholeFile)
     EXPECT_THROW(ReadWholeFile(tree.makeFolder(QStringLiteral("folder"))), Error);
 }
 
+// A FIFO has no writer here: opening it the ordinary way would wait for ever.
+TEST(FileContents, OpensOnlyARegularFileAndNeverWaits)
+{
+    TempTree tree;
+    QFile file;
+    OpenRegularFile(file, tree.write(QStringLiteral("a.txt"), "abc"));
+    EXPECT_EQ(file.readAll(), QByteArray("abc"));
+    const QString pipe = tree.path(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(native(pipe).constData(), 0644), 0);
+    for (const QString& path : {pipe, tree.makeFolder(QStringLiteral("folder")), tree.path(QStringLiteral("missing"))}) {
+        SCOPED_TRACE(path.toStdString());
+        QFile other;
+        EXPECT_THROW(OpenRegularFile(other, path), Error);
+        EXPECT_FALSE(other.isOpen());
+    }
+}
+
 TEST(FileContents, CommitReplacesAndKeepsPermissions)
 {
     TempTree tree;
