@@ -18,29 +18,109 @@ const QRegularExpression& charsetTag()
     return pattern;
 }
 
-QString replacementTag(EncodingCode newCode)
+// <meta charset=…>, the charset the first attribute, its value in capture 1 (double
+// quotes), 2 (single quotes) or 3 (none). Letter case is spelt out rather than left to the
+// engine's case folding, which would let "ſ" (U+017F) stand for "s": HTML ignores the
+// case of ASCII letters only. An unquoted value ends before a "/", so that the "/" of
+// "<meta charset=utf-8/>" stays where it is.
+const QRegularExpression& shortCharsetTag()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "<[Mm][Ee][Tt][Aa][ \\t\\n\\r\\f\\x0B]+[Cc][Hh][Aa][Rr][Ss][Ee][Tt][ \\t\\n\\r\\f\\x0B]*=[ \\t\\n\\r\\f\\x0B]*"
+        "(?:\"([^\"<>]*)\"|'([^'<>]*)'|([^ \\t\\n\\r\\f\\x0B\"'<>/=`]+))[^<>]*+>"));
+    return pattern;
+}
+
+// The XML declaration as XML spells it (lower case, white space of four kinds), with its
+// encoding name in capture 3. Its version is a version number, so the declaration holds no
+// "<" past its first character and no tag is ever found inside it.
+const QRegularExpression& xmlDeclaration()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "\\A<\\?xml[ \\t\\r\\n]+version[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')1\\.[0-9]+\\1"
+        "[ \\t\\r\\n]+encoding[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')([A-Za-z][A-Za-z0-9._-]*)\\2"
+        "(?:[ \\t\\r\\n]+standalone[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')(?:yes|no)\\4)?[ \\t\\r\\n]*\\?>"));
+    return pattern;
+}
+
+// What each target's declarations say. The http-equiv tag is removed for UTF-16, as is
+// a <meta charset> tag: the mark is what a browser goes by, and a browser takes "utf-16"
+// in such a tag for UTF-8. XML has a name for UTF-16, with the mark in front.
+struct Declarations {
+    QString httpEquivTag;
+    QString htmlName;
+    QString xmlName;
+};
+
+Declarations declarationsOf(EncodingCode newCode)
 {
     switch (newCode) {
     case Gb2312:
-        return QStringLiteral("<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />");
+        return {QStringLiteral("<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />"),
+                QStringLiteral("gb2312"), QStringLiteral("GB2312")};
     case Utf8:
-        return QStringLiteral("<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />");
+        return {QStringLiteral("<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />"),
+                QStringLiteral("utf-8"), QStringLiteral("UTF-8")};
     default:
-        return {};
+        return {{}, {}, QStringLiteral("UTF-16")};
     }
+}
+
+// Replaces the span [start, start + length) of text, once every match that shares the
+// text has been dropped: then the text is changed in place, not copied.
+void replaceSpan(QString& text, qsizetype start, qsizetype length, const QString& replacement)
+{
+    if (start >= 0)
+        text.replace(start, length, replacement);
+}
+
+void rewriteXmlDeclaration(QString& text, const QString& name)
+{
+    qsizetype start = -1, length = 0;
+    {
+        const QRegularExpressionMatch match = xmlDeclaration().match(text);
+        if (match.hasMatch())
+            start = match.capturedStart(3), length = match.capturedLength(3);
+    }
+    replaceSpan(text, start, length, name);
+}
+
+// False when the text holds no tag of this form.
+bool rewriteHttpEquivTag(QString& text, const QString& replacement)
+{
+    QString tag;
+    {
+        const QRegularExpressionMatch match = charsetTag().match(text);
+        if (!match.hasMatch())
+            return false;
+        tag = match.captured(0);
+    }
+    text.replace(tag, replacement, Qt::CaseSensitive);
+    return true;
+}
+
+// The value gets name; an empty name removes the tag.
+void rewriteShortTag(QString& text, const QString& name)
+{
+    qsizetype start = -1, length = 0;
+    {
+        const QRegularExpressionMatch match = shortCharsetTag().match(text);
+        if (!match.hasMatch())
+            return;
+        const int group = name.isEmpty() ? 0 : match.capturedStart(1) >= 0 ? 1 : match.capturedStart(2) >= 0 ? 2 : 3;
+        start = match.capturedStart(group);
+        length = match.capturedLength(group);
+    }
+    replaceSpan(text, start, length, name);
 }
 
 } // namespace
 
 QString RewriteCharsetTag(QString text, EncodingCode newCode)
 {
-    QString tag;
-    {
-        const QRegularExpressionMatch match = charsetTag().match(text);
-        if (!match.hasMatch())
-            return text;
-        tag = match.captured(0);
-    } // the match shares the text: without it, the text is replaced in place, not copied
-    text.replace(tag, replacementTag(newCode), Qt::CaseSensitive);
+    const Declarations declarations = declarationsOf(newCode);
+    rewriteXmlDeclaration(text, declarations.xmlName);
+    if (!rewriteHttpEquivTag(text, declarations.httpEquivTag))
+        rewriteShortTag(text, declarations.htmlName);
     return text;
 }

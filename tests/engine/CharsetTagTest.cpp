@@ -8,16 +8,26 @@ const QString Utf8Tag = QStringLiteral("<meta content=\"text/html; charset=utf-8
 const QString GbTag = QStringLiteral("<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />");
 const QString Common = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">");
 
+struct Case {
+    const char* what;
+    QString text;
+    EncodingCode target;
+    QString expected;
+};
+
+void expectRewrites(std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RewriteCharsetTag(c.text, c.target), c.expected);
+    }
+}
+
 } // namespace
 
 TEST(CharsetTag, RewritesTheFirstCharsetTagOnly)
 {
-    const struct {
-        const char* what;
-        QString text;
-        EncodingCode target;
-        QString expected;
-    } cases[] = {
+    expectRewrites({
         {"common form on its own line", QStringLiteral("<head>\r\n  ") + Common + QStringLiteral("\r\n"), Utf8,
          QStringLiteral("<head>\r\n  ") + Utf8Tag + QStringLiteral("\r\n")},
         {"to GB2312", QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"), Gb2312, GbTag},
@@ -31,7 +41,6 @@ TEST(CharsetTag, RewritesTheFirstCharsetTagOnly)
          Utf8, Utf8Tag},
         {"names in capitals are not matched", QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=gb2312\">"),
          Utf8, QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=gb2312\">")},
-        {"short form is not matched", QStringLiteral("<meta charset=\"gb2312\">"), Utf8, QStringLiteral("<meta charset=\"gb2312\">")},
         {"line feed where white space may stand",
          QStringLiteral("<meta\n http-equiv=\"Content-Type\" content=\"\n text/html;\n charset=gb2312\">"), Utf8, Utf8Tag},
         {"line feed anywhere else",
@@ -48,11 +57,7 @@ TEST(CharsetTag, RewritesTheFirstCharsetTagOnly)
          QStringLiteral("<meta name=\"keywords\" content=\"a\">") + Common + QStringLiteral("<link rel=\"x\">"), Utf8,
          QStringLiteral("<meta name=\"keywords\" content=\"a\">") + Utf8Tag + QStringLiteral("<link rel=\"x\">")},
         {"an unclosed meta before the tag", QStringLiteral("<meta name=x ") + Common, Utf8, QStringLiteral("<meta name=x ") + Utf8Tag},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(RewriteCharsetTag(c.text, c.target), c.expected);
-    }
+    });
 }
 
 TEST(CharsetTag, LongOneLinePageWithManyTags)
@@ -63,4 +68,48 @@ TEST(CharsetTag, LongOneLinePageWithManyTags)
         page += filler;
     const QString text = page + Common + page;
     EXPECT_EQ(RewriteCharsetTag(text, Utf8), page + Utf8Tag + page);
+}
+
+TEST(CharsetTag, ShortFormAndXmlDeclaration)
+{
+    expectRewrites({
+        {"double quotes", QStringLiteral("<head><meta charset=\"gb2312\"><title>"), Utf8,
+         QStringLiteral("<head><meta charset=\"utf-8\"><title>")},
+        {"single quotes, to GB2312", QStringLiteral("<meta charset='UTF-8'>"), Gb2312, QStringLiteral("<meta charset='gb2312'>")},
+        {"no quotes, closed by />", QStringLiteral("<meta charset=gb2312/>"), Utf8, QStringLiteral("<meta charset=utf-8/>")},
+        {"no quotes, white space and another attribute",
+         QStringLiteral("<META\n CharSet = GBK id=x>"), Utf8, QStringLiteral("<META\n CharSet = utf-8 id=x>")},
+        {"only the first such tag", QStringLiteral("<meta charset=\"gbk\"><meta charset=\"gbk\">"), Utf8,
+         QStringLiteral("<meta charset=\"utf-8\"><meta charset=\"gbk\">")},
+        {"UTF-16 removes the one tag", QStringLiteral("a<meta charset=\"gbk\">b<meta charset=\"gbk\">"), Utf16Le,
+         QStringLiteral("ab<meta charset=\"gbk\">")},
+        {"the http-equiv form goes first, the short one stays",
+         QStringLiteral("<meta charset=\"gbk\">") + Common, Utf8, QStringLiteral("<meta charset=\"gbk\">") + Utf8Tag},
+        {"charset not the first attribute", QStringLiteral("<meta name=x charset=gbk>"), Utf8,
+         QStringLiteral("<meta name=x charset=gbk>")},
+        {"charset inside the content of a tag in capitals",
+         QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=gb2312\">"), Utf8,
+         QStringLiteral("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=gb2312\">")},
+        {"a tag that never closes", QStringLiteral("<meta charset=\"gbk\" <p>"), Utf8, QStringLiteral("<meta charset=\"gbk\" <p>")},
+        {"a quote that never closes", QStringLiteral("<meta charset=\"gbk>"), Utf8, QStringLiteral("<meta charset=\"gbk>")},
+        {"long s is no s", QStringLiteral("<meta char\u017Fet=gbk>"), Utf8, QStringLiteral("<meta char\u017Fet=gbk>")},
+        {"XML declaration", QStringLiteral("<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<a/>"), Utf8,
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>")},
+        {"XML declaration, single quotes and standalone, to GB2312",
+         QStringLiteral("<?xml version='1.0' encoding='utf-8' standalone='yes' ?><a/>"), Gb2312,
+         QStringLiteral("<?xml version='1.0' encoding='GB2312' standalone='yes' ?><a/>")},
+        {"XML declaration to UTF-16", QStringLiteral("<?xml version=\"1.1\" encoding=\"GBK\"?>"), Utf16Le,
+         QStringLiteral("<?xml version=\"1.1\" encoding=\"UTF-16\"?>")},
+        {"XML declaration and a tag of either form",
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"gbk\"?><html><meta charset=\"gbk\">") + Common, Utf8,
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html><meta charset=\"gbk\">") + Utf8Tag},
+        {"XML declaration not at the start", QStringLiteral(" <?xml version=\"1.0\" encoding=\"gbk\"?>"), Utf8,
+         QStringLiteral(" <?xml version=\"1.0\" encoding=\"gbk\"?>")},
+        {"XML declaration without an encoding", QStringLiteral("<?xml version=\"1.0\"?><meta charset=gbk>"), Utf8,
+         QStringLiteral("<?xml version=\"1.0\"?><meta charset=utf-8>")},
+        {"XML declaration with mismatched quotes", QStringLiteral("<?xml version=\"1.0\" encoding=\"gbk'?>"), Utf8,
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"gbk'?>")},
+        {"XML declaration in capitals", QStringLiteral("<?XML version=\"1.0\" encoding=\"gbk\"?>"), Utf8,
+         QStringLiteral("<?XML version=\"1.0\" encoding=\"gbk\"?>")},
+    });
 }
