@@ -89,7 +89,7 @@ int main(int argc, char** argv)
             status = QStringLiteral("skipped");
             break;
         case StepResult::Failed:
-            status = QStringLiteral("failed: ") + result.reason;
+            status = QStringLiteral("failed: ") + result.reason->message();
             anyFailed = true;
             break;
         }

@@ -12,7 +12,7 @@ QList<FailedFile> ConvertEntries(const QStringList& entries, EncodingCode newCod
         entries, newCode, opMeta,
         [&](qsizetype position, const StepResult& result) {
             if (result.kind == StepResult::Failed)
-                failures.append({entries.at(position), result.reason});
+                failures.append({entries.at(position), *result.reason});
         },
         progress);
     return failures;
@@ -27,9 +27,9 @@ QString FailureReport(const QList<FailedFile>& failures)
 {
     QStringList lines{QStringLiteral("以下%1个文件未能转换：").arg(failures.size())};
     for (const FailedFile& failure : failures.first(qMin(failures.size(), FailuresListed))) {
-        // The engine's reasons name the file; one that does not gets the path in front.
-        lines.append(failure.reason.contains(failure.path) ? failure.reason
-                                                           : QStringLiteral("“%1”：%2").arg(failure.path, failure.reason));
+        // A reason about the file names it; one about something else gets the path in front.
+        const QString message = failure.reason.message();
+        lines.append(failure.reason.path() == failure.path ? message : QStringLiteral("“%1”：%2").arg(failure.path, message));
     }
     if (failures.size() > FailuresListed)
         lines.append(QStringLiteral("另有%1个文件未能转换，未列出。").arg(failures.size() - FailuresListed));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/EncodingCode.h"
+#include "platform/Error.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,7 @@
 
 struct FailedFile {
     QString path;
-    QString reason;
+    Error reason;
 };
 
 // Calls progress(i) before the entry at position i is worked on. Answers the entries that

@@ -21,7 +21,7 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
                                                    bool OpMeta)
 {
     if (NewCode != Gb2312 && NewCode != Utf8 && NewCode != Utf16Le)
-        throw Error(QStringLiteral("目标编码代码%1无效").arg(int(NewCode)));
+        throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
     if (code == NothingToConvert || code == NewCode)
         return nullptr;
 
@@ -31,7 +31,7 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
     QBuffer content(&snapshot.bytes);
     content.open(QIODevice::ReadOnly);
     if (ClassifyContent(content, File1) != code)
-        throw Error(QStringLiteral("“%1”在转换过程中被其他程序修改，没有转换").arg(File1));
+        throw Error(Error::ChangedMeanwhile, File1);
     content.close();
 
     auto replacement = std::make_unique<FileReplacement>(snapshot);

@@ -22,14 +22,14 @@ void reportingFailure(const QString& path, StepResult& result, Work&& work)
         work();
     } catch (const Error& error) {
         result.kind = StepResult::Failed;
-        result.reason = error.message();
+        result.reason = error;
     } catch (const std::bad_alloc&) {
         result.kind = StepResult::Failed;
-        result.reason = QStringLiteral("“%1”太大，内存不足，文件未改动").arg(path);
+        result.reason = Error(Error::OutOfMemory, path);
     } catch (const std::exception& error) {
         // A failure of the system's own (a thread or a lock refused): still this file's.
         result.kind = StepResult::Failed;
-        result.reason = QStringLiteral("转换“%1”失败：%2").arg(path, QString::fromLocal8Bit(error.what()));
+        result.reason = Error(Error::SystemRefused, path).withDetail(QString::fromLocal8Bit(error.what()));
     }
 }
 

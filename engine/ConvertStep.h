@@ -4,18 +4,20 @@
 #pragma once
 
 #include "engine/EncodingCode.h"
+#include "platform/Error.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 struct StepResult {
     enum Kind { Converted, Skipped, Failed };
     Kind kind = Skipped;
     bool classified = false; // whether detected holds the file's code
     EncodingCode detected = NothingToConvert;
-    QString reason;          // why it failed, for the user
+    std::optional<Error> reason; // why it failed, when it did
 };
 
 StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta);

@@ -21,7 +21,7 @@ QByteArray readUpTo(QIODevice& in, qint64 n, const QString& name)
     while (filled < n) {
         const qint64 got = in.read(bytes.data() + filled, n - filled);
         if (got < 0)
-            throw Error(QStringLiteral("读取“%1”失败：%2").arg(name, in.errorString()));
+            throw Error(Error::CannotRead, name).withDetail(in.errorString());
         if (got == 0)
             break;
         filled += got;

@@ -11,6 +11,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -44,7 +45,7 @@ const Charset& charsetOf(EncodingCode code)
     case NothingToConvert:
         break;
     }
-    throw Error(QStringLiteral("没有编码代码为%1的字符集").arg(int(code)));
+    throw Error(Error::NoCharsetForCode).withCode(int(code));
 }
 
 // ICU's own stop callbacks let unmappable "default ignorable" characters (soft hyphen,
@@ -71,19 +72,17 @@ Converter openStrict(const Charset& charset)
         ucnv_setFromUCallBack(converter.get(), stopFromUnicode, nullptr, nullptr, nullptr, &status);
     }
     if (U_FAILURE(status))
-        throw Error(QStringLiteral("无法打开字符集%1：%2").arg(QLatin1String(charset.converter), QLatin1String(u_errorName(status))));
+        throw Error(Error::CannotOpenCharset)
+            .inCharset(QLatin1String(charset.converter))
+            .withDetail(QLatin1String(u_errorName(status)));
     return converter;
 }
 
-struct DecodeFault {
-    qint64 offset = -1; // of the first byte that is not valid, -1 when there is none
-    QByteArray bytes;
-};
-
 // Decodes all of bytes, handing the text to piece in the order it comes; stops at the
-// first byte sequence the charset does not define.
+// first byte sequence the charset does not define, and answers it as an InvalidBytes
+// Error at its offset in bytes, without the path.
 template <typename Piece>
-DecodeFault decodePieces(const Charset& charset, QByteArrayView bytes, Piece&& piece)
+std::optional<Error> decodePieces(const Charset& charset, QByteArrayView bytes, Piece&& piece)
 {
     Converter converter = openStrict(charset);
     const char* source = bytes.data();
@@ -105,10 +104,9 @@ DecodeFault decodePieces(const Charset& charset, QByteArrayView bytes, Piece&& p
         ucnv_getInvalidChars(converter.get(), invalid, &invalidLength, &ignored);
         if (U_FAILURE(ignored))
             invalidLength = 0;
-        DecodeFault fault;
-        fault.offset = (source - bytes.data()) - invalidLength;
-        fault.bytes = QByteArray(invalid, invalidLength);
-        return fault;
+        return Error(Error::InvalidBytes)
+            .inCharset(QLatin1String(charset.shownName))
+            .atOffset((source - bytes.data()) - invalidLength, QByteArray(invalid, invalidLength));
     }
 }
 
@@ -464,12 +462,7 @@ private:
     {
         const qsizetype line = m_lineBreaksBefore + piece.first(position).count(u'\n') + 1;
         const char32_t codePoint = character.isEmpty() ? 0 : character.toUcs4().value(0);
-        throw Error(QStringLiteral("“%1”第%2行的字符“%3”（U+%4）无法用%5表示，文件未改动")
-                        .arg(m_path)
-                        .arg(line)
-                        .arg(character)
-                        .arg(QString::number(uint(codePoint), 16).toUpper().rightJustified(4, u'0'))
-                        .arg(QLatin1String(m_charset.shownName)));
+        throw Error(Error::Unrepresentable, m_path).inCharset(QLatin1String(m_charset.shownName)).atLine(line, codePoint);
     }
 
     Converter m_converter; // none for UTF-8 and UTF-16LE
@@ -492,15 +485,6 @@ bool isGb18030FourByte(QByteArrayView bytes, qint64 at)
         && b(3) <= 0x39;
 }
 
-[[noreturn]] void throwDecodeFault(const QString& path, const Charset& charset, const DecodeFault& fault)
-{
-    const QString shown = fault.bytes.isEmpty() ? QStringLiteral("（文件末尾）") : QString::fromLatin1(fault.bytes.toHex(' ').toUpper());
-    throw Error(QStringLiteral("“%1”不是有效的%2文本：偏移%3处的字节%4无法解码，文件未改动")
-                    .arg(path, QLatin1String(charset.shownName))
-                    .arg(fault.offset)
-                    .arg(shown));
-}
-
 // The decode of a file with the charset of its code, and for a GB2312 file whose first
 // fault in code page 936 is a GB18030 four-byte sequence, a second one as GB18030. Each
 // attempt hands its text to the piece function that startAttempt() answers for it.
@@ -513,17 +497,17 @@ void decodeFile(QByteArrayView bytes, EncodingCode code, const QString& path, St
 
     if (&charset == &Gbk && decodeWithCp936Table(body, startAttempt()))
         return;
-    DecodeFault fault = decodePieces(charset, body, startAttempt());
-    if (fault.offset < 0)
+    std::optional<Error> fault = decodePieces(charset, body, startAttempt());
+    if (!fault)
         return;
-    if (&charset == &Gbk && isGb18030FourByte(body, fault.offset)) {
+    if (&charset == &Gbk && isGb18030FourByte(body, fault->offset())) {
         fault = decodePieces(Gb18030, body, startAttempt());
-        if (fault.offset < 0)
+        if (!fault)
             return;
-        throwDecodeFault(path, Gb18030, fault);
     }
-    fault.offset += markLength;
-    throwDecodeFault(path, charset, fault);
+    // The mark of the charset read is the only one a file can have, and counts in the offset.
+    Error error(Error::InvalidBytes, path);
+    throw error.inCharset(fault->charset()).atOffset(fault->offset() + markLength, fault->bytes());
 }
 
 } // namespace

@@ -2,13 +2,132 @@
 
 #include <cstring>
 
-Error::Error(QString message)
-    : m_message(std::move(message))
-    , m_utf8(m_message.toStdString())
+Error::Error(Kind kind, QString path)
+    : m_kind(kind)
+    , m_path(std::move(path))
 {
 }
 
-Error Error::fromErrno(const QString& action, const QString& path, int errorNumber)
+Error::Error(Kind kind, QString path, int errorNumber)
+    : m_kind(kind)
+    , m_path(std::move(path))
+    , m_errorNumber(errorNumber)
 {
-    return Error(QStringLiteral("%1“%2”失败：%3").arg(action, path, QString::fromLocal8Bit(std::strerror(errorNumber))));
+}
+
+Error& Error::withDetail(QString detail)
+{
+    m_detail = std::move(detail);
+    return *this;
+}
+
+Error& Error::inCharset(QString charset)
+{
+    m_charset = std::move(charset);
+    return *this;
+}
+
+Error& Error::atOffset(qint64 offset, QByteArray bytes)
+{
+    m_offset = offset;
+    m_bytes = std::move(bytes);
+    return *this;
+}
+
+Error& Error::atLine(qint64 line, char32_t character)
+{
+    m_line = line;
+    m_character = character;
+    return *this;
+}
+
+Error& Error::withCode(int code)
+{
+    m_code = code;
+    return *this;
+}
+
+Error& Error::withLength(qint64 length, qint64 limit)
+{
+    m_length = length;
+    m_limit = limit;
+    return *this;
+}
+
+QString Error::message() const
+{
+    // The system's reason: strerror's words for errno (C locale, so in English), else the
+    // words the system gave some other way.
+    const QString reason = m_errorNumber != 0 ? QString::fromLocal8Bit(std::strerror(m_errorNumber)) : m_detail;
+    const auto failed = [&](const char* action) { return QStringLiteral("%1“%2”失败：%3").arg(QString::fromUtf8(action), m_path, reason); };
+    switch (m_kind) {
+    case InvalidPath:
+        return QStringLiteral("路径“%1”含有不能出现在路径中的字符").arg(m_path);
+    case NotRegularFile:
+        return QStringLiteral("“%1”不是普通文件").arg(m_path);
+    case CannotOpen:
+        return failed("打开文件");
+    case CannotRead:
+        return failed("读取文件");
+    case InvalidBytes: {
+        const QString shown = m_bytes.isEmpty() ? QStringLiteral("（文件末尾）") : QString::fromLatin1(m_bytes.toHex(' ').toUpper());
+        return QStringLiteral("“%1”不是有效的%2文本：偏移%3处的字节%4无法解码，文件未改动")
+            .arg(m_path, m_charset)
+            .arg(m_offset)
+            .arg(shown);
+    }
+    case Unrepresentable:
+        return QStringLiteral("“%1”第%2行的字符“%3”（U+%4）无法用%5表示，文件未改动")
+            .arg(m_path)
+            .arg(m_line)
+            .arg(QStringView(QChar::fromUcs4(m_character)).toString())
+            .arg(QString::number(uint(m_character), 16).toUpper().rightJustified(4, u'0'))
+            .arg(m_charset);
+    case ChangedMeanwhile:
+        return QStringLiteral("“%1”在转换过程中被其他程序修改，没有转换").arg(m_path);
+    case HardLinked:
+        return QStringLiteral("“%1”还有其他硬链接，替换它会拆开这些链接，因此没有转换").arg(m_path);
+    case CannotCreateTemporary:
+        // Named by the file, not the folder: the run reports files.
+        return QStringLiteral("无法在“%1”所在的目录中创建临时文件，文件未改动：%2").arg(m_path, reason);
+    case CannotKeepOwner:
+        return QStringLiteral("无法让新文件保持“%1”的所有者和用户组，因此没有转换").arg(m_path);
+    case CannotSetPermissions:
+        return failed("设置权限");
+    case CannotWrite:
+        return failed("写入文件");
+    case CannotReplace:
+        return failed("替换文件");
+    case CannotListFolder:
+        return failed("列出目录");
+    case CannotReadAttributes:
+        return failed("读取属性");
+    case CannotWriteAttributes:
+        return failed("修改属性");
+    case OutOfMemory:
+        return QStringLiteral("“%1”太大，内存不足，文件未改动").arg(m_path);
+    case SystemRefused:
+        return QStringLiteral("转换“%1”失败：%2").arg(m_path, reason);
+    case NoCharsetForCode:
+        return QStringLiteral("没有编码代码为%1的字符集").arg(m_code);
+    case InvalidTargetCode:
+        return QStringLiteral("目标编码代码%1无效").arg(m_code);
+    case CannotOpenCharset:
+        return QStringLiteral("无法打开字符集%1：%2").arg(m_charset, reason);
+    case SelectionTooLong:
+        return QStringLiteral("所选文件的名称共长 %1 个字符，超过了 %2 个字符的上限").arg(m_length).arg(m_limit);
+    case SelectionInSeveralFolders:
+        return QStringLiteral("所选的文件不在同一个目录中");
+    }
+    return {};
+}
+
+const char* Error::what() const noexcept
+{
+    try {
+        m_utf8 = message().toStdString();
+    } catch (...) {
+        return "Error";
+    }
+    return m_utf8.c_str();
 }

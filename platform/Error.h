@@ -1,8 +1,15 @@
-// The one exception type of the program: a failure with a message the user can read.
-// Thrown wherever a file-system query, a read, a decode, an encode or a write fails;
-// caught only by the command that started the work (the conversion run, a driver).
+// The one exception type of the program: a failure as facts (what went wrong, on which
+// path, where in the file, the system's errno) with the user's Chinese sentence built from
+// them in one place, so that callers and tests ask "what and where" without reading words.
+// Thrown wherever a file-system query, a read, a decode, an encode or a write fails.
+// Caught where the work started: the per-file step of a conversion run (for the main
+// window's run and the drivers), which keeps the Error as the file's reason; and, where a
+// failure only means "nothing there", the folder scans (a folder that cannot be listed holds
+// nothing to add), the folder text's load (a folder that is gone is not restored) and the
+// Open dialog's step (a result too long is answered with its own message).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <exception>
 #include <string>
@@ -10,17 +17,75 @@
 class Error : public std::exception
 {
 public:
-    explicit Error(QString message);
+    // What went wrong. The facts each kind fills are named beside it; every kind about a
+    // file has its path. A new kind adds a case to the message in Error.cpp.
+    enum Kind {
+        InvalidPath,            // the path holds a NUL, which no system path can
+        NotRegularFile,         // a folder, a FIFO, a device where a file was to be read
+        CannotOpen,             // opening for reading failed: errno, or the system's words
+        CannotRead,             // reading or a look at the file failed: errno or the words
+        InvalidBytes,           // not valid text in charset: offset and bytes of the fault
+        Unrepresentable,        // charset cannot hold the character at line
+        ChangedMeanwhile,       // another program changed the file during its conversion
+        HardLinked,             // refused: replacing the file would split its hard links
+        CannotCreateTemporary,  // the new file beside the original could not be made: errno
+        CannotKeepOwner,        // the new file cannot have the original's owner and group
+        CannotSetPermissions,   // errno
+        CannotWrite,            // writing or flushing the new bytes failed: errno
+        CannotReplace,          // the rename over the original failed: errno
+        CannotListFolder,       // errno
+        CannotReadAttributes,   // errno
+        CannotWriteAttributes,  // errno
+        OutOfMemory,            // the file is too large for the memory there is
+        SystemRefused,          // the system refused a thread or a lock: its words
+        NoCharsetForCode,       // code has no charset (a program fault)
+        InvalidTargetCode,      // code is no target (a program fault)
+        CannotOpenCharset,      // ICU has no converter for charset: its words
+        SelectionTooLong,       // the Open dialog's result is length long, over limit
+        SelectionInSeveralFolders, // the Open dialog's files are not in one folder
+    };
 
-    // The message as the user sees it, in Chinese.
-    const QString& message() const noexcept { return m_message; }
-    const char* what() const noexcept override { return m_utf8.c_str(); }
+    explicit Error(Kind kind, QString path = {});
+    // A failed system call: errno is the call's.
+    Error(Kind kind, QString path, int errorNumber);
 
-    // The message of a failed system call: what was being done, the path, and the
-    // system's own reason for errno (C locale, so the reason itself is in English).
-    static Error fromErrno(const QString& action, const QString& path, int errorNumber);
+    // Facts beside the path, each set by the kind that has it.
+    Error& withDetail(QString detail);              // the system's own words, when no errno
+    Error& inCharset(QString charset);              // its name as the user knows it
+    Error& atOffset(qint64 offset, QByteArray bytes); // byte offset in the file, the bytes there
+    Error& atLine(qint64 line, char32_t character); // one-based line, the character on it
+    Error& withCode(int code);
+    Error& withLength(qint64 length, qint64 limit);
+
+    Kind kind() const noexcept { return m_kind; }
+    const QString& path() const noexcept { return m_path; }
+    int errorNumber() const noexcept { return m_errorNumber; } // 0: none
+    const QString& detail() const noexcept { return m_detail; }
+    const QString& charset() const noexcept { return m_charset; }
+    qint64 offset() const noexcept { return m_offset; } // -1: none
+    const QByteArray& bytes() const noexcept { return m_bytes; }
+    qint64 line() const noexcept { return m_line; } // 0: none
+    char32_t character() const noexcept { return m_character; }
+    int code() const noexcept { return m_code; }
+    qint64 length() const noexcept { return m_length; }
+    qint64 limit() const noexcept { return m_limit; }
+
+    // The sentence the user reads, in Chinese, built from the facts.
+    QString message() const;
+    const char* what() const noexcept override;
 
 private:
-    QString m_message;
-    std::string m_utf8;
+    Kind m_kind;
+    QString m_path;
+    int m_errorNumber = 0;
+    QString m_detail;
+    QString m_charset;
+    qint64 m_offset = -1;
+    QByteArray m_bytes;
+    qint64 m_line = 0;
+    char32_t m_character = 0;
+    int m_code = 0;
+    qint64 m_length = 0;
+    qint64 m_limit = 0;
+    mutable std::string m_utf8;
 };

@@ -8,7 +8,7 @@ namespace {
 void checkLength(const QString& result)
 {
     if (result.size() > MaxOpenResultLength)
-        throw Error(QStringLiteral("所选文件的名称共长 %1 个字符，超过了 %2 个字符的上限").arg(result.size()).arg(MaxOpenResultLength));
+        throw Error(Error::SelectionTooLong).withLength(result.size(), MaxOpenResultLength);
 }
 
 } // namespace
@@ -28,7 +28,7 @@ QString OpenResultText(const QStringList& chosen)
     QString result = folder.toString();
     for (const QString& path : chosen) {
         if (QStringView(path).left(folderEnd(path)) != folder)
-            throw Error(QStringLiteral("所选的文件不在同一个目录中"));
+            throw Error(Error::SelectionInSeveralFolders);
         result += QChar(u'\0');
         result += QStringView(path).mid(path.lastIndexOf(separator) + 1);
     }

@@ -60,7 +60,7 @@ void prefault(QByteArray& bytes)
 
 struct FdCloser {
     int fd;
-    ~FdCloser() { ::close(fd); }
+    ~FdCloser() { Calls().close(fd); }
 };
 
 } // namespace
@@ -71,15 +71,15 @@ void OpenRegularFile(QFile& file, const QString& path)
     // not wait for a writer. It changes nothing for a regular file.
     const int fd = Calls().open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        throw Error::fromErrno(QStringLiteral("打开文件"), path, errno);
+        throw Error(Error::CannotOpen, path, errno);
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw Error(QStringLiteral("“%1”不是普通文件").arg(path));
+    if (Calls().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Calls().close(fd);
+        throw Error(Error::NotRegularFile, path);
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw Error(QStringLiteral("打开“%1”失败：%2").arg(path, file.errorString()));
+        Calls().close(fd);
+        throw Error(Error::CannotOpen, path).withDetail(file.errorString());
     }
 }
 
@@ -94,10 +94,10 @@ FileSnapshot ReadWholeFile(const QString& path)
     QByteArray target = native;
     int noFollow = O_NOFOLLOW;
     struct stat link {};
-    if (lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (Calls().lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
         char resolved[PATH_MAX];
         if (!realpath(native.constData(), resolved))
-            throw Error::fromErrno(QStringLiteral("打开文件"), path, errno);
+            throw Error(Error::CannotOpen, path, errno);
         target = resolved;
         noFollow = 0;
     }
@@ -107,13 +107,13 @@ FileSnapshot ReadWholeFile(const QString& path)
     // must not wait for a writer. It changes nothing for a regular file.
     const int fd = Calls().open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow);
     if (fd < 0)
-        throw Error::fromErrno(QStringLiteral("打开文件"), path, errno);
+        throw Error(Error::CannotOpen, path, errno);
     FdCloser closer{fd};
     struct stat st {};
-    if (fstat(fd, &st) != 0)
-        throw Error::fromErrno(QStringLiteral("读取文件"), path, errno);
+    if (Calls().fstat(fd, &st) != 0)
+        throw Error(Error::CannotRead, path, errno);
     if (!S_ISREG(st.st_mode))
-        throw Error(QStringLiteral("“%1”不是普通文件").arg(path));
+        throw Error(Error::NotRegularFile, path);
     snapshot.identity = identityOf(st);
 
     QByteArray& bytes = snapshot.bytes;
@@ -123,11 +123,11 @@ FileSnapshot ReadWholeFile(const QString& path)
     for (;;) {
         if (filled == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t got = Calls().read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error::fromErrno(QStringLiteral("读取文件"), path, errno);
+            throw Error(Error::CannotRead, path, errno);
         }
         if (got == 0)
             break;
@@ -144,7 +144,7 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     , m_expected(original.identity)
 {
     if (m_expected.links > 1)
-        throw Error(QStringLiteral("“%1”还有其他硬链接，替换它会拆开这些链接，因此没有转换").arg(m_path));
+        throw Error(Error::HardLinked, m_path);
 
     // The leading dot keeps a leftover out of folder scans; the folder is the original's,
     // so that the rename stays on one file system.
@@ -153,27 +153,25 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     if (m_fd < 0) {
         const int error = errno;
         m_temporary.clear();
-        // Named by the file, not the folder: the run reports files.
-        throw Error(QStringLiteral("无法在“%1”所在的目录中创建临时文件，文件未改动：%2")
-                        .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
+        throw Error(Error::CannotCreateTemporary, m_path, error);
     }
 
     struct stat st {};
-    if (fstat(m_fd, &st) != 0) {
+    if (Calls().fstat(m_fd, &st) != 0) {
         const int error = errno;
         discard();
-        throw Error::fromErrno(QStringLiteral("读取临时文件"), m_path, error);
+        throw Error(Error::CannotCreateTemporary, m_path, error);
     }
     // chown before chmod: changing the owner clears set-user-ID and set-group-ID bits.
     if ((st.st_uid != m_expected.owner || st.st_gid != m_expected.group)
         && Calls().fchown(m_fd, m_expected.owner, m_expected.group) != 0) {
         discard();
-        throw Error(QStringLiteral("无法让新文件保持“%1”的所有者和用户组，因此没有转换").arg(m_path));
+        throw Error(Error::CannotKeepOwner, m_path);
     }
     if (Calls().fchmod(m_fd, m_expected.mode) != 0) {
         const int error = errno;
         discard();
-        throw Error::fromErrno(QStringLiteral("设置权限"), m_path, error);
+        throw Error(Error::CannotSetPermissions, m_path, error);
     }
 }
 
@@ -215,14 +213,14 @@ void FileReplacement::writeThrough(const char* data, qint64 size)
         if (done < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
+            throw Error(Error::CannotWrite, m_path, errno);
         }
         data += done;
         size -= done;
         m_written += done;
     }
     if (m_written - m_writebackStarted >= WritebackStep) {
-        sync_file_range(m_fd, m_writebackStarted, m_written - m_writebackStarted, SYNC_FILE_RANGE_WRITE);
+        Calls().syncFileRange(m_fd, m_writebackStarted, m_written - m_writebackStarted, SYNC_FILE_RANGE_WRITE);
         m_writebackStarted = m_written;
     }
 }
@@ -230,8 +228,8 @@ void FileReplacement::writeThrough(const char* data, qint64 size)
 void FileReplacement::rewind()
 {
     m_buffered = 0;
-    if (ftruncate(m_fd, 0) != 0 || lseek(m_fd, 0, SEEK_SET) != 0)
-        throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
+    if (Calls().ftruncate(m_fd, 0) != 0 || Calls().lseek(m_fd, 0, SEEK_SET) != 0)
+        throw Error(Error::CannotWrite, m_path, errno);
     m_written = m_writebackStarted = 0;
 }
 
@@ -239,7 +237,7 @@ void FileReplacement::startFlush()
 {
     writeBuffered();
     // Only a hint: a failure to write shows at the flush.
-    sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    Calls().syncFileRange(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void FileReplacement::flush()
@@ -248,7 +246,7 @@ void FileReplacement::flush()
         return;
     writeBuffered();
     if (Calls().fdatasync(m_fd) != 0)
-        throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
+        throw Error(Error::CannotWrite, m_path, errno);
     m_flushed = true;
 }
 
@@ -273,37 +271,37 @@ void FileReplacement::replaceOriginal()
     flush();
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0)
-        throw Error::fromErrno(QStringLiteral("写入文件"), m_path, errno);
+    if (Calls().close(fd) != 0)
+        throw Error(Error::CannotWrite, m_path, errno);
 
     struct stat st {};
     if (Calls().stat(m_target.constData(), &st) != 0)
-        throw Error::fromErrno(QStringLiteral("读取文件"), m_path, errno);
+        throw Error(Error::CannotRead, m_path, errno);
     if (!sameFile(identityOf(st), m_expected))
-        throw Error(QStringLiteral("“%1”在转换过程中被其他程序修改，没有替换").arg(m_path));
+        throw Error(Error::ChangedMeanwhile, m_path);
 
     if (Calls().rename(m_temporary.constData(), m_target.constData()) != 0)
-        throw Error::fromErrno(QStringLiteral("替换文件"), m_path, errno);
+        throw Error(Error::CannotReplace, m_path, errno);
     m_temporary.clear();
 }
 
 void FileReplacement::discard() noexcept
 {
     if (m_fd >= 0) {
-        ::close(m_fd);
+        Calls().close(m_fd);
         m_fd = -1;
     }
     if (!m_temporary.isEmpty()) {
-        ::unlink(m_temporary.constData());
+        Calls().unlink(m_temporary.constData());
         m_temporary.clear();
     }
 }
 
 void SyncFolder(const QByteArray& folder) noexcept
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = Calls().open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        fsync(fd);
-        ::close(fd);
+        Calls().fsync(fd);
+        Calls().close(fd);
     }
 }

@@ -37,7 +37,7 @@ QString bareName(const QString& path)
 QByteArray nativePath(const QString& path)
 {
     if (path.contains(QChar(u'\0')))
-        throw Error(QStringLiteral("路径“%1”含有不能出现在路径中的字符").arg(path));
+        throw Error(Error::InvalidPath, path);
     return QFile::encodeName(path);
 }
 
@@ -121,12 +121,12 @@ FolderListing ListFolder(const QString& folder, int mask)
     if (!dir) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
-        throw Error::fromErrno(QStringLiteral("列出目录"), folder, errno);
+        throw Error(Error::CannotListFolder, folder, errno);
     }
     FolderListing listing;
     struct stat st {};
     if (fstat(dirfd(dir.get()), &st) != 0)
-        throw Error::fromErrno(QStringLiteral("列出目录"), folder, errno);
+        throw Error(Error::CannotListFolder, folder, errno);
     listing.identity = {quint64(st.st_dev), quint64(st.st_ino)};
     errno = 0;
     while (const dirent* entry = readdir(dir.get())) {
@@ -140,7 +140,7 @@ FolderListing ListFolder(const QString& folder, int mask)
         errno = 0;
     }
     if (errno != 0)
-        throw Error::fromErrno(QStringLiteral("列出目录"), folder, errno);
+        throw Error(Error::CannotListFolder, folder, errno);
     // Directory order on Linux is the order of the file system's hash; list by name
     // instead, so that scans are repeatable and read as the user expects.
     std::sort(listing.entries.begin(), listing.entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
@@ -177,7 +177,7 @@ int ReadAttributes(const QString& path)
 {
     const int bits = attributesAt(AT_FDCWD, nativePath(path).constData(), bareName(path));
     if (bits < 0)
-        throw Error::fromErrno(QStringLiteral("读取属性"), path, errno);
+        throw Error(Error::CannotReadAttributes, path, errno);
     return bits;
 }
 
@@ -186,7 +186,7 @@ void WriteAttributes(const QString& path, int bits)
     const QByteArray native = nativePath(path);
     struct stat st {};
     if (stat(native.constData(), &st) != 0)
-        throw Error::fromErrno(QStringLiteral("读取属性"), path, errno);
+        throw Error(Error::CannotReadAttributes, path, errno);
     mode_t mode = st.st_mode & 07777;
     if (bits & Attribute::ReadOnly)
         mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
@@ -195,7 +195,7 @@ void WriteAttributes(const QString& path, int bits)
     // Hidden, system, directory and archive follow from the name and the type here:
     // there is nothing to set for them.
     if (mode != (st.st_mode & 07777) && chmod(native.constData(), mode) != 0)
-        throw Error::fromErrno(QStringLiteral("修改属性"), path, errno);
+        throw Error(Error::CannotWriteAttributes, path, errno);
 }
 
 bool PathExists(const QString& path)

@@ -13,13 +13,22 @@ public:
 
     // Each answers as the system call it is named after, errno included.
     virtual int open(const char* path, int flags);
+    virtual int lstat(const char* path, struct stat* st);
+    virtual int fstat(int fd, struct stat* st);
+    virtual ssize_t read(int fd, void* data, size_t size);
+    virtual int close(int fd);
     virtual int mkostemp(char* pattern, int flags);
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int fchmod(int fd, mode_t mode);
     virtual ssize_t write(int fd, const void* data, size_t size);
+    virtual int ftruncate(int fd, off_t length);
+    virtual off_t lseek(int fd, off_t offset, int whence);
+    virtual int syncFileRange(int fd, off_t offset, off_t size, unsigned int flags);
     virtual int fdatasync(int fd);
+    virtual int fsync(int fd);
     virtual int stat(const char* path, struct stat* st);
     virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* path);
 };
 
 // The calls in use: the real ones unless a ScopedSystemCalls has put others in place.

@@ -5,10 +5,13 @@
 // other program left it), no temporary file is left, the file is reported, and the run
 // goes on with the next one, one file at a time and in batches alike.
 #include "engine/ConvertStep.h"
+#include "platform/Error.h"
 #include "platform/linux/SystemCalls.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +34,8 @@ QByteArray native(const QString& path)
 
 // Calls that misbehave for one file only: the file at path, and the temporary files made
 // beside it. Each errno field, when set, makes that call fail with it; the hooks act just
-// before the call.
+// before the call. The file's first open is its classification's, the second the read of
+// its conversion: the read faults are the second one's.
 class FaultyCalls : public SystemCalls
 {
 public:
@@ -41,20 +45,57 @@ public:
     {
     }
 
+    int readError = 0;      // after ReadFailsAfter bytes
+    int readStatError = 0;  // the look at the file opened for its conversion
     int createError = 0;
+    int temporaryStatError = 0;
     int chownError = 0;
     int chmodError = 0;
     int writeError = 0;
+    int truncateError = 0; // the new file emptied to be written anew
+    int seekError = 0;
+    int closeError = 0;    // the new file closed before the rename
     int flushError = 0;
     int renameError = 0;
+    int hintError = 0;     // calls whose failure changes nothing: lstat, writeback, folder sync
     std::function<void()> beforeOpen;  // the file is opened for its conversion
     std::function<void()> beforeWrite; // its new bytes are first written
 
     int open(const char* path, int flags) override
     {
-        if (m_file == path && beforeOpen)
+        if (m_file != path)
+            return SystemCalls::open(path, flags);
+        if (beforeOpen)
             std::exchange(beforeOpen, nullptr)();
-        return SystemCalls::open(path, flags);
+        const int fd = SystemCalls::open(path, flags);
+        m_read = ++m_opens == 2 ? fd : -1;
+        return fd;
+    }
+    int lstat(const char* path, struct stat* st) override
+    {
+        return m_file == path && hintError ? fail(hintError) : SystemCalls::lstat(path, st);
+    }
+    int fstat(int fd, struct stat* st) override
+    {
+        if (fd == m_read && readStatError)
+            return fail(readStatError);
+        return fd == m_fd && temporaryStatError ? fail(temporaryStatError) : SystemCalls::fstat(fd, st);
+    }
+    ssize_t read(int fd, void* data, size_t size) override
+    {
+        if (fd != m_read || !readError)
+            return SystemCalls::read(fd, data, size);
+        if (m_readSoFar == ReadFailsAfter)
+            return fail(readError);
+        const ssize_t got = SystemCalls::read(fd, data, std::min(size, size_t(ReadFailsAfter - m_readSoFar)));
+        m_readSoFar += got > 0 ? got : 0;
+        return got;
+    }
+    int close(int fd) override
+    {
+        // The descriptor is gone even when close reports an error.
+        const int closed = SystemCalls::close(fd);
+        return fd == m_fd && closeError ? fail(closeError) : closed;
     }
     int mkostemp(char* pattern, int flags) override
     {
@@ -80,6 +121,22 @@ public:
             std::exchange(beforeWrite, nullptr)();
         return fd == m_fd && writeError ? fail(writeError) : SystemCalls::write(fd, data, size);
     }
+    int ftruncate(int fd, off_t length) override
+    {
+        return fd == m_fd && truncateError ? fail(truncateError) : SystemCalls::ftruncate(fd, length);
+    }
+    off_t lseek(int fd, off_t offset, int whence) override
+    {
+        return fd == m_fd && seekError ? fail(seekError) : SystemCalls::lseek(fd, offset, whence);
+    }
+    int syncFileRange(int fd, off_t offset, off_t size, unsigned int flags) override
+    {
+        return fd == m_fd && hintError ? fail(hintError) : SystemCalls::syncFileRange(fd, offset, size, flags);
+    }
+    int fsync(int fd) override
+    {
+        return hintError ? fail(hintError) : SystemCalls::fsync(fd);
+    }
     int fdatasync(int fd) override
     {
         return fd == m_fd && flushError ? fail(flushError) : SystemCalls::fdatasync(fd);
@@ -93,15 +150,19 @@ public:
 private:
     int fail(int error)
     {
-        m_fd = -1;
+        m_fd = m_read = -1;
         errno = error;
         return -1;
     }
 
+    static constexpr qint64 ReadFailsAfter = 100;
+
     QByteArray m_file;
     QByteArray m_temporaries;
     int m_fd = -1; // the faulted file's temporary, until its fault: the number may be reused
-
+    int m_opens = 0;
+    int m_read = -1; // the file opened for its conversion
+    qint64 m_readSoFar = 0;
 };
 
 // Another program's doings, for the hooks.
@@ -134,7 +195,13 @@ struct Fault {
     const char* what;
     std::function<void(FaultyCalls&, TempTree&, const QString& path)> arrange;
     QByteArray left; // what the faulted file holds afterwards; null: it is gone
+    Error::Kind kind;
+    int errorNumber; // the failed call's, 0 when no call failed
 };
+
+// A GB2312 file that turns out to need GB18030 only at its end: its new file is emptied
+// and written anew.
+const QByteArray NeedsGb18030 = Gb + "\x95\x32\x82\x36";
 
 } // namespace
 
@@ -143,21 +210,22 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
     const QByteArray changed = Gb + "changed";
     const Fault faults[] = {
         {"the disk fills up during the write", [](FaultyCalls& calls, TempTree&, const QString&) { calls.writeError = ENOSPC; },
-         Gb},
+         Gb, Error::CannotWrite, ENOSPC},
         {"the new bytes cannot reach the disk", [](FaultyCalls& calls, TempTree&, const QString&) { calls.flushError = EIO; },
-         Gb},
+         Gb, Error::CannotWrite, EIO},
         {"the file vanishes between classification and conversion",
          [](FaultyCalls& calls, TempTree&, const QString& path) {
              calls.beforeOpen = [path] { QFile::remove(path); };
          },
-         QByteArray()},
+         QByteArray(), Error::CannotOpen, ENOENT},
         {"another program makes the file longer while it is converted",
          [](FaultyCalls& calls, TempTree&, const QString& path) {
              calls.beforeWrite = [path] { append(path, "changed"); };
          },
-         changed},
+         changed, Error::ChangedMeanwhile, 0},
         {"another program touches the file while it is converted",
-         [](FaultyCalls& calls, TempTree&, const QString& path) { calls.beforeWrite = [path] { touch(path); }; }, Gb},
+         [](FaultyCalls& calls, TempTree&, const QString& path) { calls.beforeWrite = [path] { touch(path); }; }, Gb,
+         Error::ChangedMeanwhile, 0},
         {"another program puts another file in its place",
          [changed](FaultyCalls& calls, TempTree& tree, const QString& path) {
              calls.beforeWrite = [&tree, path, changed] {
@@ -165,12 +233,35 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
                  ::rename(native(tree.path(QStringLiteral("other"))).constData(), native(path).constData());
              };
          },
-         changed},
+         changed, Error::ChangedMeanwhile, 0},
+        {"the read fails half-way", [](FaultyCalls& calls, TempTree&, const QString&) { calls.readError = EIO; }, Gb,
+         Error::CannotRead, EIO},
+        {"the look at the opened file fails", [](FaultyCalls& calls, TempTree&, const QString&) { calls.readStatError = EIO; },
+         Gb, Error::CannotRead, EIO},
         {"the folder refuses the temporary file",
-         [](FaultyCalls& calls, TempTree&, const QString&) { calls.createError = EACCES; }, Gb},
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.createError = EACCES; }, Gb, Error::CannotCreateTemporary,
+         EACCES},
+        {"the look at the temporary file fails",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.temporaryStatError = EIO; }, Gb,
+         Error::CannotCreateTemporary, EIO},
         {"the permissions cannot be kept", [](FaultyCalls& calls, TempTree&, const QString&) { calls.chmodError = EPERM; },
-         Gb},
-        {"the rename is refused", [](FaultyCalls& calls, TempTree&, const QString&) { calls.renameError = EBUSY; }, Gb},
+         Gb, Error::CannotSetPermissions, EPERM},
+        {"the new file cannot be emptied to be written anew",
+         [](FaultyCalls& calls, TempTree& tree, const QString&) {
+             tree.write(QStringLiteral("bad/f.txt"), NeedsGb18030);
+             calls.truncateError = EIO;
+         },
+         NeedsGb18030, Error::CannotWrite, EIO},
+        {"the new file cannot be rewound to be written anew",
+         [](FaultyCalls& calls, TempTree& tree, const QString&) {
+             tree.write(QStringLiteral("bad/f.txt"), NeedsGb18030);
+             calls.seekError = ESPIPE;
+         },
+         NeedsGb18030, Error::CannotWrite, ESPIPE},
+        {"the new file fails as it is closed", [](FaultyCalls& calls, TempTree&, const QString&) { calls.closeError = EIO; },
+         Gb, Error::CannotWrite, EIO},
+        {"the rename is refused", [](FaultyCalls& calls, TempTree&, const QString&) { calls.renameError = EBUSY; }, Gb,
+         Error::CannotReplace, EBUSY},
     };
     for (const bool batched : {false, true}) {
         for (const Fault& fault : faults) {
@@ -189,7 +280,10 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
             ASSERT_EQ(results.size(), 3);
             EXPECT_EQ(results[0].kind, StepResult::Converted);
             EXPECT_EQ(results[1].kind, StepResult::Failed);
-            EXPECT_TRUE(results[1].reason.contains(faulted)) << results[1].reason.toStdString();
+            ASSERT_TRUE(results[1].reason);
+            EXPECT_EQ(results[1].reason->path(), faulted);
+            EXPECT_EQ(results[1].reason->kind(), fault.kind) << results[1].reason->what();
+            EXPECT_EQ(results[1].reason->errorNumber(), fault.errorNumber) << results[1].reason->what();
             EXPECT_EQ(results[2].kind, StepResult::Converted);
             EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Converted);
             EXPECT_EQ(tree.read(QStringLiteral("z.txt")), Converted);
@@ -201,6 +295,26 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
             }
             EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("bad"), QStringLiteral("z.txt")}));
         }
+    }
+}
+
+// A look at a link, a writeback hint, a folder's sync: their failure changes nothing.
+TEST(ConvertFaults, CallsThatAreOnlyHintsMayFail)
+{
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "in a batch" : "one by one");
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), Gb.repeated(8000)); // past one writeback step
+        FaultyCalls calls(path);
+        calls.hintError = EIO;
+        QList<StepResult> results;
+        {
+            ScopedSystemCalls scoped(calls);
+            results = run({path}, batched);
+        }
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results[0].kind, StepResult::Converted) << (results[0].reason ? results[0].reason->what() : "");
+        EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Converted.mid(3).repeated(8000).prepend("\xEF\xBB\xBF"));
     }
 }
 
@@ -216,7 +330,9 @@ TEST(ConvertFaults, OwnerThatCannotBeKept)
     ScopedSystemCalls scoped(calls);
     const StepResult result = ConvertListedFile(path, Utf8, false);
     EXPECT_EQ(result.kind, StepResult::Failed);
-    EXPECT_TRUE(result.reason.contains(QStringLiteral("所有者"))) << result.reason.toStdString();
+    ASSERT_TRUE(result.reason);
+    EXPECT_EQ(result.reason->kind(), Error::CannotKeepOwner) << result.reason->what();
+    EXPECT_EQ(result.reason->path(), path);
     EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Gb);
     EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
 }
@@ -265,7 +381,9 @@ TEST(ConvertFaults, RealDiskThatFillsUp)
     ConvertListedFiles({path, elsewhere}, Utf8, false, [&results](qsizetype, const StepResult& r) { results.append(r); });
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].kind, StepResult::Failed);
-    EXPECT_TRUE(results[0].reason.contains(QStringLiteral("No space left"))) << results[0].reason.toStdString();
+    ASSERT_TRUE(results[0].reason);
+    EXPECT_EQ(results[0].reason->kind(), Error::CannotWrite) << results[0].reason->what();
+    EXPECT_EQ(results[0].reason->errorNumber(), ENOSPC);
     EXPECT_EQ(results[1].kind, StepResult::Converted);
     EXPECT_EQ(tree.read(QStringLiteral("disk/f.txt")), big);
     EXPECT_EQ(tree.entries(QStringLiteral("disk")), (QStringList{QStringLiteral("f.txt"), QStringLiteral("filler")}));

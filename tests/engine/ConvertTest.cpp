@@ -150,7 +150,7 @@ TEST(ConvertStep, ClearsReadOnlyThenConverts)
         const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
         WriteAttributes(path, Attribute::ReadOnly);
         const StepResult result = ConvertListedFile(path, Utf8, false);
-        EXPECT_EQ(result.kind, c.kind) << result.reason.toStdString();
+        EXPECT_EQ(result.kind, c.kind) << (result.reason ? result.reason->what() : "");
         EXPECT_EQ(ReadAttributes(path) & Attribute::ReadOnly, 0);
     }
 }
@@ -168,13 +168,18 @@ TEST(ConvertStep, ReportsWhatHappened)
     result = ConvertListedFile(latin, Utf8, false);
     EXPECT_EQ(result.kind, StepResult::Failed);
     EXPECT_EQ(result.detected, Gb2312);
-    EXPECT_TRUE(result.reason.contains(latin));
+    ASSERT_TRUE(result.reason);
+    EXPECT_EQ(result.reason->kind(), Error::InvalidBytes);
+    EXPECT_EQ(result.reason->path(), latin);
+    EXPECT_EQ(result.reason->offset(), 3);
 
     const QString linked = tree.write(QStringLiteral("a.txt"), "\xD6\xD0");
     link(QFile::encodeName(linked).constData(), QFile::encodeName(tree.path(QStringLiteral("b.txt"))).constData());
     result = ConvertListedFile(linked, Utf8, false);
     EXPECT_EQ(result.kind, StepResult::Failed);
-    EXPECT_TRUE(result.reason.contains(QStringLiteral("硬链接")));
+    ASSERT_TRUE(result.reason);
+    EXPECT_EQ(result.reason->kind(), Error::HardLinked);
+    EXPECT_EQ(result.reason->path(), linked);
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), QByteArray("\xD6\xD0"));
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString Path = QStringLiteral("/docs/a.htm");
@@ -15,23 +17,23 @@ QByteArray encode(const QString& text, EncodingCode target)
     return bytes;
 }
 
-// The message of the Error that decoding throws, or the empty text when it decodes.
-QString decodeFailure(const QByteArray& bytes, EncodingCode code)
+// The Error that decoding throws, none when it decodes.
+std::optional<Error> decodeFailure(const QByteArray& bytes, EncodingCode code)
 {
     try {
         DecodeText(bytes, code, Path);
     } catch (const Error& error) {
-        return error.message();
+        return error;
     }
     return {};
 }
 
-QString encodeFailure(const QString& text, EncodingCode target)
+std::optional<Error> encodeFailure(const QString& text, EncodingCode target)
 {
     try {
         encode(text, target);
     } catch (const Error& error) {
-        return error.message();
+        return error;
     }
     return {};
 }
@@ -71,22 +73,31 @@ TEST(TextCodec, DecodingIsStrictAndSaysWhere)
         const char* what;
         QByteArray bytes;
         EncodingCode code;
-        const char* place; // the offset and bytes the message must name
+        qint64 offset;      // of the first byte that is not valid, in the file
+        const char* faulty; // the bytes there, when the case is about them
+        const char* charset;
     } cases[] = {
-        {"Latin-1 read as GB2312", "caf\xE9 au lait", Gb2312, "偏移3处的字节E9"},
-        {"lead byte before an ASCII byte in GB2312", "ab\x81 ", Gb2312, "偏移2处的字节81"},
-        {"lead byte at the end of a GB2312 file", "\xD6\xD0\xD6", Gb2312, "偏移2处"},
-        {"malformed UTF-8 after the sample", QByteArray(3000, 'a') + "\xE4\xB8\xAD" + "\xC0\x80", Utf8, "偏移3003处的字节C0"},
-        {"UTF-8 mark counts in the offset", "\xEF\xBB\xBF" "ab\xFF", Utf8, "偏移5处的字节FF"},
-        {"odd-length UTF-16LE", bytes("\xFF\xFE\x41\x00\x42"), Utf16Le, "偏移4处的字节42"},
-        {"unpaired surrogate in UTF-16LE", bytes("\xFF\xFE\x00\xD8\x41\x00"), Utf16Le, "偏移2处"},
-        {"GB18030 retry still strict", "\x95\x32\x82\x36\xFF", Gb2312, "GB18030"},
+        {"Latin-1 read as GB2312", "caf\xE9 au lait", Gb2312, 3, "\xE9", "GB2312"},
+        {"lead byte before an ASCII byte in GB2312", "ab\x81 ", Gb2312, 2, "\x81", "GB2312"},
+        {"lead byte at the end of a GB2312 file", "\xD6\xD0\xD6", Gb2312, 2, nullptr, "GB2312"},
+        {"malformed UTF-8 after the sample", QByteArray(3000, 'a') + "\xE4\xB8\xAD" + "\xC0\x80", Utf8, 3003, "\xC0",
+         "UTF-8"},
+        {"UTF-8 mark counts in the offset", "\xEF\xBB\xBF" "ab\xFF", Utf8, 5, "\xFF", "UTF-8"},
+        {"odd-length UTF-16LE", bytes("\xFF\xFE\x41\x00\x42"), Utf16Le, 4, "\x42", "UTF-16LE"},
+        {"unpaired surrogate in UTF-16LE", bytes("\xFF\xFE\x00\xD8\x41\x00"), Utf16Le, 2, nullptr, "UTF-16LE"},
+        {"GB18030 retry still strict", "\x95\x32\x82\x36\xFF", Gb2312, 4, "\xFF", "GB18030"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString message = decodeFailure(c.bytes, c.code);
-        EXPECT_TRUE(message.contains(Path)) << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromUtf8(c.place))) << message.toStdString();
+        const std::optional<Error> error = decodeFailure(c.bytes, c.code);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), Error::InvalidBytes) << error->what();
+        EXPECT_EQ(error->path(), Path);
+        EXPECT_EQ(error->offset(), c.offset);
+        if (c.faulty) {
+            EXPECT_EQ(error->bytes(), QByteArray(c.faulty));
+        }
+        EXPECT_EQ(error->charset(), QLatin1String(c.charset));
     }
 }
 
@@ -107,18 +118,24 @@ TEST(TextCodec, EncodingIsStrictAndSaysWhichCharacterOnWhichLine)
     const struct {
         const char* what;
         QString text;
-        const char* named;
+        qint64 line;
+        char32_t character;
     } cases[] = {
-        {"emoji", QStringLiteral("第一行\r\n第二行😀"), "第2行的字符“😀”（U+1F600）"},
+        {"emoji", QStringLiteral("第一行\r\n第二行😀"), 2, U'\U0001F600'},
         // ICU's own stop callback would let these vanish without a word.
-        {"soft hyphen", QStringLiteral("a\u00ADb"), "（U+00AD）"},
-        {"zero-width space", QStringLiteral("x\n\ny\u200B"), "第3行"},
-        {"byte-order mark inside the text", QStringLiteral("\uFEFFa"), "U+FEFF"},
+        {"soft hyphen", QStringLiteral("a\u00ADb"), 1, U'\u00AD'},
+        {"zero-width space", QStringLiteral("x\n\ny\u200B"), 3, U'\u200B'},
+        {"byte-order mark inside the text", QStringLiteral("\uFEFFa"), 1, U'\uFEFF'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString message = encodeFailure(c.text, Gb2312);
-        EXPECT_TRUE(message.contains(QString::fromUtf8(c.named))) << message.toStdString();
+        const std::optional<Error> error = encodeFailure(c.text, Gb2312);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), Error::Unrepresentable) << error->what();
+        EXPECT_EQ(error->path(), Path);
+        EXPECT_EQ(error->line(), c.line);
+        EXPECT_EQ(uint(error->character()), uint(c.character));
+        EXPECT_EQ(error->charset(), QStringLiteral("GB2312"));
     }
 }
 

@@ -13,6 +13,6 @@ QString ScriptedFileDialog::chooseFiles(const QString& title, const QList<FileFi
     }
     const std::optional<QString> answer = answers.takeFirst();
     if (!answer)
-        throw Error(QStringLiteral("无法返回所选的文件"));
+        throw Error(Error::SelectionTooLong).withLength(MaxOpenResultLength + 1, MaxOpenResultLength);
     return *answer;
 }

@@ -1,0 +1,56 @@
+// The user's sentence of each kind of Error, built from its facts: the one place that
+// checks wording. Everywhere else, tests ask the facts.
+#include "platform/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+TEST(Error, EachKindSaysItsFactsInChinese)
+{
+    const QString p = QStringLiteral("/d/a.txt");
+    const struct {
+        Error error;
+        const char* message;
+    } cases[] = {
+        {Error(Error::InvalidPath, QStringLiteral("/d/a")), "路径“/d/a”含有不能出现在路径中的字符"},
+        {Error(Error::NotRegularFile, p), "“/d/a.txt”不是普通文件"},
+        {Error(Error::CannotOpen, p, ENOENT), "打开文件“/d/a.txt”失败：No such file or directory"},
+        {Error(Error::CannotOpen, p).withDetail(QStringLiteral("Unknown error")), "打开文件“/d/a.txt”失败：Unknown error"},
+        {Error(Error::CannotRead, p, EIO), "读取文件“/d/a.txt”失败：Input/output error"},
+        {Error(Error::InvalidBytes, p).inCharset(QStringLiteral("GB2312")).atOffset(3, "\xE9"),
+         "“/d/a.txt”不是有效的GB2312文本：偏移3处的字节E9无法解码，文件未改动"},
+        {Error(Error::InvalidBytes, p).inCharset(QStringLiteral("UTF-8")).atOffset(7, "\xE4\xB8"),
+         "“/d/a.txt”不是有效的UTF-8文本：偏移7处的字节E4 B8无法解码，文件未改动"},
+        {Error(Error::InvalidBytes, p).inCharset(QStringLiteral("GB2312")).atOffset(2, {}),
+         "“/d/a.txt”不是有效的GB2312文本：偏移2处的字节（文件末尾）无法解码，文件未改动"},
+        {Error(Error::Unrepresentable, p).inCharset(QStringLiteral("GB2312")).atLine(2, U'\U0001F600'),
+         "“/d/a.txt”第2行的字符“😀”（U+1F600）无法用GB2312表示，文件未改动"},
+        {Error(Error::Unrepresentable, p).inCharset(QStringLiteral("GB2312")).atLine(1, U'\u00AD'),
+         "“/d/a.txt”第1行的字符“\u00AD”（U+00AD）无法用GB2312表示，文件未改动"},
+        {Error(Error::ChangedMeanwhile, p), "“/d/a.txt”在转换过程中被其他程序修改，没有转换"},
+        {Error(Error::HardLinked, p), "“/d/a.txt”还有其他硬链接，替换它会拆开这些链接，因此没有转换"},
+        {Error(Error::CannotCreateTemporary, p, EACCES), "无法在“/d/a.txt”所在的目录中创建临时文件，文件未改动：Permission denied"},
+        {Error(Error::CannotKeepOwner, p), "无法让新文件保持“/d/a.txt”的所有者和用户组，因此没有转换"},
+        {Error(Error::CannotSetPermissions, p, EPERM), "设置权限“/d/a.txt”失败：Operation not permitted"},
+        {Error(Error::CannotWrite, p, ENOSPC), "写入文件“/d/a.txt”失败：No space left on device"},
+        {Error(Error::CannotReplace, p, EBUSY), "替换文件“/d/a.txt”失败：Device or resource busy"},
+        {Error(Error::CannotListFolder, QStringLiteral("/d/"), EACCES), "列出目录“/d/”失败：Permission denied"},
+        {Error(Error::CannotReadAttributes, p, ENOENT), "读取属性“/d/a.txt”失败：No such file or directory"},
+        {Error(Error::CannotWriteAttributes, p, EROFS), "修改属性“/d/a.txt”失败：Read-only file system"},
+        {Error(Error::OutOfMemory, p), "“/d/a.txt”太大，内存不足，文件未改动"},
+        {Error(Error::SystemRefused, p).withDetail(QStringLiteral("Resource temporarily unavailable")),
+         "转换“/d/a.txt”失败：Resource temporarily unavailable"},
+        {Error(Error::NoCharsetForCode).withCode(9), "没有编码代码为9的字符集"},
+        {Error(Error::InvalidTargetCode).withCode(4), "目标编码代码4无效"},
+        {Error(Error::CannotOpenCharset).inCharset(QStringLiteral("gb2312")).withDetail(QStringLiteral("U_FILE_ACCESS_ERROR")),
+         "无法打开字符集gb2312：U_FILE_ACCESS_ERROR"},
+        {Error(Error::SelectionTooLong).withLength(260000, 256000), "所选文件的名称共长 260000 个字符，超过了 256000 个字符的上限"},
+        {Error(Error::SelectionInSeveralFolders), "所选的文件不在同一个目录中"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(c.error.message(), QString::fromUtf8(c.message));
+        EXPECT_STREQ(c.error.what(), c.message);
+    }
+}
