@@ -4,7 +4,6 @@
 #include "engine/EncodingDetection.h"
 #include "platform/Error.h"
 #include "platform/FileContents.h"
-#include "platform/FileSystem.h"
 
 #include <QSet>
 
@@ -40,9 +39,6 @@ std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, Encoding
     result = StepResult();
     std::unique_ptr<FileReplacement> replacement;
     reportingFailure(path, result, [&] {
-        // A file that no longer exists keeps out of the attribute step; it is then skipped.
-        if (PathExists(path) && (ReadAttributes(path) & Attribute::ReadOnly))
-            WriteAttributes(path, 0);
         result.detected = DetectEncoding(path);
         result.classified = true;
         replacement = PrepareConversion(path, result.detected, newCode, opMeta);

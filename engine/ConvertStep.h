@@ -1,6 +1,7 @@
-// What a conversion run does with one listed file: a read-only file first has its
-// attribute bits cleared, then it is converted. Failures end here, as a result to report:
-// the main window's run and the driver both go on with the next file.
+// What a conversion run does with one listed file: it is converted, or left alone, as it
+// is. A read-only file stays read-only: replacing a file by a rename never needs its write
+// permission. Failures end here, as a result to report: the main window's run and the
+// driver both go on with the next file.
 #pragma once
 
 #include "engine/EncodingCode.h"

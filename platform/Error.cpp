@@ -102,8 +102,6 @@ QString Error::message() const
         return failed("列出目录");
     case CannotReadAttributes:
         return failed("读取属性");
-    case CannotWriteAttributes:
-        return failed("修改属性");
     case OutOfMemory:
         return QStringLiteral("“%1”太大，内存不足，文件未改动").arg(m_path);
     case SystemRefused:

@@ -35,7 +35,6 @@ public:
         CannotReplace,          // the rename over the original failed: errno
         CannotListFolder,       // errno
         CannotReadAttributes,   // errno
-        CannotWriteAttributes,  // errno
         OutOfMemory,            // the file is too large for the memory there is
         SystemRefused,          // the system refused a thread or a lock: its words
         NoCharsetForCode,       // code has no charset (a program fault)

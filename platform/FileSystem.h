@@ -1,5 +1,6 @@
 // The file-system queries the program takes from the platform: a listing filtered by an
-// attribute mask, and reading and writing a file's attribute bits.
+// attribute mask, and reading a file's attribute bits. Nothing writes them: the run leaves
+// a read-only file read-only.
 // Linux has no attribute bits; platform/linux maps them from the file's type, name and mode.
 #pragma once
 
@@ -54,9 +55,3 @@ FolderListing ListFolder(const QString& folder, int mask);
 
 // The attribute bits of an existing path; throws for a missing one.
 int ReadAttributes(const QString& path);
-
-// Sets the attribute bits the platform can set (read-only); throws on failure.
-void WriteAttributes(const QString& path, int bits);
-
-// Whether anything, even a broken symbolic link, stands at path.
-bool PathExists(const QString& path);

@@ -180,26 +180,3 @@ int ReadAttributes(const QString& path)
         throw Error(Error::CannotReadAttributes, path, errno);
     return bits;
 }
-
-void WriteAttributes(const QString& path, int bits)
-{
-    const QByteArray native = nativePath(path);
-    struct stat st {};
-    if (stat(native.constData(), &st) != 0)
-        throw Error(Error::CannotReadAttributes, path, errno);
-    mode_t mode = st.st_mode & 07777;
-    if (bits & Attribute::ReadOnly)
-        mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
-    else
-        mode |= S_IWUSR;
-    // Hidden, system, directory and archive follow from the name and the type here:
-    // there is nothing to set for them.
-    if (mode != (st.st_mode & 07777) && chmod(native.constData(), mode) != 0)
-        throw Error(Error::CannotWriteAttributes, path, errno);
-}
-
-bool PathExists(const QString& path)
-{
-    struct stat st {};
-    return lstat(nativePath(path).constData(), &st) == 0;
-}

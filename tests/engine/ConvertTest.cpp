@@ -1,7 +1,6 @@
 #include "engine/Convert.h"
 #include "engine/ConvertStep.h"
 #include "platform/Error.h"
-#include "platform/FileSystem.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/TempTree.h"
 
@@ -134,24 +133,35 @@ TEST(Convert, SkippedFileKeepsItsModificationTime)
     EXPECT_EQ(statOf(path).st_mtim.tv_sec, 1000000000);
 }
 
-TEST(ConvertStep, ClearsReadOnlyThenConverts)
+// A run once cleared every read-only file's protection first, also for files it then
+// left alone or failed on; a rename never needs the file's write permission.
+TEST(ConvertStep, ReadOnlyFileStaysReadOnly)
 {
     const struct {
         const char* what;
         QByteArray bytes;
         StepResult::Kind kind;
+        QByteArray left;
     } cases[] = {
-        {"converted", "\xD6\xD0", StepResult::Converted},
-        {"already the target", "\xEF\xBB\xBF\xE4\xB8\xAD", StepResult::Skipped},
+        {"converted", "\xD6\xD0", StepResult::Converted, "\xEF\xBB\xBF\xE4\xB8\xAD"},
+        {"already the target", "\xEF\xBB\xBF\xE4\xB8\xAD", StepResult::Skipped, "\xEF\xBB\xBF\xE4\xB8\xAD"},
+        {"failed", "caf\xE9", StepResult::Failed, "caf\xE9"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempTree tree;
-        const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
-        WriteAttributes(path, Attribute::ReadOnly);
-        const StepResult result = ConvertListedFile(path, Utf8, false);
-        EXPECT_EQ(result.kind, c.kind) << (result.reason ? result.reason->what() : "");
-        EXPECT_EQ(ReadAttributes(path) & Attribute::ReadOnly, 0);
+    for (const bool batched : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (batched ? ", in a batch" : ", one by one"));
+            TempTree tree;
+            const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
+            ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
+            StepResult result;
+            if (batched)
+                ConvertListedFiles({path}, Utf8, false, [&result](qsizetype, const StepResult& r) { result = r; });
+            else
+                result = ConvertListedFile(path, Utf8, false);
+            EXPECT_EQ(result.kind, c.kind) << (result.reason ? result.reason->what() : "");
+            EXPECT_EQ(statOf(path).st_mode & 07777, 0444u);
+            EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.left);
+        }
     }
 }
 

@@ -37,7 +37,6 @@ TEST(Error, EachKindSaysItsFactsInChinese)
         {Error(Error::CannotReplace, p, EBUSY), "替换文件“/d/a.txt”失败：Device or resource busy"},
         {Error(Error::CannotListFolder, QStringLiteral("/d/"), EACCES), "列出目录“/d/”失败：Permission denied"},
         {Error(Error::CannotReadAttributes, p, ENOENT), "读取属性“/d/a.txt”失败：No such file or directory"},
-        {Error(Error::CannotWriteAttributes, p, EROFS), "修改属性“/d/a.txt”失败：Read-only file system"},
         {Error(Error::OutOfMemory, p), "“/d/a.txt”太大，内存不足，文件未改动"},
         {Error(Error::SystemRefused, p).withDetail(QStringLiteral("Resource temporarily unavailable")),
          "转换“/d/a.txt”失败：Resource temporarily unavailable"},

@@ -66,18 +66,6 @@ TEST(FileSystem, ReadAttributesOfMissingPathThrows)
 {
     TempTree tree;
     EXPECT_THROW(ReadAttributes(tree.path(QStringLiteral("missing"))), Error);
-    EXPECT_FALSE(PathExists(tree.path(QStringLiteral("missing"))));
-}
-
-TEST(FileSystem, WriteAttributesZeroGivesWriteBack)
-{
-    Fixture fixture;
-    const QString locked = fixture.tree.path(QStringLiteral("locked.txt"));
-    WriteAttributes(locked, 0);
-    EXPECT_EQ(ReadAttributes(locked), Attribute::Archive);
-    WriteAttributes(locked, Attribute::ReadOnly);
-    EXPECT_EQ(ReadAttributes(locked), Attribute::Archive | Attribute::ReadOnly);
-    EXPECT_THROW(WriteAttributes(fixture.tree.path(QStringLiteral("missing")), 0), Error);
 }
 
 TEST(FileSystem, FolderListingPassesEntriesByMask)

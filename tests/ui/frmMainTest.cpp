@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -435,18 +436,18 @@ TEST_F(MainWindow, TheRunTakesTargetAndTagFromTheControls)
     }
 }
 
-TEST_F(MainWindow, AReadOnlyFileLosesTheBitAlsoWhenItIsLeftAlone)
+TEST_F(MainWindow, AReadOnlyFileStaysReadOnlyAlsoWhenItIsLeftAlone)
 {
     const QString already = tree.write(QStringLiteral("already.txt"), Utf8Text);
     const QString pending = tree.write(QStringLiteral("pending.txt"), GbText);
-    WriteAttributes(already, Attribute::ReadOnly);
-    WriteAttributes(pending, Attribute::ReadOnly);
+    for (const QString& path : {already, pending})
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
     list.append({already, pending});
     open();
     run();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("转换完毕！")});
-    EXPECT_EQ(ReadAttributes(already) & Attribute::ReadOnly, 0);
-    EXPECT_EQ(ReadAttributes(pending) & Attribute::ReadOnly, 0);
+    EXPECT_EQ(ReadAttributes(already) & Attribute::ReadOnly, Attribute::ReadOnly);
+    EXPECT_EQ(ReadAttributes(pending) & Attribute::ReadOnly, Attribute::ReadOnly);
     EXPECT_EQ(tree.read(QStringLiteral("already.txt")), Utf8Text);
     EXPECT_EQ(tree.read(QStringLiteral("pending.txt")), Utf8Text);
 }
