@@ -9,6 +9,7 @@
 // Prints a line per file, fields separated by tabs: the detected code ("?" when the file
 // could not be classified), "converted", "skipped" or "failed: " and the reason, the path.
 // Exits 1 when any file failed, 2 on a usage error.
+#include "engine/Charsets.h"
 #include "engine/ConvertStep.h"
 
 #include <QFile>
@@ -59,8 +60,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--target" && i + 1 < argc) {
-            const std::string_view name = argv[++i];
-            target = name == "utf8" ? Utf8 : name == "gb2312" ? Gb2312 : name == "utf16" ? Utf16Le : NothingToConvert;
+            target = TargetNamed(argv[++i]);
         } else if (arg == "--meta") {
             meta = true;
         } else if (arg == "--each") {

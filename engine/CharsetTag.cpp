@@ -1,5 +1,7 @@
 #include "engine/CharsetTag.h"
 
+#include "engine/Charsets.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -41,29 +43,6 @@ const QRegularExpression& xmlDeclaration()
         "[ \\t\\r\\n]+encoding[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')([A-Za-z][A-Za-z0-9._-]*)\\2"
         "(?:[ \\t\\r\\n]+standalone[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')(?:yes|no)\\4)?[ \\t\\r\\n]*\\?>"));
     return pattern;
-}
-
-// What each target's declarations say. The http-equiv tag is removed for UTF-16, as is
-// a <meta charset> tag: the mark is what a browser goes by, and a browser takes "utf-16"
-// in such a tag for UTF-8. XML has a name for UTF-16, with the mark in front.
-struct Declarations {
-    QString httpEquivTag;
-    QString htmlName;
-    QString xmlName;
-};
-
-Declarations declarationsOf(EncodingCode newCode)
-{
-    switch (newCode) {
-    case Gb2312:
-        return {QStringLiteral("<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />"),
-                QStringLiteral("gb2312"), QStringLiteral("GB2312")};
-    case Utf8:
-        return {QStringLiteral("<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />"),
-                QStringLiteral("utf-8"), QStringLiteral("UTF-8")};
-    default:
-        return {{}, {}, QStringLiteral("UTF-16")};
-    }
 }
 
 // Replaces the span [start, start + length) of text, once every match that shares the
@@ -118,9 +97,9 @@ void rewriteShortTag(QString& text, const QString& name)
 
 QString RewriteCharsetTag(QString text, EncodingCode newCode)
 {
-    const Declarations declarations = declarationsOf(newCode);
-    rewriteXmlDeclaration(text, declarations.xmlName);
-    if (!rewriteHttpEquivTag(text, declarations.httpEquivTag))
-        rewriteShortTag(text, declarations.htmlName);
+    const Encoding& declared = EncodingOf(newCode);
+    rewriteXmlDeclaration(text, QString::fromLatin1(declared.xmlName));
+    if (!rewriteHttpEquivTag(text, QString::fromLatin1(declared.httpEquivTag)))
+        rewriteShortTag(text, QString::fromLatin1(declared.htmlName));
     return text;
 }

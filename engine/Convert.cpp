@@ -1,6 +1,7 @@
 #include "engine/Convert.h"
 
 #include "engine/CharsetTag.h"
+#include "engine/Charsets.h"
 #include "engine/EncodingDetection.h"
 #include "engine/TextCodec.h"
 #include "platform/Error.h"
@@ -20,7 +21,7 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta)
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, EncodingCode code, EncodingCode NewCode,
                                                    bool OpMeta)
 {
-    if (NewCode != Gb2312 && NewCode != Utf8 && NewCode != Utf16Le)
+    if (!IsTarget(NewCode))
         throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
     if (code == NothingToConvert || code == NewCode)
         return nullptr;

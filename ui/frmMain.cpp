@@ -5,6 +5,7 @@
 #include "collect/FolderScan.h"
 #include "collect/ListCommands.h"
 #include "collect/PendingList.h"
+#include "engine/Charsets.h"
 #include "engine/ConversionRun.h"
 #include "platform/Dialogs.h"
 #include "settings/MainOptions.h"
@@ -247,7 +248,7 @@ void frmMain::CmdRun_Click()
     setTargetControlsEnabled(false);
     m_dialogs.setBusyCursor(true);
 
-    const EncodingCode newCode = OptCode[0]->isChecked() ? Utf8 : OptCode[1]->isChecked() ? Gb2312 : Utf16Le;
+    const EncodingCode newCode = TargetOfOption(OptCodeGroup->checkedId());
     const bool opMeta = ChkMeta->checkState() == Qt::Checked;
     m_sinceProgressRepaint.invalidate();
     const QList<FailedFile> failures =

@@ -1,0 +1,61 @@
+#include "engine/Charsets.h"
+
+#include "platform/Error.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const Charset Gb18030{"gb18030", {}, "GB18030", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr};
+// Code page 936 is what Windows means by "gb2312": GBK, a superset of GB2312.
+const Charset Cp936{"windows-936-2000", {}, "GB2312", Charset::ReadThroughCp936Table, Charset::WriteThroughIcu, &Gb18030};
+const Charset Utf8Charset{"UTF-8", "\xEF\xBB\xBF", "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, nullptr};
+const Charset Utf16LeCharset{"UTF-16LE", "\xFF\xFE", "UTF-16LE", Charset::ReadThroughIcu, Charset::WriteUtf16Le, nullptr};
+const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr};
+
+// UTF-16 declares no charset in a tag: the mark is what a browser goes by, and a browser
+// takes "utf-16" in such a tag for UTF-8. XML has a name for UTF-16, with the mark in front.
+const Encoding Encodings[] = {
+    {Gb2312, Cp936, "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />", "gb2312", "GB2312", 1,
+     "gb2312"},
+    {Utf8, Utf8Charset, "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />", "utf-8", "UTF-8", 0,
+     "utf8"},
+    {Utf16Le, Utf16LeCharset, "", "", "UTF-16", 2, "utf16"},
+    {Utf16Be, Utf16BeCharset, "", "", "UTF-16", -1, nullptr},
+};
+
+} // namespace
+
+const Encoding& EncodingOf(EncodingCode code)
+{
+    for (const Encoding& encoding : Encodings) {
+        if (encoding.code == code)
+            return encoding;
+    }
+    throw Error(Error::NoCharsetForCode).withCode(int(code));
+}
+
+bool IsTarget(EncodingCode code)
+{
+    return std::any_of(std::begin(Encodings), std::end(Encodings),
+                       [code](const Encoding& e) { return e.code == code && e.optionIndex >= 0; });
+}
+
+EncodingCode TargetOfOption(int optionIndex)
+{
+    for (const Encoding& encoding : Encodings) {
+        if (optionIndex >= 0 && encoding.optionIndex == optionIndex)
+            return encoding.code;
+    }
+    return NothingToConvert;
+}
+
+EncodingCode TargetNamed(std::string_view name)
+{
+    for (const Encoding& encoding : Encodings) {
+        if (encoding.driverName && name == encoding.driverName)
+            return encoding.code;
+    }
+    return NothingToConvert;
+}

@@ -1,0 +1,60 @@
+// What each encoding code means, in one table: the charset a file of that code is read
+// and written in (how, and with which mark), what the tag rewrite declares for it, and for
+// the three targets the main window's option index and the developer driver's name. A new
+// code or target is a new row; the codec, the tag rewrite, the window and the driver all
+// read it from here.
+#pragma once
+
+#include "engine/EncodingCode.h"
+
+#include <QByteArrayView>
+
+#include <string_view>
+
+// How a charset is read and written. The codec chooses its branches by these properties,
+// never by which charset it is.
+struct Charset {
+    enum Reading {
+        ReadThroughIcu,
+        // Through the code page 936 table for the sequences it holds; what it does not hold
+        // goes to ICU, which then tells a fault from the wider charset below.
+        ReadThroughCp936Table,
+    };
+    enum Writing {
+        WriteUtf8,    // directly: UTF-8 holds every character
+        WriteUtf16Le, // directly, likewise
+        WriteThroughIcu,
+    };
+    const char* converter; // ICU's name
+    QByteArrayView mark;   // dropped when reading, written in front when writing
+    const char* shownName; // as the user knows it, in messages
+    Reading reading;
+    Writing writing;
+    // When reading fails first at a GB18030 four-byte sequence, the file is read again in
+    // this charset; null for none.
+    const Charset* wider;
+};
+
+struct Encoding {
+    EncodingCode code;
+    const Charset& charset;
+    // What the tag rewrite writes: the http-equiv tag, the <meta charset> value and the
+    // XML declaration's encoding. An empty tag or value removes the tag.
+    const char* httpEquivTag;
+    const char* htmlName;
+    const char* xmlName;
+    int optionIndex;        // of the main window's target option; -1: no target
+    const char* driverName; // the driver's --target; null: no target
+};
+
+// The row of a code that names a charset: any but NothingToConvert, which throws
+// Error::NoCharsetForCode.
+const Encoding& EncodingOf(EncodingCode code);
+
+bool IsTarget(EncodingCode code);
+
+// The target of main window option index, NothingToConvert for an index with none.
+EncodingCode TargetOfOption(int optionIndex);
+
+// The target the driver calls name, NothingToConvert for none.
+EncodingCode TargetNamed(std::string_view name);
