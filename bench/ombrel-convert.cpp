@@ -11,12 +11,14 @@
 // Exits 1 when any file failed, 2 on a usage error.
 #include "engine/Charsets.h"
 #include "engine/ConvertStep.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -29,10 +31,12 @@ int usage()
 
 bool readList(const char* listName, QStringList& paths)
 {
-    QFile list(QFile::decodeName(listName));
-    const bool opened = std::strcmp(listName, "-") == 0 ? list.open(stdin, QIODevice::ReadOnly)
-                                                        : list.open(QIODevice::ReadOnly);
-    if (!opened) {
+    // Opened by its own bytes: QFile would take the name as text.
+    const bool standardInput = std::strcmp(listName, "-") == 0;
+    const std::unique_ptr<FILE, decltype(&std::fclose)> named(standardInput ? nullptr : std::fopen(listName, "rb"),
+                                                              &std::fclose);
+    QFile list;
+    if (!(standardInput ? list.open(stdin, QIODevice::ReadOnly) : named && list.open(named.get(), QIODevice::ReadOnly))) {
         std::fprintf(stderr, "ombrel-convert: cannot read %s\n", listName);
         return false;
     }
@@ -43,7 +47,7 @@ bool readList(const char* listName, QStringList& paths)
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty())
-            paths.append(QFile::decodeName(line));
+            paths.append(PathFromNative(line));
     }
     return true;
 }
@@ -70,7 +74,7 @@ int main(int argc, char** argv)
         } else if (arg.starts_with("--")) {
             return usage();
         } else {
-            paths.append(QFile::decodeName(argv[i]));
+            paths.append(PathFromNative(argv[i]));
         }
     }
     if (target == NothingToConvert)
@@ -94,7 +98,8 @@ int main(int argc, char** argv)
             break;
         }
         const QString code = result.classified ? QString::number(int(result.detected)) : QStringLiteral("?");
-        const QByteArray line = (code + u'\t' + status + u'\t' + paths.at(position) + u'\n').toUtf8();
+        // The path as its own bytes, to be handed on as it came.
+        const QByteArray line = (code + u'\t' + status + u'\t').toUtf8() + NativePath(paths.at(position)) + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     };
     if (each) {

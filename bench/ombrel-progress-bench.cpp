@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileDialog.h"
 #include "platform/FolderDialog.h"
+#include "platform/NativePath.h"
 #include "ui/frmMain.h"
 
 #include <QAbstractButton>
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) {
             count = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
-            parent = QFile::decodeName(argv[++i]);
+            parent = PathFromNative(argv[++i]);
         } else {
             std::fputs("usage: ombrel-progress-bench [--files N] [--folder DIR]\n", stderr);
             return 2;

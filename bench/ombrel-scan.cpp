@@ -11,6 +11,7 @@
 #include "collect/ExtensionFilter.h"
 #include "collect/FolderScan.h"
 #include "collect/PendingList.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
         } else if (arg.starts_with("--")) {
             return usage();
         } else {
-            folders.append(QFile::decodeName(argv[i]));
+            folders.append(PathFromNative(argv[i]));
         }
     }
     if (folders.isEmpty())
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
 
     QByteArray out;
     for (const QString& entry : list.entries()) {
-        out += QFile::encodeName(entry);
+        out += NativePath(entry);
         out += '\n';
     }
     std::fwrite(out.constData(), 1, size_t(out.size()), stdout);

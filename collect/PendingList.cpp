@@ -1,5 +1,7 @@
 #include "collect/PendingList.h"
 
+#include "platform/NativePath.h"
+
 int PendingList::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
@@ -7,9 +9,9 @@ int PendingList::rowCount(const QModelIndex& parent) const
 
 QVariant PendingList::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_entries.size() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= m_entries.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    return m_entries.at(index.row());
+    return ShownPath(m_entries.at(index.row()));
 }
 
 void PendingList::append(const QStringList& paths)

@@ -1,6 +1,8 @@
 // The pending list: the full paths the next conversion run re-encodes, in order of
-// addition, no two equal (letter case counts). A list model, so that the main window's
-// list box shows it; an index beside the entries answers membership in constant time.
+// addition, no two equal (letter case counts). The entries are the paths' exact text forms
+// (platform/NativePath.h), so that equal entries are equal bytes. A list model, so that the
+// main window's list box shows it, each entry as ShownPath shows it; an index beside the
+// entries answers membership in constant time.
 #pragma once
 
 #include <QAbstractListModel>

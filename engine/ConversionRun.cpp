@@ -1,6 +1,7 @@
 #include "engine/ConversionRun.h"
 
 #include "engine/ConvertStep.h"
+#include "platform/NativePath.h"
 
 QList<FailedFile> ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta,
                                  const std::function<void(qsizetype position)>& progress)
@@ -29,7 +30,7 @@ QString FailureReport(const QList<FailedFile>& failures)
     for (const FailedFile& failure : failures.first(qMin(failures.size(), FailuresListed))) {
         // A reason about the file names it; one about something else gets the path in front.
         const QString message = failure.reason.message();
-        lines.append(failure.reason.path() == failure.path ? message : QStringLiteral("“%1”：%2").arg(failure.path, message));
+        lines.append(failure.reason.path() == failure.path ? message : QStringLiteral("“%1”：%2").arg(ShownPath(failure.path), message));
     }
     if (failures.size() > FailuresListed)
         lines.append(QStringLiteral("另有%1个文件未能转换，未列出。").arg(failures.size() - FailuresListed));

@@ -1,5 +1,7 @@
 #include "platform/Error.h"
 
+#include "platform/NativePath.h"
+
 #include <cstring>
 
 Error::Error(Kind kind, QString path)
@@ -58,13 +60,15 @@ QString Error::message() const
 {
     // The system's reason: strerror's words for errno (C locale, so in English), else the
     // words the system gave some other way.
+    // Paths as the user reads them: a name that is not UTF-8 in its GBK reading, or escaped.
+    const QString path = ShownPath(m_path);
     const QString reason = m_errorNumber != 0 ? QString::fromLocal8Bit(std::strerror(m_errorNumber)) : m_detail;
-    const auto failed = [&](const char* action) { return QStringLiteral("%1“%2”失败：%3").arg(QString::fromUtf8(action), m_path, reason); };
+    const auto failed = [&](const char* action) { return QStringLiteral("%1“%2”失败：%3").arg(QString::fromUtf8(action), path, reason); };
     switch (m_kind) {
     case InvalidPath:
-        return QStringLiteral("路径“%1”含有不能出现在路径中的字符").arg(m_path);
+        return QStringLiteral("路径“%1”含有不能出现在路径中的字符").arg(path);
     case NotRegularFile:
-        return QStringLiteral("“%1”不是普通文件").arg(m_path);
+        return QStringLiteral("“%1”不是普通文件").arg(path);
     case CannotOpen:
         return failed("打开文件");
     case CannotRead:
@@ -72,26 +76,26 @@ QString Error::message() const
     case InvalidBytes: {
         const QString shown = m_bytes.isEmpty() ? QStringLiteral("（文件末尾）") : QString::fromLatin1(m_bytes.toHex(' ').toUpper());
         return QStringLiteral("“%1”不是有效的%2文本：偏移%3处的字节%4无法解码，文件未改动")
-            .arg(m_path, m_charset)
+            .arg(path, m_charset)
             .arg(m_offset)
             .arg(shown);
     }
     case Unrepresentable:
         return QStringLiteral("“%1”第%2行的字符“%3”（U+%4）无法用%5表示，文件未改动")
-            .arg(m_path)
+            .arg(path)
             .arg(m_line)
             .arg(QStringView(QChar::fromUcs4(m_character)).toString())
             .arg(QString::number(uint(m_character), 16).toUpper().rightJustified(4, u'0'))
             .arg(m_charset);
     case ChangedMeanwhile:
-        return QStringLiteral("“%1”在转换过程中被其他程序修改，没有转换").arg(m_path);
+        return QStringLiteral("“%1”在转换过程中被其他程序修改，没有转换").arg(path);
     case HardLinked:
-        return QStringLiteral("“%1”还有其他硬链接，替换它会拆开这些链接，因此没有转换").arg(m_path);
+        return QStringLiteral("“%1”还有其他硬链接，替换它会拆开这些链接，因此没有转换").arg(path);
     case CannotCreateTemporary:
         // Named by the file, not the folder: the run reports files.
-        return QStringLiteral("无法在“%1”所在的目录中创建临时文件，文件未改动：%2").arg(m_path, reason);
+        return QStringLiteral("无法在“%1”所在的目录中创建临时文件，文件未改动：%2").arg(path, reason);
     case CannotKeepOwner:
-        return QStringLiteral("无法让新文件保持“%1”的所有者和用户组，因此没有转换").arg(m_path);
+        return QStringLiteral("无法让新文件保持“%1”的所有者和用户组，因此没有转换").arg(path);
     case CannotSetPermissions:
         return failed("设置权限");
     case CannotWrite:
@@ -103,9 +107,9 @@ QString Error::message() const
     case CannotReadAttributes:
         return failed("读取属性");
     case OutOfMemory:
-        return QStringLiteral("“%1”太大，内存不足，文件未改动").arg(m_path);
+        return QStringLiteral("“%1”太大，内存不足，文件未改动").arg(path);
     case SystemRefused:
-        return QStringLiteral("转换“%1”失败：%2").arg(m_path, reason);
+        return QStringLiteral("转换“%1”失败：%2").arg(path, reason);
     case NoCharsetForCode:
         return QStringLiteral("没有编码代码为%1的字符集").arg(m_code);
     case InvalidTargetCode:

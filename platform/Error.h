@@ -20,7 +20,7 @@ public:
     // What went wrong. The facts each kind fills are named beside it; every kind about a
     // file has its path. A new kind adds a case to the message in Error.cpp.
     enum Kind {
-        InvalidPath,            // the path holds a NUL, which no system path can
+        InvalidPath,            // the path is no system path: a NUL, a stray surrogate (NativePath)
         NotRegularFile,         // a folder, a FIFO, a device where a file was to be read
         CannotOpen,             // opening for reading failed: errno, or the system's words
         CannotRead,             // reading or a look at the file failed: errno or the words

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace Attribute {
 constexpr int ReadOnly = 1;
@@ -55,3 +56,9 @@ FolderListing ListFolder(const QString& folder, int mask);
 
 // The attribute bits of an existing path; throws for a missing one.
 int ReadAttributes(const QString& path);
+
+// The paths, in their exact text forms (PathFromNative), that Qt's reading of a file name
+// may stand for: Qt turns the bytes of a name that are not UTF-8 into U+FFFD, so a path its
+// dialogs answer may stand for several files, or name none by its own bytes. A reading
+// without U+FFFD stands for itself; one that stands for nothing that exists gives no path.
+QStringList PathsReadAs(const QString& reading);

@@ -229,7 +229,7 @@ void frmMain::List1_Click()
 {
     const QModelIndexList selected = List1->selectionModel()->selectedIndexes();
     if (!selected.isEmpty())
-        List1->setToolTip(m_list.at(selected.first().row()));
+        List1->setToolTip(m_list.data(selected.first(), Qt::ToolTipRole).toString());
 }
 
 void frmMain::CmdAbout_Click()

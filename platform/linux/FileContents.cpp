@@ -1,6 +1,7 @@
 #include "platform/FileContents.h"
 
 #include "platform/Error.h"
+#include "platform/NativePath.h"
 #include "platform/linux/SystemCalls.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -69,7 +71,7 @@ void OpenRegularFile(QFile& file, const QString& path)
 {
     // O_NONBLOCK: should the path have become a FIFO since it was listed, opening it must
     // not wait for a writer. It changes nothing for a regular file.
-    const int fd = Calls().open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = Calls().open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw Error(Error::CannotOpen, path, errno);
     struct stat st {};
@@ -87,7 +89,7 @@ FileSnapshot ReadWholeFile(const QString& path)
 {
     FileSnapshot snapshot;
     snapshot.path = path;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath(path);
     // Only a link as the last part of the path must be resolved, for the rename to
     // replace the file it points to and not the link; folders on the way may be links.
     // A path that turns into a link after the look is refused (O_NOFOLLOW).
@@ -95,13 +97,13 @@ FileSnapshot ReadWholeFile(const QString& path)
     int noFollow = O_NOFOLLOW;
     struct stat link {};
     if (Calls().lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char resolved[PATH_MAX];
-        if (!realpath(native.constData(), resolved))
+        const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(native.constData(), nullptr), &std::free);
+        if (!resolved)
             throw Error(Error::CannotOpen, path, errno);
-        target = resolved;
+        target = resolved.get();
         noFollow = 0;
     }
-    snapshot.realPath = QFile::decodeName(target);
+    snapshot.realPath = PathFromNative(target);
 
     // O_NONBLOCK: should the path have become a FIFO since it was classified, opening it
     // must not wait for a writer. It changes nothing for a regular file.
@@ -139,7 +141,7 @@ FileSnapshot ReadWholeFile(const QString& path)
 
 FileReplacement::FileReplacement(const FileSnapshot& original)
     : m_path(original.path)
-    , m_target(QFile::encodeName(original.realPath))
+    , m_target(NativePath(original.realPath))
     , m_folder(folderOf(m_target))
     , m_expected(original.identity)
 {

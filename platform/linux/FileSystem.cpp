@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/Error.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 #include <QHashFunctions>
@@ -32,13 +33,6 @@ QString bareName(const QString& path)
     while (view.size() > 1 && view.endsWith(u'/'))
         view.chop(1);
     return view.mid(view.lastIndexOf(u'/') + 1).toString();
-}
-
-QByteArray nativePath(const QString& path)
-{
-    if (path.contains(QChar(u'\0')))
-        throw Error(Error::InvalidPath, path);
-    return QFile::encodeName(path);
 }
 
 // Type and mode bits of what stands at name (relative to dirFd, or absolute), links followed.
@@ -116,7 +110,7 @@ size_t qHash(const FolderIdentity& identity, size_t seed) noexcept
 
 FolderListing ListFolder(const QString& folder, int mask)
 {
-    const QByteArray native = nativePath(folder);
+    const QByteArray native = NativePath(folder);
     std::unique_ptr<DIR, DirCloser> dir(opendir(native.constData()));
     if (!dir) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -133,7 +127,7 @@ FolderListing ListFolder(const QString& folder, int mask)
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        QString bare = QFile::decodeName(name);
+        QString bare = PathFromNative(name);
         const int bits = listedBits(dirfd(dir.get()), entry, bare);
         if (bits >= 0 && passes(bits, mask))
             listing.entries.append({std::move(bare), bits});
@@ -159,7 +153,7 @@ QString ListFirst(const QString& pattern, int mask)
             g_listing.append(std::move(entry.name));
     } else if (!pattern.isEmpty()) {
         const QString bare = bareName(pattern);
-        const int bits = attributesAt(AT_FDCWD, nativePath(pattern).constData(), bare);
+        const int bits = attributesAt(AT_FDCWD, NativePath(pattern).constData(), bare);
         if (bits >= 0 && passes(bits, mask))
             g_listing.append(bare);
     }
@@ -175,8 +169,38 @@ QString ListNext()
 
 int ReadAttributes(const QString& path)
 {
-    const int bits = attributesAt(AT_FDCWD, nativePath(path).constData(), bareName(path));
+    const int bits = attributesAt(AT_FDCWD, NativePath(path).constData(), bareName(path));
     if (bits < 0)
         throw Error(Error::CannotReadAttributes, path, errno);
     return bits;
+}
+
+QStringList PathsReadAs(const QString& reading)
+{
+    // Qt decodes a name with QFile::decodeName, which turns what is not UTF-8 into U+FFFD:
+    // the same reading here finds the names it came from.
+    const QChar lost = QChar::ReplacementCharacter;
+    if (!reading.contains(lost))
+        return {reading};
+    QStringList found{QString()};
+    bool first = true;
+    for (const QStringView name : QStringView(reading).tokenize(u'/')) {
+        QStringList next;
+        for (const QString& before : found) {
+            const QString folder = first ? before : before + u'/';
+            if (!name.contains(lost)) {
+                next.append(folder + name.toString());
+                continue;
+            }
+            std::unique_ptr<DIR, DirCloser> dir(opendir(folder.isEmpty() ? "." : NativePath(folder).constData()));
+            while (const dirent* entry = dir ? readdir(dir.get()) : nullptr) {
+                if (QFile::decodeName(entry->d_name) == name)
+                    next.append(folder + PathFromNative(entry->d_name));
+            }
+        }
+        found = std::move(next);
+        first = false;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }

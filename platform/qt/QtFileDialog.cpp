@@ -1,4 +1,5 @@
 #include "platform/FileDialog.h"
+#include "platform/FileSystem.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -32,7 +33,12 @@ public:
         const QStringList chosen = QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, QString(),
                                                                  nameFilters.join(QStringLiteral(";;")), nullptr,
                                                                  QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-        return OpenResultText(chosen);
+        // Qt reads each name that is not UTF-8 with U+FFFD in it: each chosen path is
+        // handed back as the files it may stand for, by their own bytes.
+        QStringList exact;
+        for (const QString& path : chosen)
+            exact.append(PathsReadAs(path));
+        return OpenResultText(exact);
     }
 };
 

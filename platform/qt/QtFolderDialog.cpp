@@ -1,4 +1,5 @@
 #include "platform/FolderDialog.h"
+#include "platform/FileSystem.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -15,7 +16,11 @@ public:
         const QString root = QDir::toNativeSeparators(QDir::rootPath());
         while (folder.size() > root.size() && folder.endsWith(QDir::separator()))
             folder.chop(1);
-        return folder;
+        // Qt reads a name that is not UTF-8 with U+FFFD in it. The folder is the one its
+        // bytes name; when the reading stands for several, none is taken, for the one the
+        // user chose cannot be told.
+        const QStringList exact = PathsReadAs(folder);
+        return exact.size() == 1 ? exact.first() : QString();
     }
 };
 

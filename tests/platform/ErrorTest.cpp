@@ -1,6 +1,7 @@
 // The user's sentence of each kind of Error, built from its facts: the one place that
 // checks wording. Everywhere else, tests ask the facts.
 #include "platform/Error.h"
+#include "platform/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,10 @@ TEST(Error, EachKindSaysItsFactsInChinese)
          "无法打开字符集gb2312：U_FILE_ACCESS_ERROR"},
         {Error(Error::SelectionTooLong).withLength(260000, 256000), "所选文件的名称共长 260000 个字符，超过了 256000 个字符的上限"},
         {Error(Error::SelectionInSeveralFolders), "所选的文件不在同一个目录中"},
+        // A name that is not UTF-8 is said as the list shows it.
+        {Error(Error::CannotOpen, PathFromNative("/d/\xB1\xA8\xB8\xE6.txt"), ENOENT),
+         "打开文件“/d/报告.txt（GBK文件名）”失败：No such file or directory"},
+        {Error(Error::NotRegularFile, PathFromNative("/d/\xFF")), "“/d/\\xFF”不是普通文件"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -10,10 +10,16 @@ class TempTree
 {
 public:
     TempTree();
+    // Removes the folder by the bytes of its names, at any depth: QTemporaryDir would take
+    // every name as text, and a name that is not UTF-8 would be left behind.
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
 
     // The full path of name inside the folder (name may hold subfolders).
     QString path(const QString& name = {}) const;
-    // Writes bytes to name, making its folders; answers the full path.
+    // Writes bytes to name, making its folders; answers the full path. name is a text form
+    // (platform/NativePath.h), so that the file's name may be any bytes; so is read's.
     QString write(const QString& name, const QByteArray& bytes);
     QString makeFolder(const QString& name);
     QByteArray read(const QString& name) const;

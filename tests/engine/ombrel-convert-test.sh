@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs the built ombrel-convert over files with names that are not UTF-8, given as arguments
+# and in a list, and checks that each file is converted by its own bytes and printed so.
+#   ombrel-convert-test.sh PATH-TO-OMBREL-CONVERT
+set -uo pipefail
+
+CONVERT=$1
+ROOT=$(mktemp -d)
+trap 'rm -rf "$ROOT"' EXIT
+
+failures=0
+fail() {
+    echo "FAIL $1"
+    failures=$((failures + 1))
+}
+
+NEWS_GB=$'\xD0\xC2\xCE\xC5'
+NEWS_UTF8=$'\xEF\xBB\xBF\xE6\x96\xB0\xE9\x97\xBB'
+# 报告.txt and 通知.txt in GBK, and a file with the name Qt would read the first as.
+REPORT="$ROOT/"$'\xB1\xA8\xB8\xE6'.txt
+NOTICE="$ROOT/"$'\xCD\xA8\xD6\xAA'.txt
+LOOKALIKE="$ROOT/"$'\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD'.txt
+
+# check WHAT FILE EXPECTED-BYTES
+check() {
+    if [ "$(cat "$2")" != "$3" ]; then
+        fail "$1: $(od -c "$2" | head -2)"
+    fi
+}
+
+printf '%s' "$NEWS_GB" >"$REPORT"
+printf '%s' "$NEWS_GB" >"$NOTICE"
+printf 'plain' >"$LOOKALIKE"
+printf '%s\n' "$NOTICE" >"$ROOT/list"
+output=$("$CONVERT" --target utf8 "$REPORT" --from "$ROOT/list")
+status=$?
+expected=$(printf '1\tconverted\t%s\n1\tconverted\t%s' "$REPORT" "$NOTICE")
+[ "$status" = 0 ] && [ "$output" = "$expected" ] || fail "GBK names: exit $status, output: $output"
+check "a GBK name as an argument" "$REPORT" "$NEWS_UTF8"
+check "a GBK name in a list" "$NOTICE" "$NEWS_UTF8"
+check "the file named as Qt reads the GBK name" "$LOOKALIKE" "plain"
+
+exit $((failures > 0))
