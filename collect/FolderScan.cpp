@@ -27,9 +27,9 @@ void ScanFolderFlat(PendingList& list, const QString& folder, const QString& pat
 {
     QStringList found;
     try {
-        for (QString name = ListFirst(folder, FlatMask); !name.isEmpty(); name = ListNext()) {
-            if (MatchesPatterns(name, patternString))
-                found.append(folder + name);
+        for (const ListedEntry& entry : ListFolder(folder, FlatMask).entries) {
+            if (MatchesPatterns(entry.name, patternString))
+                found.append(folder + entry.name);
         }
     } catch (const Error&) {
         return; // a folder that cannot be listed holds nothing to add

@@ -133,7 +133,7 @@ EncodingCode ClassifyContent(QIODevice& content, const QString& name)
 
 EncodingCode DetectEncoding(const QString& path)
 {
-    if (ListFirst(path, 0).isEmpty())
+    if (ListNames(path, 0).isEmpty())
         return NothingToConvert;
     QFile file;
     OpenRegularFile(file, path);

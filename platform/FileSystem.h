@@ -19,16 +19,6 @@ constexpr int Archive = 32;
 // The separator of the platform's paths ("/" on Linux).
 QChar PathSeparator();
 
-// Starts a listing and answers its first name, or the empty text when nothing passes.
-// A pattern ending in the separator lists that folder's entries; any other pattern names
-// one entry, and answers its bare name when it passes. An entry passes when each of its
-// hidden, system and directory bits is also in mask. There is one listing for the whole
-// program: each call starts it over. A pattern that cannot be searched at all throws.
-QString ListFirst(const QString& pattern, int mask);
-
-// The next name of the listing ListFirst started, or the empty text when there is no more.
-QString ListNext();
-
 // Tells folders apart however they are reached (by another path, through a symbolic link):
 // two listings of the same folder carry equal identities.
 struct FolderIdentity {
@@ -48,11 +38,16 @@ struct FolderListing {
     QList<ListedEntry> entries;
 };
 
-// The entries of folder (a path ending in the separator) that pass mask, with their bits, in
-// the order of ListFirst, on their own rather than through the one listing of the program.
-// A missing folder, or a path that is no folder, lists nothing; anything else that stops
-// the listing throws.
+// The entries of folder (a path ending in the separator) that pass mask, with their bits,
+// by name (letter case folded first, then exact). An entry passes when each of its hidden,
+// system and directory bits is also in mask. A missing folder, or a path that is no
+// folder, lists nothing; anything else that stops the listing throws.
 FolderListing ListFolder(const QString& folder, int mask);
+
+// The bare names a listing of pattern gives: for a pattern ending in the separator, the
+// names of ListFolder; for any other pattern, the bare name of the one entry it names when
+// that exists and passes mask. A pattern that cannot be searched at all throws.
+QStringList ListNames(const QString& pattern, int mask);
 
 // The attribute bits of an existing path; throws for a missing one.
 int ReadAttributes(const QString& path);

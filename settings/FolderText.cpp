@@ -15,7 +15,7 @@ QString RestoreFolderText()
 {
     const QString text = ReadSetting(Section, Key, QString());
     try {
-        return ListFirst(text, 0).isEmpty() ? QString() : text;
+        return ListNames(text, 0).isEmpty() ? QString() : text;
     } catch (const Error&) {
         return {};
     }

@@ -24,9 +24,6 @@
 
 namespace {
 
-QStringList g_listing;
-qsizetype g_next = 0;
-
 QString bareName(const QString& path)
 {
     QStringView view(path);
@@ -144,27 +141,19 @@ FolderListing ListFolder(const QString& folder, int mask)
     return listing;
 }
 
-QString ListFirst(const QString& pattern, int mask)
+QStringList ListNames(const QString& pattern, int mask)
 {
-    g_listing.clear();
-    g_next = 0;
+    QStringList names;
     if (pattern.endsWith(u'/')) {
         for (ListedEntry& entry : ListFolder(pattern, mask).entries)
-            g_listing.append(std::move(entry.name));
+            names.append(std::move(entry.name));
     } else if (!pattern.isEmpty()) {
-        const QString bare = bareName(pattern);
+        QString bare = bareName(pattern);
         const int bits = attributesAt(AT_FDCWD, NativePath(pattern).constData(), bare);
         if (bits >= 0 && passes(bits, mask))
-            g_listing.append(bare);
+            names.append(std::move(bare));
     }
-    return ListNext();
-}
-
-QString ListNext()
-{
-    if (g_next >= g_listing.size())
-        return {};
-    return g_listing.at(g_next++);
+    return names;
 }
 
 int ReadAttributes(const QString& path)

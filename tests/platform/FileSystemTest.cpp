@@ -29,14 +29,6 @@ struct Fixture {
     QString folder() const { return tree.path() + u'/'; }
 };
 
-QStringList listAll(const QString& pattern, int mask)
-{
-    QStringList names;
-    for (QString name = ListFirst(pattern, mask); !name.isEmpty(); name = ListNext())
-        names.append(name);
-    return names;
-}
-
 } // namespace
 
 TEST(FileSystem, AttributesFollowTypeNameAndMode)
@@ -89,7 +81,7 @@ TEST(FileSystem, FolderListingPassesEntriesByMask)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QStringList expected = c.names;
-        QStringList listed = listAll(fixture.folder(), c.mask);
+        QStringList listed = ListNames(fixture.folder(), c.mask);
         expected.sort();
         listed.sort();
         EXPECT_EQ(listed, expected);
@@ -110,33 +102,32 @@ TEST(FileSystem, ListingOneEntryByItsPath)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ListFirst(fixture.tree.path(QString::fromUtf8(c.name)), c.mask), QString::fromUtf8(c.answer));
-        EXPECT_EQ(ListNext(), QString());
+        const QStringList answer = *c.answer ? QStringList{QString::fromUtf8(c.answer)} : QStringList();
+        EXPECT_EQ(ListNames(fixture.tree.path(QString::fromUtf8(c.name)), c.mask), answer);
     }
 }
 
-TEST(FileSystem, ListingIsByNameAndStartsOver)
+TEST(FileSystem, ListingIsByName)
 {
     TempTree tree;
     for (const char* name : {"b.txt", "A.txt", "c.txt", "a.txt"})
         tree.write(QString::fromUtf8(name), "x");
     const QString folder = tree.path() + u'/';
-    EXPECT_EQ(listAll(folder, 0),
-              (QStringList{QStringLiteral("A.txt"), QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
-    EXPECT_EQ(ListFirst(folder, 0), QStringLiteral("A.txt"));
-    EXPECT_EQ(ListFirst(folder, 0), QStringLiteral("A.txt"));
+    const QStringList byName{QStringLiteral("A.txt"), QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")};
+    EXPECT_EQ(ListNames(folder, 0), byName);
+    EXPECT_EQ(ListNames(folder, 0), byName); // a listing is not left half-read for the next one
 }
 
 TEST(FileSystem, FolderThatCannotBeListed)
 {
     TempTree tree;
-    EXPECT_EQ(ListFirst(tree.path(QStringLiteral("missing/")), 39), QString());
-    EXPECT_EQ(ListFirst(tree.write(QStringLiteral("file"), "x") + u'/', 39), QString());
-    EXPECT_THROW(ListFirst(tree.path() + QChar(u'\0') + u'/', 39), Error);
+    EXPECT_EQ(ListNames(tree.path(QStringLiteral("missing/")), 39), QStringList());
+    EXPECT_EQ(ListNames(tree.write(QStringLiteral("file"), "x") + u'/', 39), QStringList());
+    EXPECT_THROW(ListNames(tree.path() + QChar(u'\0') + u'/', 39), Error);
     if (geteuid() != 0) { // root reads any folder
         const QString closed = tree.makeFolder(QStringLiteral("closed"));
         chmod(QFile::encodeName(closed).constData(), 0);
-        EXPECT_THROW(ListFirst(closed + u'/', 39), Error);
+        EXPECT_THROW(ListNames(closed + u'/', 39), Error);
         chmod(QFile::encodeName(closed).constData(), 0755);
     }
 }
