@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileDialog.h"
 #include "platform/FolderDialog.h"
+#include "platform/OpenFileLimit.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    RaiseOpenFileLimit();
     QApplication application(argc, argv);
     // The interface is Chinese whatever the locale, so are the buttons Qt's own dialogs
     // add ("确定", "取消", "是", "否"); without Qt's translations they stay English.

@@ -1,8 +1,9 @@
 // Developer driver: runs the conversion run's per-file step over paths given on the
 // command line, for benchmarks and checks.
 //
-//   ombrel-convert --target utf8|gb2312|utf16 [--meta] [--each] [--from LIST] PATH...
+//   ombrel-convert --target utf8|gb2312|utf16 [--meta] [--each] [--from LIST] [--] PATH...
 //
+// "--" ends the options: every argument after it is a path, one named "--meta" too.
 // LIST is a file of paths, one a line ("-" for standard input), taken after the PATHs.
 // The files go through the step in batches that share their flushes to disk; --each runs
 // the step one file at a time, each flushed on its own.
@@ -12,6 +13,7 @@
 #include "engine/Charsets.h"
 #include "engine/ConvertStep.h"
 #include "platform/NativePath.h"
+#include "platform/OpenFileLimit.h"
 
 #include <QFile>
 #include <QStringList>
@@ -25,7 +27,7 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: ombrel-convert --target utf8|gb2312|utf16 [--meta] [--each] [--from LIST] PATH...\n", stderr);
+    std::fputs("usage: ombrel-convert --target utf8|gb2312|utf16 [--meta] [--each] [--from LIST] [--] PATH...\n", stderr);
     return 2;
 }
 
@@ -56,14 +58,20 @@ bool readList(const char* listName, QStringList& paths)
 
 int main(int argc, char** argv)
 {
+    RaiseOpenFileLimit();
     EncodingCode target = NothingToConvert;
     bool meta = false;
     bool each = false;
     const char* listName = nullptr;
     QStringList paths;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--target" && i + 1 < argc) {
+        if (!options || !arg.starts_with("--")) {
+            paths.append(PathFromNative(argv[i]));
+        } else if (arg == "--") {
+            options = false;
+        } else if (arg == "--target" && i + 1 < argc) {
             target = TargetNamed(argv[++i]);
         } else if (arg == "--meta") {
             meta = true;
@@ -71,10 +79,8 @@ int main(int argc, char** argv)
             each = true;
         } else if (arg == "--from" && i + 1 < argc) {
             listName = argv[++i];
-        } else if (arg.starts_with("--")) {
-            return usage();
         } else {
-            paths.append(PathFromNative(argv[i]));
+            return usage();
         }
     }
     if (target == NothingToConvert)

@@ -14,6 +14,7 @@
 #include "platform/FileDialog.h"
 #include "platform/FolderDialog.h"
 #include "platform/NativePath.h"
+#include "platform/OpenFileLimit.h"
 #include "ui/frmMain.h"
 
 #include <QAbstractButton>
@@ -77,6 +78,7 @@ void report(const char* mode, int count, double converting, double classifying)
 
 int main(int argc, char** argv)
 {
+    RaiseOpenFileLimit();
     QApplication application(argc, argv);
     int count = 20000;
     QString parent;

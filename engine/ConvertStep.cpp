@@ -4,6 +4,7 @@
 #include "engine/EncodingDetection.h"
 #include "platform/Error.h"
 #include "platform/FileContents.h"
+#include "platform/OpenFileLimit.h"
 
 #include <QSet>
 
@@ -60,6 +61,11 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b)
 
 } // namespace
 
+qsizetype BatchFiles()
+{
+    return qsizetype(qBound(qint64(1), OpenFileLimit() / 4, qint64(MostBatchFiles)));
+}
+
 StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta)
 {
     StepResult result;
@@ -73,6 +79,7 @@ void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting)
 {
+    const qsizetype batchFiles = BatchFiles();
     std::vector<Entry> batch;
     qsizetype waiting = 0; // entries of the batch with a replacement
     qint64 bytes = 0;
@@ -129,7 +136,7 @@ void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             bytes += replacement->original().size;
         }
         batch.push_back({position, std::move(result), std::move(replacement)});
-        if (waiting >= BatchFiles || bytes >= BatchBytes)
+        if (waiting >= batchFiles || bytes >= BatchBytes)
             finishBatch();
     }
     finishBatch();

@@ -23,15 +23,21 @@ struct StepResult {
 
 StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta);
 
+// The most files a batch of ConvertListedFiles holds: each holds its temporary file open
+// until its rename, so a batch takes at most a quarter of the open-file limit, the rest
+// being for the files read meanwhile and whatever else the program has open; and never
+// more than MostBatchFiles, past which sharing the flushes gains nothing.
+qsizetype BatchFiles();
+constexpr qsizetype MostBatchFiles = 256;
+constexpr qint64 BatchBytes = 64 * 1024 * 1024;
+
 // ConvertListedFile for each path in turn, with the flushes to disk shared: the new bytes
-// of up to BatchFiles files (or BatchBytes) are written to their temporary files first, go
+// of up to BatchFiles() files (or BatchBytes) are written to their temporary files first, go
 // to the disk together, and then replace their files one by one in list order. Each file
 // is still replaced only by bytes already on disk, and a failure touches only its own file.
 // Calls starting(position) before the file at position is worked on, and done(position,
 // result) for every path, in list order, once its file is replaced or left alone (for a
 // batch at a time). The folders are synced at the end, so that the renames are on disk too.
-constexpr qsizetype BatchFiles = 256;
-constexpr qint64 BatchBytes = 64 * 1024 * 1024;
 void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting = {});

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,4 +223,25 @@ TEST(ConvertStep, BatchReportsInOrderAndSeesTheSameFileOnce)
     EXPECT_EQ(tree.read(QStringLiteral("real.txt")), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD"));
     EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("latin.txt"), QStringLiteral("link.txt"),
                                            QStringLiteral("real.txt"), QStringLiteral("utf8.txt")}));
+}
+
+// A batch once held the temporary files of 256 files open: under a limit of 64 open files,
+// most files failed with "Too many open files".
+TEST(ConvertStep, ABatchKeepsWithinTheOpenFileLimit)
+{
+    TempTree tree;
+    QStringList paths;
+    for (int i = 0; i < 200; ++i)
+        paths.append(tree.write(QStringLiteral("f%1.txt").arg(i), "\xD6\xD0"));
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit low = before;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    QList<StepResult::Kind> kinds;
+    ConvertListedFiles(paths, Utf8, false, [&](qsizetype, const StepResult& result) { kinds.append(result.kind); });
+    setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(kinds, QList<StepResult::Kind>(paths.size(), StepResult::Converted));
+    for (int i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(tree.read(QStringLiteral("f%1.txt").arg(i)), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD")) << i;
 }

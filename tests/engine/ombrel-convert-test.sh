@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the built ombrel-convert over files with names that are not UTF-8, given as arguments
-# and in a list, and checks that each file is converted by its own bytes and printed so.
+# and in a list, and over names that look like options, and checks that each file is
+# converted by its own bytes and printed so.
 #   ombrel-convert-test.sh PATH-TO-OMBREL-CONVERT
 set -uo pipefail
 
@@ -39,5 +40,16 @@ expected=$(printf '1\tconverted\t%s\n1\tconverted\t%s' "$REPORT" "$NOTICE")
 check "a GBK name as an argument" "$REPORT" "$NEWS_UTF8"
 check "a GBK name in a list" "$NOTICE" "$NEWS_UTF8"
 check "the file named as Qt reads the GBK name" "$LOOKALIKE" "plain"
+
+# A file named as an option is a path after "--", and only there.
+printf '%s' "$NEWS_GB" >"$ROOT/--meta"
+output=$(cd "$ROOT" && "$CONVERT" --target utf8 --meta 2>&1)
+[ "$?" = 0 ] && [ -z "$output" ] || fail "--meta before -- is the option: $output"
+check "a file named --meta, not named as a path" "$ROOT/--meta" "$NEWS_GB"
+output=$(cd "$ROOT" && "$CONVERT" --target utf8 -- --meta 2>&1)
+[ "$?" = 0 ] && [ "$output" = "$(printf '1\tconverted\t--meta')" ] || fail "-- ends the options: $output"
+check "a file named --meta after --" "$ROOT/--meta" "$NEWS_UTF8"
+(cd "$ROOT" && "$CONVERT" --target utf8 --flat a >/dev/null 2>&1)
+[ "$?" = 2 ] || fail "an unknown option is a usage error"
 
 exit $((failures > 0))
