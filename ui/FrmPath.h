@@ -5,14 +5,15 @@
 #pragma once
 
 #include "collect/PatternList.h"
+#include "ui/Layout.h"
 
 #include <QDialog>
+
+#include <span>
 
 class Dialogs;
 class FolderDialog;
 class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -24,6 +25,9 @@ class FrmPath : public QDialog
 public:
     // Runs the load step: the stored folder text, emptied unless it still lists a plain file.
     FrmPath(QWidget* owner, Dialogs& dialogs, FolderDialog& folderDialog);
+
+    // The dialog's controls, as it builds them.
+    static std::span<const ControlRow> ControlTable();
 
     // True when the dialog was last left through Cancel, and before it was ever left.
     bool PathCancel = true;
@@ -46,18 +50,14 @@ private:
     void CmdCancel_Click();
     void CmdFolder_Click();
     void CmdRemove_Click();
-    int selectedPattern() const;
 
     Dialogs& m_dialogs;
     FolderDialog& m_folderDialog;
     PatternList m_patterns;
 
-    QGroupBox* Frame1 = nullptr;
-    QLabel* Label1 = nullptr;
     QLineEdit* txtFolder = nullptr;
     QPushButton* CmdFolder = nullptr;
     QCheckBox* ChkSubdir = nullptr;
-    QLabel* Label2 = nullptr;
     QListView* LstExt = nullptr;
     QPushButton* CmdAdd = nullptr;
     QPushButton* CmdRemove = nullptr;

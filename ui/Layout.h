@@ -1,20 +1,34 @@
-// Laying out a form's controls as their tables give them: measures in twips (1440 to the
-// inch) turned into pixels at the form's logical DPI, and object names by which tests find
-// each control.
+// Building a form from its table of controls: each control made in its container, named
+// (tests find controls by object name), placed by measures in twips (1440 to the inch)
+// turned into pixels at the form's logical DPI, and captioned; and the helpers every form
+// shares (keyboard order, the selected row of a list).
 #pragma once
 
+#include <QAbstractItemView>
+#include <QList>
 #include <QSize>
 #include <QWidget>
+
+#include <span>
+
+// One control of a form, as the form's table gives it.
+struct ControlRow {
+    enum Kind { Frame, List, Button, Option, CheckBox, Label, TextBox };
+    const char* name;      // its object name; a member of a control array has its index after it
+    Kind kind;
+    const char* container; // the object name of the form, or of a frame in an earlier row
+    int left, top, width, height; // twips, relative to the container
+    const char* caption;   // a frame's title or a control's text; null for none
+};
+
+// Makes the controls of rows in form, in the order of the rows (the order they are drawn).
+void BuildControls(QWidget* form, std::span<const ControlRow> rows);
 
 // A size in twips, in pixels at widget's logical DPI.
 QSize TwipsToPixels(const QWidget* widget, int width, int height);
 
-// Places control in its container; left and top are relative to the container.
-void PlaceInTwips(QWidget* control, int left, int top, int width, int height);
+// Tab walks the controls in this order.
+void SetKeyboardOrder(const QList<QWidget*>& order);
 
-template <class Control>
-Control* named(Control* control, const char* name)
-{
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
+// The selected row of view, -1 for none.
+int SelectedRow(const QAbstractItemView* view);

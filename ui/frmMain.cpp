@@ -15,7 +15,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
@@ -39,7 +38,32 @@ int valueOf(Qt::CheckState state)
     return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
 }
 
+const ControlRow Controls[] = {
+    {"Frame2", ControlRow::Frame, "frmMain", 0, 0, 9855, 4215, "待处理文件"},
+    {"List1", ControlRow::List, "Frame2", 120, 240, 8655, 3840, nullptr},
+    {"CmdFileOp0", ControlRow::Button, "Frame2", 8880, 240, 915, 375, "添加文件"},
+    {"CmdFileOp1", ControlRow::Button, "Frame2", 8880, 1380, 915, 375, "添加目录"},
+    {"CmdFileOp2", ControlRow::Button, "Frame2", 8880, 2580, 915, 375, "移除文件"},
+    {"CmdFileOp3", ControlRow::Button, "Frame2", 8880, 3720, 915, 375, "全部清空"},
+    {"Frame3", ControlRow::Frame, "frmMain", 0, 4320, 9855, 1335, "文本文件新编码类型"},
+    {"OptCode0", ControlRow::Option, "Frame3", 240, 360, 2415, 255, "Unicode（UTF-8）"},
+    {"OptCode1", ControlRow::Option, "Frame3", 3480, 360, 2415, 255, "简体中文GB2312"},
+    {"OptCode2", ControlRow::Option, "Frame3", 6600, 360, 2415, 255, "Unicode（UTF16）"},
+    {"ChkMeta", ControlRow::CheckBox, "Frame3", 3480, 840, 3135, 255, "同时转换网页文件中的编码标签"},
+    {"FraRate", ControlRow::Frame, "frmMain", 0, 5760, 9855, 615, "进度"},
+    {"lblInput", ControlRow::Label, "FraRate", 240, 320, 2940, 180, nullptr},
+    {"lblProcessing", ControlRow::Label, "FraRate", 4200, 320, 3255, 180, nullptr},
+    {"Frame1", ControlRow::Frame, "frmMain", 0, 6480, 9855, 735, nullptr},
+    {"CmdRun", ControlRow::Button, "Frame1", 4440, 240, 975, 375, "转换"},
+    {"CmdAbout", ControlRow::Button, "Frame1", 8760, 240, 975, 375, "关于"},
+};
+
 } // namespace
+
+std::span<const ControlRow> frmMain::ControlTable()
+{
+    return Controls;
+}
 
 frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderDialog, PendingList& list,
                  std::chrono::nanoseconds progressRepaintInterval)
@@ -54,40 +78,30 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
     setObjectName(QStringLiteral("frmMain"));
     resize(TwipsToPixels(this, 9870, 7275));
 
-    Frame2 = named(new QGroupBox(QStringLiteral("待处理文件"), this), "Frame2");
-    PlaceInTwips(Frame2, 0, 0, 9855, 4215);
-    List1 = named(new QListView(Frame2), "List1");
-    PlaceInTwips(List1, 120, 240, 8655, 3840);
+    BuildControls(this, Controls);
+    List1 = findChild<QListView*>(QStringLiteral("List1"));
+    for (int index = 0; index < int(std::size(CmdFileOp)); ++index)
+        CmdFileOp[index] = findChild<QPushButton*>(QStringLiteral("CmdFileOp%1").arg(index));
+    for (int index = 0; index < int(std::size(OptCode)); ++index)
+        OptCode[index] = findChild<QRadioButton*>(QStringLiteral("OptCode%1").arg(index));
+    ChkMeta = findChild<QCheckBox*>(QStringLiteral("ChkMeta"));
+    lblInput = findChild<QLabel*>(QStringLiteral("lblInput"));
+    lblProcessing = findChild<QLabel*>(QStringLiteral("lblProcessing"));
+    CmdRun = findChild<QPushButton*>(QStringLiteral("CmdRun"));
+    CmdAbout = findChild<QPushButton*>(QStringLiteral("CmdAbout"));
+
     List1->setModel(&m_list);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List1->setUniformItemSizes(true);
-    const QString fileOpCaptions[] = {QStringLiteral("添加文件"), QStringLiteral("添加目录"),
-                                      QStringLiteral("移除文件"), QStringLiteral("全部清空")};
-    const int fileOpTops[] = {240, 1380, 2580, 3720};
-    for (int index = 0; index < int(std::size(CmdFileOp)); ++index) {
-        CmdFileOp[index] = new QPushButton(fileOpCaptions[index], Frame2);
-        CmdFileOp[index]->setObjectName(QStringLiteral("CmdFileOp%1").arg(index));
-        PlaceInTwips(CmdFileOp[index], 8880, fileOpTops[index], 915, 375);
+    for (int index = 0; index < int(std::size(CmdFileOp)); ++index)
         connect(CmdFileOp[index], &QPushButton::clicked, this, [this, index] { CmdFileOp_Click(index); });
-    }
 
-    Frame3 = named(new QGroupBox(QStringLiteral("文本文件新编码类型"), this), "Frame3");
-    PlaceInTwips(Frame3, 0, 4320, 9855, 1335);
-    const QString codeCaptions[] = {QStringLiteral("Unicode（UTF-8）"), QStringLiteral("简体中文GB2312"),
-                                    QStringLiteral("Unicode（UTF16）")};
-    const int codeLefts[] = {240, 3480, 6600};
     OptCodeGroup = new QButtonGroup(this);
-    for (int index = 0; index < int(std::size(OptCode)); ++index) {
-        OptCode[index] = new QRadioButton(codeCaptions[index], Frame3);
-        OptCode[index]->setObjectName(QStringLiteral("OptCode%1").arg(index));
-        PlaceInTwips(OptCode[index], codeLefts[index], 360, 2415, 255);
+    for (int index = 0; index < int(std::size(OptCode)); ++index)
         OptCodeGroup->addButton(OptCode[index], index);
-    }
     OptCode[0]->setChecked(true);
     connect(OptCodeGroup, &QButtonGroup::idClicked, this, &frmMain::OptCode_Click);
-    ChkMeta = named(new QCheckBox(QStringLiteral("同时转换网页文件中的编码标签"), Frame3), "ChkMeta");
-    PlaceInTwips(ChkMeta, 3480, 840, 3135, 255);
     // A greyed value restored from the store is no third state for the user to click
     // through: once the box leaves it, by a click or by the tag-option rule, it is a plain
     // two-state box again.
@@ -96,27 +110,11 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
             ChkMeta->setTristate(false);
     });
 
-    FraRate = named(new QGroupBox(QStringLiteral("进度"), this), "FraRate");
-    PlaceInTwips(FraRate, 0, 5760, 9855, 615);
-    lblInput = named(new QLabel(FraRate), "lblInput");
-    PlaceInTwips(lblInput, 240, 320, 2940, 180);
-    lblProcessing = named(new QLabel(FraRate), "lblProcessing");
-    PlaceInTwips(lblProcessing, 4200, 320, 3255, 180);
-
-    Frame1 = named(new QGroupBox(this), "Frame1");
-    PlaceInTwips(Frame1, 0, 6480, 9855, 735);
-    CmdRun = named(new QPushButton(QStringLiteral("转换"), Frame1), "CmdRun");
-    PlaceInTwips(CmdRun, 4440, 240, 975, 375);
     connect(CmdRun, &QPushButton::clicked, this, &frmMain::CmdRun_Click);
-    CmdAbout = named(new QPushButton(QStringLiteral("关于"), Frame1), "CmdAbout");
-    PlaceInTwips(CmdAbout, 8760, 240, 975, 375);
     connect(CmdAbout, &QPushButton::clicked, this, &frmMain::CmdAbout_Click);
 
-    const QList<QWidget*> keyboardOrder = {CmdRun,     List1,      CmdFileOp[3], CmdFileOp[2], CmdFileOp[1],
-                                           CmdFileOp[0], OptCode[0], OptCode[1],   OptCode[2],   ChkMeta,
-                                           CmdAbout};
-    for (qsizetype i = 1; i < keyboardOrder.size(); ++i)
-        setTabOrder(keyboardOrder.at(i - 1), keyboardOrder.at(i));
+    SetKeyboardOrder({CmdRun, List1, CmdFileOp[3], CmdFileOp[2], CmdFileOp[1], CmdFileOp[0], OptCode[0], OptCode[1],
+                      OptCode[2], ChkMeta, CmdAbout});
     CmdRun->setFocus();
 
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -178,7 +176,7 @@ void frmMain::CmdFileOp_Click(int Index)
         addFolder();
         break;
     case 2: {
-        const int selected = selectedEntry();
+        const int selected = SelectedRow(List1);
         // With a current entry the list view selects the one that takes the removed one's
         // place, and that selection would set the tool tip: no entry is selected instead.
         List1->selectionModel()->clear();
@@ -207,12 +205,6 @@ void frmMain::addFolder()
     ScanFolderText(m_list, folderText, recursive, BuildPatternString(patterns));
     m_dialogs.setBusyCursor(false);
     RefreshCounts();
-}
-
-int frmMain::selectedEntry() const
-{
-    const QModelIndexList selected = List1->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void frmMain::OptCode_Click(int Index)

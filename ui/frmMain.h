@@ -4,11 +4,14 @@
 // there when it is closed.
 #pragma once
 
+#include "ui/Layout.h"
+
 #include <QElapsedTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <memory>
+#include <span>
 
 class Dialogs;
 class FileDialog;
@@ -17,7 +20,6 @@ class FrmPath;
 class PendingList;
 class QButtonGroup;
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -43,6 +45,9 @@ public:
             std::chrono::nanoseconds progressRepaintInterval = ProgressRepaintInterval);
     ~frmMain() override;
 
+    // The window's controls, as it builds them.
+    static std::span<const ControlRow> ControlTable();
+
     // Rewrites the count caption from the list and empties the progress caption.
     void RefreshCounts();
 
@@ -60,8 +65,6 @@ private:
     void Form_Load();
     void Form_Unload();
     void addFolder();
-    // The selected position of List1, -1 for none.
-    int selectedEntry() const;
     void showProgress(qsizetype position);
     void setTargetControlsEnabled(bool enabled);
 
@@ -75,17 +78,13 @@ private:
     const std::chrono::nanoseconds m_progressRepaintInterval;
     QElapsedTimer m_sinceProgressRepaint;
 
-    QGroupBox* Frame2 = nullptr;
     QListView* List1 = nullptr;
     QPushButton* CmdFileOp[4] = {};
-    QGroupBox* Frame3 = nullptr;
     QRadioButton* OptCode[3] = {};
     QButtonGroup* OptCodeGroup = nullptr;
     QCheckBox* ChkMeta = nullptr;
-    QGroupBox* FraRate = nullptr;
     QLabel* lblInput = nullptr;
     QLabel* lblProcessing = nullptr;
-    QGroupBox* Frame1 = nullptr;
     QPushButton* CmdRun = nullptr;
     QPushButton* CmdAbout = nullptr;
 };

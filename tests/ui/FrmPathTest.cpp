@@ -5,6 +5,7 @@
 #include "tests/support/ConfigHome.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/ShownDialogs.h"
+#include "tests/ui/LayoutCheck.h"
 #include "tests/ui/MainWindowFixture.h"
 
 #include <QApplication>
@@ -105,12 +106,7 @@ TEST_F(AddFolder, FirstShowingWithNothingStored)
         const QPoint offset = d.geometry().center() - window->geometry().center();
         EXPECT_LE(offset.manhattanLength(), 6) << offset.x() << "," << offset.y();
 
-        const struct {
-            const char* name;
-            const char* container;
-            QRect geometry; // an empty one: sized to its text
-            const char* caption;
-        } controls[] = {
+        const PlacedControl controls[] = {
             {"Frame1", "FrmPath", {4, 0, 293, 149}, ""},
             {"Label1", "Frame1", {4, 12, 133, 13}, "添加文档的目录："},
             {"txtFolder", "Frame1", {4, 28, 241, 21}, ""},
@@ -123,22 +119,7 @@ TEST_F(AddFolder, FirstShowingWithNothingStored)
             {"CmdCancel", "FrmPath", {144, 152, 57, 29}, "取消"},
             {"CmdOK", "FrmPath", {228, 152, 57, 29}, "确定"},
         };
-        for (const auto& c : controls) {
-            SCOPED_TRACE(c.name);
-            QWidget* widget = Find<QWidget>(d, QLatin1String(c.name));
-            ASSERT_NE(widget, nullptr);
-            EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(c.container));
-            if (c.geometry.isEmpty()) {
-                EXPECT_EQ(widget->pos(), c.geometry.topLeft());
-                EXPECT_EQ(widget->size(), widget->sizeHint());
-            } else {
-                EXPECT_EQ(widget->geometry(), c.geometry);
-            }
-            if (c.caption) {
-                const auto* frame = qobject_cast<QGroupBox*>(widget);
-                EXPECT_EQ(frame ? frame->title() : widget->property("text").toString(), QString::fromUtf8(c.caption));
-            }
-        }
+        ExpectLaidOut(d, FrmPath::ControlTable(), controls);
         const QIcon folderPicture = Find<QPushButton>(d, QStringLiteral("CmdFolder"))->icon();
         EXPECT_TRUE(folderPicture.availableSizes().contains(QSize(16, 16)));
         EXPECT_TRUE(folderPicture.availableSizes().contains(QSize(32, 32)));

@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedFileDialog.h"
 #include "tests/support/ScriptedFolderDialog.h"
 #include "tests/support/TempTree.h"
+#include "tests/ui/LayoutCheck.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/PaintWatch.h"
 
@@ -76,12 +77,7 @@ TEST_F(MainWindow, ControlsSitWhereTheTwipsSayAtTheScreensDpi)
     EXPECT_EQ(w.size(), QSize(658, 485));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Ombrel"));
 
-    const struct {
-        const char* name;
-        const char* container;
-        QRect geometry;
-        const char* caption;
-    } controls[] = {
+    const PlacedControl controls[] = {
         {"Frame2", "frmMain", {0, 0, 657, 281}, "待处理文件"},
         {"List1", "Frame2", {8, 16, 577, 256}, nullptr},
         {"CmdFileOp0", "Frame2", {592, 16, 61, 25}, "添加文件"},
@@ -100,17 +96,7 @@ TEST_F(MainWindow, ControlsSitWhereTheTwipsSayAtTheScreensDpi)
         {"CmdRun", "Frame1", {296, 16, 65, 25}, "转换"},
         {"CmdAbout", "Frame1", {584, 16, 65, 25}, "关于"},
     };
-    for (const auto& c : controls) {
-        SCOPED_TRACE(c.name);
-        QWidget* widget = Find<QWidget>(*window, QLatin1String(c.name));
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(c.container));
-        EXPECT_EQ(widget->geometry(), c.geometry);
-        if (c.caption) {
-            const auto* frame = qobject_cast<QGroupBox*>(widget);
-            EXPECT_EQ(frame ? frame->title() : widget->property("text").toString(), QString::fromUtf8(c.caption));
-        }
-    }
+    ExpectLaidOut(w, frmMain::ControlTable(), controls);
 }
 
 TEST_F(MainWindow, IsCentredWithoutAMaximiseButton)
