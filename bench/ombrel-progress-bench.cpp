@@ -8,12 +8,6 @@
 //
 // The files go to a temporary folder in DIR (default: the system's temporary folder).
 // Run it under the platform to measure (QT_QPA_PLATFORM=offscreen, or xvfb-run for X11).
-//
-//   ombrel-progress-bench --from LIST
-//
-// runs the main window's run (repaints at most 30/s, target UTF-8) once over the files
-// LIST names, one path a line, and nothing else: run-bench.sh times it against the
-// driver on the same list.
 #include "collect/PendingList.h"
 #include "engine/ConversionRun.h"
 #include "platform/Dialogs.h"
@@ -80,36 +74,6 @@ void report(const char* mode, int count, double converting, double classifying)
                 converting, count / converting, classifying, count / classifying);
 }
 
-// Shows the window with the target UTF-8, whatever the store restored; answers its run
-// button.
-QPushButton* readyToRun(frmMain& window)
-{
-    window.findChild<QAbstractButton*>(QStringLiteral("OptCode0"))->click();
-    window.show();
-    QApplication::processEvents();
-    return window.findChild<QPushButton*>(QStringLiteral("CmdRun"));
-}
-
-int runListed(Dialogs& dialogs, const QString& listName)
-{
-    QFile listFile(listName);
-    if (!listFile.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(listName));
-        return 2;
-    }
-    QStringList paths;
-    while (!listFile.atEnd()) {
-        const QByteArray line = listFile.readLine().chopped(1);
-        if (!line.isEmpty())
-            paths.append(PathFromNative(line));
-    }
-    PendingList list;
-    list.append(paths);
-    frmMain window(dialogs, PlatformFileDialog(), PlatformFolderDialog(), list, frmMain::ProgressRepaintInterval);
-    readyToRun(window)->click();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,22 +82,16 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     int count = 20000;
     QString parent;
-    QString listName;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) {
             count = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
             parent = PathFromNative(argv[++i]);
-        } else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) {
-            listName = PathFromNative(argv[++i]);
         } else {
-            std::fputs("usage: ombrel-progress-bench [--files N] [--folder DIR] | --from LIST\n", stderr);
+            std::fputs("usage: ombrel-progress-bench [--files N] [--folder DIR]\n", stderr);
             return 2;
         }
     }
-    SilentDialogs dialogs;
-    if (!listName.isEmpty())
-        return runListed(dialogs, listName);
 
     QTemporaryDir folder(parent.isEmpty() ? QString() : parent + QStringLiteral("/ombrel-bench-XXXXXX"));
     if (!folder.isValid()) {
@@ -153,6 +111,7 @@ int main(int argc, char** argv)
         report("no window (the floor)", count, converting, classifying);
     }
 
+    SilentDialogs dialogs;
     const struct {
         const char* name;
         std::chrono::nanoseconds interval;
@@ -162,7 +121,11 @@ int main(int argc, char** argv)
         PendingList list;
         list.append(writeFiles(folder.path(), count));
         frmMain window(dialogs, PlatformFileDialog(), PlatformFolderDialog(), list, mode.interval);
-        QPushButton* cmdRun = readyToRun(window);
+        // The target is UTF-8 whatever the store restored.
+        window.findChild<QAbstractButton*>(QStringLiteral("OptCode0"))->click();
+        window.show();
+        QApplication::processEvents();
+        QPushButton* cmdRun = window.findChild<QPushButton*>(QStringLiteral("CmdRun"));
         const auto run = [&] { cmdRun->click(); };
         const double converting = seconds(run);
         double classifying = 1e9;

@@ -18,33 +18,63 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta)
     return true;
 }
 
-std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, EncodingCode code, EncodingCode NewCode,
-                                                   bool OpMeta)
+namespace {
+
+// False when the skip rule leaves the file alone; otherwise true, with the file's bytes in
+// snapshot. Throws for a code that is no target, and when the bytes read are not the file
+// its classification judged.
+bool readClassified(const QString& File1, EncodingCode code, EncodingCode NewCode, FileSnapshot& snapshot)
 {
     if (!IsTarget(NewCode))
         throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
     if (code == NothingToConvert || code == NewCode)
-        return nullptr;
+        return false;
 
-    FileSnapshot snapshot = ReadWholeFile(File1);
+    snapshot = ReadWholeFile(File1);
     // The classification read the file separately: the bytes read now must still be
     // the file it judged, or they would be decoded with the wrong charset.
     QBuffer content(&snapshot.bytes);
     content.open(QIODevice::ReadOnly);
     if (ClassifyContent(content, File1) != code)
         throw Error(Error::ChangedMeanwhile, File1);
-    content.close();
+    return true;
+}
 
-    auto replacement = std::make_unique<FileReplacement>(snapshot);
-    const ByteSink sink = [&replacement](const char* data, qint64 size) { replacement->write(data, size); };
+void writeConverted(FileSnapshot& snapshot, EncodingCode code, EncodingCode NewCode, bool OpMeta, const ByteSink& sink,
+                    const std::function<void()>& restart)
+{
     if (OpMeta) {
         // The tag may be anywhere, and every copy of it is replaced: this needs the whole text.
-        QString text = DecodeText(snapshot.bytes, code, File1);
+        QString text = DecodeText(snapshot.bytes, code, snapshot.path);
         snapshot.bytes = QByteArray(); // the text holds it all now; keep one copy in memory
-        EncodeText(RewriteCharsetTag(std::move(text), NewCode), NewCode, File1, sink);
+        EncodeText(RewriteCharsetTag(std::move(text), NewCode), NewCode, snapshot.path, sink);
     } else {
-        TranscodeText(snapshot.bytes, code, NewCode, File1, sink, [&replacement] { replacement->rewind(); });
+        TranscodeText(snapshot.bytes, code, NewCode, snapshot.path, sink, restart);
     }
+}
+
+} // namespace
+
+std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, EncodingCode code, EncodingCode NewCode,
+                                                   bool OpMeta)
+{
+    FileSnapshot snapshot;
+    if (!readClassified(File1, code, NewCode, snapshot))
+        return nullptr;
+    auto replacement = std::make_unique<FileReplacement>(snapshot);
+    writeConverted(
+        snapshot, code, NewCode, OpMeta, [&replacement](const char* data, qint64 size) { replacement->write(data, size); },
+        [&replacement] { replacement->rewind(); });
     replacement->startFlush();
     return replacement;
+}
+
+bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta)
+{
+    FileSnapshot snapshot;
+    if (!readClassified(path, code, newCode, snapshot))
+        return false;
+    CheckReplaceable(snapshot);
+    writeConverted(snapshot, code, newCode, opMeta, [](const char*, qint64) {}, [] {});
+    return true;
 }

@@ -21,3 +21,8 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta);
 // leaves the file as it was. Null when the skip rule leaves the file alone.
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& path, EncodingCode code, EncodingCode newCode,
                                                    bool opMeta);
+
+// What PrepareConversion would do, writing nothing: true when it would rewrite the file,
+// false when the skip rule leaves it alone. Throws what PrepareConversion would, but for
+// the failures that only writing shows (a full disk, a folder that refuses the new file).
+bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta);

@@ -75,6 +75,17 @@ StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opM
     return result;
 }
 
+StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opMeta)
+{
+    StepResult result;
+    reportingFailure(path, result, [&] {
+        result.detected = DetectEncoding(path);
+        result.classified = true;
+        result.kind = PreviewConversion(path, result.detected, newCode, opMeta) ? StepResult::Converted : StepResult::Skipped;
+    });
+    return result;
+}
+
 void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting)

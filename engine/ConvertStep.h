@@ -23,6 +23,10 @@ struct StepResult {
 
 StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta);
 
+// What ConvertListedFile would answer, changing nothing: Converted for a file it would
+// rewrite. A failure that only writing shows (a full disk) is not foreseen.
+StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opMeta);
+
 // The most files a batch of ConvertListedFiles holds: each holds its temporary file open
 // until its rename, so a batch takes at most a quarter of the open-file limit, the rest
 // being for the files read meanwhile and whatever else the program has open; and never

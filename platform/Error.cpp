@@ -120,6 +120,8 @@ QString Error::message() const
         return QStringLiteral("所选文件的名称共长 %1 个字符，超过了 %2 个字符的上限").arg(m_length).arg(m_limit);
     case SelectionInSeveralFolders:
         return QStringLiteral("所选的文件不在同一个目录中");
+    case WrongUse:
+        return m_detail;
     }
     return {};
 }

@@ -42,6 +42,7 @@ public:
         CannotOpenCharset,      // ICU has no converter for charset: its words
         SelectionTooLong,       // the Open dialog's result is length long, over limit
         SelectionInSeveralFolders, // the Open dialog's files are not in one folder
+        WrongUse,               // a command line that is wrong: the command's own words say how
     };
 
     explicit Error(Kind kind, QString path = {});

@@ -34,6 +34,10 @@ FileSnapshot ReadWholeFile(const QString& path);
 // Throws when it cannot, and for anything but a regular file, which is never waited for.
 void OpenRegularFile(QFile& file, const QString& path);
 
+// Throws when the file that was read may not be replaced: it has other hard links, and a
+// rename would split them. FileReplacement makes the same check.
+void CheckReplaceable(const FileSnapshot& original);
+
 // A temporary file that replaces an original on commit() and is removed otherwise.
 // Refuses (throws) a file with other hard links, or one whose owner or group the new file
 // could not be given: a rename would split the links or change who owns the file.

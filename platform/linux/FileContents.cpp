@@ -139,14 +139,19 @@ FileSnapshot ReadWholeFile(const QString& path)
     return snapshot;
 }
 
+void CheckReplaceable(const FileSnapshot& original)
+{
+    if (original.identity.links > 1)
+        throw Error(Error::HardLinked, original.path);
+}
+
 FileReplacement::FileReplacement(const FileSnapshot& original)
     : m_path(original.path)
     , m_target(NativePath(original.realPath))
     , m_folder(folderOf(m_target))
     , m_expected(original.identity)
 {
-    if (m_expected.links > 1)
-        throw Error(Error::HardLinked, m_path);
+    CheckReplaceable(original);
 
     // The leading dot keeps a leftover out of folder scans; the folder is the original's,
     // so that the rename stays on one file system.

@@ -1,0 +1,96 @@
+#include "cli/CliCommand.h"
+
+#include "cli/CliText.h"
+#include "cli/CommandLine.h"
+#include "cli/FileReport.h"
+#include "cli/PathGathering.h"
+#include "cli/ProgressBar.h"
+#include "engine/ConvertStep.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+
+#include <cstdio>
+
+namespace {
+
+void writeOut(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void writeError(const QString& text)
+{
+    const QByteArray bytes = (text + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+// The engine skips what is not there (code 0); a path a script names that does not exist
+// is its mistake, and fails.
+StepResult withMissingFailed(const QString& path, StepResult result)
+{
+    if (result.kind == StepResult::Skipped && result.detected == NothingToConvert) {
+        try {
+            ReadAttributes(path);
+        } catch (const Error& error) {
+            result.kind = StepResult::Failed;
+            result.reason = error;
+        }
+    }
+    return result;
+}
+
+int runFiles(const CommandLine& line)
+{
+    const QStringList paths = GatherPaths(line);
+    RunCounts counts;
+    ProgressBar bar(paths);
+    const auto report = [&](qsizetype position, const StepResult& stepResult) {
+        const StepResult result = withMissingFailed(paths.at(position), stepResult);
+        counts.add(result);
+        bar.aside([&] { writeOut(ReportLine(line.report, paths.at(position), result)); });
+    };
+    const bool changesNothing = line.job == Job::Detect || line.dryRun;
+    if (changesNothing) {
+        for (qsizetype position = 0; position < paths.size(); ++position) {
+            bar.reached(position);
+            report(position, PreviewListedFile(paths.at(position), line.target, line.meta));
+        }
+    } else {
+        ConvertListedFiles(paths, line.target, line.meta, report, [&bar](qsizetype position) { bar.reached(position); });
+    }
+    std::fflush(stdout);
+    bar.finish();
+    writeError(SummaryText(counts, changesNothing));
+    return counts.failed > 0 ? ExitSomeFailed : ExitFine;
+}
+
+} // namespace
+
+int RunCli(const QStringList& arguments)
+{
+    CommandLine line;
+    try {
+        line = ParseCommandLine(arguments);
+    } catch (const Error& error) {
+        writeError(QStringLiteral("ombrel-cli: ") + error.message());
+        return ExitUsage;
+    }
+    switch (line.job) {
+    case Job::Help:
+        writeOut(HelpText().toLocal8Bit());
+        return ExitFine;
+    case Job::Version:
+        writeOut(VersionText().toLocal8Bit());
+        return ExitFine;
+    case Job::Convert:
+    case Job::Detect:
+        break;
+    }
+    try {
+        return runFiles(line);
+    } catch (const Error& error) {
+        // Only reading a list fails outside the per-file step, before any file is touched.
+        writeError(QStringLiteral("ombrel-cli: ") + error.message());
+        return ExitUsage;
+    }
+}

@@ -1,0 +1,30 @@
+// The command line of ombrel-cli: which job, the target and options, and where the paths
+// come from. Wrong use throws Error with a message for the user; the program exits 2.
+#pragma once
+
+#include "engine/EncodingCode.h"
+
+#include <QString>
+#include <QStringList>
+
+enum class Job { Convert, Detect, Help, Version };
+enum class ReportFormat { Tsv, Json };
+
+struct CommandLine {
+    Job job = Job::Help;
+    EncodingCode target = Utf8;
+    bool meta = false;
+    bool recursive = false;
+    bool dryRun = false;
+    bool nulSeparated = false; // the lists hold NUL-separated paths, not lines
+    ReportFormat report = ReportFormat::Tsv;
+    QStringList patterns;      // empty: the add-folder dialog's defaults
+    QStringList paths;         // as given, in order
+    QStringList lists;         // --from files ("-" standard input), read after the paths
+};
+
+// arguments without the program's name.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+QString HelpText();
+QString VersionText();

@@ -1,0 +1,90 @@
+#include "cli/FileReport.h"
+
+#include "cli/CliText.h"
+#include "engine/Charsets.h"
+#include "platform/NativePath.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QString actionOf(const StepResult& result)
+{
+    switch (result.kind) {
+    case StepResult::Converted:
+        return QStringLiteral("convert");
+    case StepResult::Skipped:
+        return QStringLiteral("skip");
+    case StepResult::Failed:
+        break;
+    }
+    return QStringLiteral("fail");
+}
+
+QByteArray escapedField(QByteArray field)
+{
+    field.replace('\\', "\\\\").replace('\t', "\\t").replace('\n', "\\n").replace('\r', "\\r");
+    return field;
+}
+
+} // namespace
+
+QString CharsetOfCode(EncodingCode code)
+{
+    return code == NothingToConvert ? QStringLiteral("-") : QString::fromLatin1(EncodingOf(code).charset.shownName);
+}
+
+QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result)
+{
+    if (format == ReportFormat::Json) {
+        const QJsonObject object{
+            {QStringLiteral("action"), actionOf(result)},
+            {QStringLiteral("code"), result.classified ? QJsonValue(int(result.detected)) : QJsonValue()},
+            {QStringLiteral("charset"), result.classified ? QJsonValue(CharsetOfCode(result.detected)) : QJsonValue()},
+            {QStringLiteral("path"), ShownPath(path)},
+            {QStringLiteral("reason"), result.kind == StepResult::Failed ? QJsonValue(result.reason->message()) : QJsonValue()},
+        };
+        return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    }
+    QByteArray line = actionOf(result).toUtf8();
+    line += '\t';
+    line += result.classified ? QByteArray::number(int(result.detected)) : QByteArray("?");
+    line += '\t';
+    line += result.classified ? CharsetOfCode(result.detected).toUtf8() : QByteArray("-");
+    line += '\t';
+    line += escapedField(NativePath(path));
+    line += '\t';
+    if (result.kind == StepResult::Failed)
+        line += escapedField(result.reason->message().toUtf8());
+    return line + '\n';
+}
+
+void RunCounts::add(const StepResult& result)
+{
+    switch (result.kind) {
+    case StepResult::Converted:
+        ++converted;
+        break;
+    case StepResult::Skipped:
+        ++skipped;
+        break;
+    case StepResult::Failed:
+        ++failed;
+        break;
+    }
+}
+
+QString SummaryText(const RunCounts& counts, bool changedNothing)
+{
+    const qsizetype files = counts.converted + counts.skipped + counts.failed;
+    if (changedNothing)
+        return CliText::tr("%n file(s): %1 to convert, %2 to skip, %3 would fail; nothing was changed", nullptr, int(files))
+            .arg(counts.converted)
+            .arg(counts.skipped)
+            .arg(counts.failed);
+    return CliText::tr("%n file(s): %1 converted, %2 skipped, %3 failed", nullptr, int(files))
+        .arg(counts.converted)
+        .arg(counts.skipped)
+        .arg(counts.failed);
+}

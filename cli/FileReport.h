@@ -1,0 +1,33 @@
+// What ombrel-cli prints: one line per file, tab-separated or a JSON object, and the
+// summary of a run.
+//
+// A line holds, in this order: the action ("convert", "skip" or "fail"; what was done, or
+// under --dry-run and detect what convert would do), the code detected ("?" when the file
+// could not be classified), its charset ("-" for code 0 or none), the path, and the reason
+// of a failure (empty otherwise). In the tab-separated form the path is its own bytes, and a
+// backslash, tab, line feed or carriage return inside a field is written \\, \t, \n or
+// \r; JSON has no room for bytes that are not UTF-8, and shows such a name as the window
+// does (ShownPath).
+#pragma once
+
+#include "cli/CommandLine.h"
+#include "engine/ConvertStep.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The name of the charset a code stands for, "-" for NothingToConvert.
+QString CharsetOfCode(EncodingCode code);
+
+QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result);
+
+struct RunCounts {
+    qsizetype converted = 0;
+    qsizetype skipped = 0;
+    qsizetype failed = 0;
+    void add(const StepResult& result);
+};
+
+// "N files: … converted, … skipped, … failed", or for a run that changed nothing, what
+// would be.
+QString SummaryText(const RunCounts& counts, bool changedNothing);

@@ -1,0 +1,77 @@
+#include "cli/PathGathering.h"
+
+#include "cli/CliText.h"
+#include "collect/ExtensionFilter.h"
+#include "collect/FolderScan.h"
+#include "collect/PendingList.h"
+#include "platform/Error.h"
+#include "platform/FileSystem.h"
+#include "platform/NativePath.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool isFolder(const QString& path)
+{
+    try {
+        return ReadAttributes(path) & Attribute::Directory;
+    } catch (const Error&) {
+        return false; // missing: taken as a file, which the run then reports
+    }
+}
+
+} // namespace
+
+QStringList ReadPathList(const QString& listName, bool nulSeparated)
+{
+    // Opened by its own bytes: QFile would take the name as text.
+    const bool standardInput = listName == u"-";
+    const std::unique_ptr<FILE, decltype(&std::fclose)> named(standardInput ? nullptr : std::fopen(NativePath(listName).constData(), "rb"),
+                                                              &std::fclose);
+    const int openError = errno;
+    QFile list;
+    const auto cannotRead = [&](const QString& reason) {
+        return Error(Error::WrongUse).withDetail(CliText::tr("cannot read the list '%1': %2").arg(ShownPath(listName), reason));
+    };
+    if (!standardInput && !named)
+        throw cannotRead(QString::fromLocal8Bit(std::strerror(openError)));
+    if (!list.open(standardInput ? stdin : named.get(), QIODevice::ReadOnly))
+        throw cannotRead(list.errorString());
+    const QByteArray bytes = list.readAll();
+    if (list.error() != QFile::NoError)
+        throw cannotRead(list.errorString());
+    QStringList paths;
+    for (QByteArray& entry : bytes.split(nulSeparated ? '\0' : '\n')) {
+        if (!nulSeparated && entry.endsWith('\r'))
+            entry.chop(1);
+        if (!entry.isEmpty())
+            paths.append(PathFromNative(entry));
+    }
+    return paths;
+}
+
+QStringList GatherPaths(const CommandLine& line)
+{
+    QStringList given = line.paths;
+    for (const QString& listName : line.lists)
+        given += ReadPathList(listName, line.nulSeparated);
+
+    const QStringList patterns = line.patterns.isEmpty() ? DefaultPatterns() : line.patterns;
+    const QString patternString = BuildPatternString(patterns);
+    PendingList list;
+    for (const QString& path : given) {
+        if (isFolder(path)) {
+            if (IsScannable(path, patterns))
+                ScanFolderText(list, path, line.recursive, patternString);
+        } else {
+            list.append(path);
+        }
+    }
+    return list.entries();
+}

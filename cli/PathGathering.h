@@ -1,0 +1,14 @@
+// The files ombrel-cli works on, from its paths and lists: a folder is scanned as the
+// add-folder command scans it, anything else is taken as it is, each path once.
+#pragma once
+
+#include "cli/CommandLine.h"
+
+#include <QStringList>
+
+// In order: the paths given, then those of each list. Throws Error when a list cannot be read.
+QStringList GatherPaths(const CommandLine& line);
+
+// The paths of a list: lines (a CR before the LF dropped) or NUL-separated; empty ones
+// skipped. "-" reads standard input. Throws Error when it cannot be read.
+QStringList ReadPathList(const QString& listName, bool nulSeparated);

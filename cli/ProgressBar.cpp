@@ -1,0 +1,104 @@
+#include "cli/ProgressBar.h"
+
+#include "cli/CliText.h"
+
+#include "platform/NativePath.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 RedrawMs = 100;
+constexpr int BarWidth = 24;
+
+QString duration(qint64 seconds)
+{
+    return seconds >= 3600 ? QStringLiteral("%1:%2:%3")
+                                 .arg(seconds / 3600)
+                                 .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                           : QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The bar's text for done of total files, bytes done of all, after elapsed milliseconds.
+QString ProgressLine(qsizetype done, qsizetype total, qint64 bytesDone, qint64 bytesTotal, qint64 elapsedMs)
+{
+    const double fraction = bytesTotal > 0 ? double(bytesDone) / double(bytesTotal) : total > 0 ? double(done) / double(total) : 1.0;
+    const int filled = int(fraction * BarWidth);
+    QString line = u'[' + QString(filled, u'#') + QString(BarWidth - filled, u'.') + QStringLiteral("] ");
+    line += CliText::tr("%1/%2 files").arg(done).arg(total);
+    if (elapsedMs > 0 && done > 0) {
+        const double bytesPerMs = double(bytesDone) / double(elapsedMs);
+        line += QStringLiteral("  ") + CliText::tr("%1 MB/s").arg(bytesPerMs * 1000.0 / 1e6, 0, 'f', 1);
+        const qint64 left = bytesPerMs > 0 ? qint64(double(bytesTotal - bytesDone) / bytesPerMs / 1000.0)
+                                           : elapsedMs * (total - done) / done / 1000;
+        line += QStringLiteral("  ") + CliText::tr("%1 left").arg(duration(left));
+    }
+    return line;
+}
+
+} // namespace
+
+ProgressBar::ProgressBar(const QStringList& paths)
+    : m_shown(::isatty(STDERR_FILENO) == 1)
+{
+    if (!m_shown)
+        return;
+    m_bytesBefore.reserve(paths.size() + 1);
+    qint64 bytes = 0;
+    for (const QString& path : paths) {
+        m_bytesBefore.append(bytes);
+        std::error_code unknown;
+        const std::uintmax_t size = std::filesystem::file_size(NativePath(path).constData(), unknown);
+        bytes += unknown ? 0 : qint64(size);
+    }
+    m_bytesBefore.append(bytes);
+    m_started.start();
+    draw(0);
+}
+
+ProgressBar::~ProgressBar()
+{
+    finish();
+}
+
+void ProgressBar::reached(qsizetype position)
+{
+    if (!m_shown)
+        return;
+    const qint64 now = m_started.elapsed();
+    if (m_lastDrawn >= 0 && now - m_lastDrawn < RedrawMs)
+        return;
+    draw(position);
+}
+
+void ProgressBar::aside(const std::function<void()>& write)
+{
+    if (m_shown)
+        std::fputs("\r\033[K", stderr);
+    write();
+    if (m_shown)
+        draw(m_done);
+}
+
+void ProgressBar::finish()
+{
+    if (!m_shown)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    m_shown = false;
+}
+
+void ProgressBar::draw(qsizetype done)
+{
+    m_done = done;
+    m_lastDrawn = m_started.elapsed();
+    const qsizetype total = m_bytesBefore.size() - 1;
+    const QByteArray line = ProgressLine(done, total, m_bytesBefore.at(done), m_bytesBefore.last(), m_lastDrawn).toLocal8Bit();
+    std::fprintf(stderr, "\r\033[K%s", line.constData());
+    std::fflush(stderr);
+}

@@ -1,0 +1,129 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CliText</name>
+    <message>
+        <source>Try 'ombrel-cli --help' for more information.</source>
+        <translation>运行“ombrel-cli --help”查看用法。</translation>
+    </message>
+    <message>
+        <source>unknown target '%1': use utf8, gb2312 or utf16</source>
+        <translation>未知的目标编码“%1”：可用 utf8、utf8-nobom、gb2312 或 utf16</translation>
+    </message>
+    <message>
+        <source>unknown report format '%1': use tsv or json</source>
+        <translation>未知的报告格式“%1”：可用 tsv 或 json</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>没有给出命令</translation>
+    </message>
+    <message>
+        <source>unknown command '%1'</source>
+        <translation>未知的命令“%1”</translation>
+    </message>
+    <message>
+        <source>option '%1' needs a value</source>
+        <translation>选项“%1”需要一个值</translation>
+    </message>
+    <message>
+        <source>option '%1' takes no value</source>
+        <translation>选项“%1”不带值</translation>
+    </message>
+    <message>
+        <source>a pattern may not be empty nor hold '?': '%1'</source>
+        <translation>扩展名模式不能为空，也不能含有“?”：“%1”</translation>
+    </message>
+    <message>
+        <source>unknown option '%1'</source>
+        <translation>未知的选项“%1”</translation>
+    </message>
+    <message>
+        <source>convert needs a target: --to utf8|gb2312|utf16</source>
+        <translation>convert 需要目标编码：--to utf8|gb2312|utf16</translation>
+    </message>
+    <message>
+        <source>no path given</source>
+        <translation>没有给出路径</translation>
+    </message>
+    <message>
+        <source>Usage: ombrel-cli convert --to TARGET [OPTION]... PATH...
+       ombrel-cli detect [--to TARGET] [OPTION]... PATH...
+Re-encodes text and web-page files in place (convert), or tells what each file
+is and what convert would do with it, changing nothing (detect).
+
+A folder is scanned for the files whose extensions match the patterns; a file
+is taken as it is. Files already in the target encoding are left alone.
+
+  --to TARGET        utf8, gb2312 or utf16 (UTF-16LE); detect: utf8 unless given
+  --meta             also rewrite the charset declaration of web pages
+  -r, --recursive    scan the subfolders of each folder too
+  --pattern P        take files matching P (such as *.htm) instead of the
+                     default patterns; may be repeated
+  --dry-run          convert: report what would be done, changing nothing
+  --report FORMAT    tsv (the default) or json (one object a line)
+  --from LIST        also take the paths in LIST, one a line ('-': standard input)
+  -0, --null         the lists separate paths with NUL, as find -print0 writes
+  --                 what follows is a path, even if it begins with '-'
+  -h, --help         show this help
+  --version          show the version
+
+Each file gets a line on standard output: the action (convert, skip or fail),
+the detected code and charset, the path and the reason of a failure, separated
+by tabs. A summary goes to standard error, with a progress bar when that is a
+terminal.
+
+Exit status: 0 when every file is fine, 1 when some failed, 2 for wrong use.
+</source>
+        <translation>用法：ombrel-cli convert --to 目标编码 [选项]... 路径...
+      ombrel-cli detect [--to 目标编码] [选项]... 路径...
+就地转换文本文件和网页文件的编码（convert），或者说明每个文件是什么编码、
+convert 会怎样处理它，不改动任何文件（detect）。
+
+目录按扩展名模式查找其中的文件；文件按原样取用。已是目标编码的文件不会改动。
+
+  --to 目标编码      utf8、gb2312 或 utf16（UTF-16LE）；detect 未给出时为 utf8
+  --meta             同时转换网页文件中的编码标签
+  -r, --recursive    同时查找各目录的子目录
+  --pattern 模式     只取匹配该模式（如 *.htm）的文件，代替默认的模式；可以重复
+  --dry-run          convert：只报告将会做什么，不改动任何文件
+  --report 格式      tsv（默认）或 json（每行一个对象）
+  --from 列表        同时取列表中的路径，每行一个（“-”表示标准输入）
+  -0, --null         列表中的路径以 NUL 分隔，与 find -print0 的输出相同
+  --                 其后的参数都是路径，即使以“-”开头
+  -h, --help         显示本帮助
+  --version          显示版本
+
+每个文件在标准输出上占一行：操作（convert、skip 或 fail）、检测到的编码代码和
+字符集、路径、失败的原因，以制表符分隔。汇总写到标准错误；标准错误是终端时
+还显示进度条。
+
+退出状态：所有文件都正常为 0，有文件失败为 1，用法错误为 2。
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s): %1 to convert, %2 to skip, %3 would fail; nothing was changed</source>
+        <translation><numerusform>%n 个文件：%1 个将转换，%2 个将跳过，%3 个将失败；没有改动任何文件</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s): %1 converted, %2 skipped, %3 failed</source>
+        <translation><numerusform>%n 个文件：%1 个已转换，%2 个已跳过，%3 个失败</numerusform></translation>
+    </message>
+    <message>
+        <source>cannot read the list '%1': %2</source>
+        <translation>无法读取列表“%1”：%2</translation>
+    </message>
+    <message>
+        <source>%1/%2 files</source>
+        <translation>%1/%2 个文件</translation>
+    </message>
+    <message>
+        <source>%1 MB/s</source>
+        <translation>%1 MB/秒</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>剩余 %1</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,310 @@
+// ombrel-cli end to end: the built program on small trees in a temporary folder.
+#include "tests/support/Bytes.h"
+#include "tests/support/TempTree.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QByteArray Gb = bytes("\xD6\xD0\xCE\xC4");                      // 中文 in GBK
+const QByteArray Utf8Marked = bytes("\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87"); // 中文, with the mark
+const QByteArray NotGb = bytes("\xFF\xFE\xFF");                        // starts like UTF-16LE
+const QByteArray BadGb = bytes("ab\x81 ");                             // a lead byte without its trail
+
+struct Outcome {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome run(const QStringList& arguments, const QByteArray& input = {}, const QString& locale = QStringLiteral("C"))
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.insert(QStringLiteral("LANGUAGE"), QString());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(OMBREL_CLI), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+QByteArray tsv(std::initializer_list<QByteArray> lines)
+{
+    QByteArray all;
+    for (const QByteArray& line : lines)
+        all += line + '\n';
+    return all;
+}
+
+} // namespace
+
+TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
+{
+    TempTree tree;
+    const QString page = tree.write(QStringLiteral("site/a.htm"), "<meta charset=\"gbk\">" + Gb);
+    tree.write(QStringLiteral("site/b.txt"), Utf8Marked);
+    tree.write(QStringLiteral("site/c.c"), Gb);
+    tree.write(QStringLiteral("site/sub/d.html"), Gb);
+    const QString single = tree.write(QStringLiteral("e.c"), Gb);
+
+    const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"),
+                                 QStringLiteral("--meta"), tree.path(QStringLiteral("site")), single});
+    EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
+    // The flat scan takes the folder's own files by the default patterns; a file named is
+    // taken whatever its extension.
+    EXPECT_EQ(outcome.out, tsv({"convert\t1\tGB2312\t" + page.toUtf8() + '\t',
+                                "skip\t2\tUTF-8\t" + tree.path(QStringLiteral("site/b.txt")).toUtf8() + '\t',
+                                "convert\t1\tGB2312\t" + single.toUtf8() + '\t'}));
+    EXPECT_EQ(tree.read(QStringLiteral("site/a.htm")), "\xEF\xBB\xBF<meta charset=\"utf-8\">" + Utf8Marked.sliced(3));
+    EXPECT_EQ(tree.read(QStringLiteral("site/c.c")), Gb);
+    EXPECT_EQ(tree.read(QStringLiteral("site/sub/d.html")), Gb);
+    EXPECT_EQ(tree.read(QStringLiteral("e.c")), Utf8Marked);
+    EXPECT_EQ(outcome.err, "3 file(s): 2 converted, 1 skipped, 0 failed\n");
+
+    const Outcome deep = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gb2312"), QStringLiteral("-r"),
+                              QStringLiteral("--pattern"), QStringLiteral("*.C"), tree.path(QStringLiteral("site"))});
+    EXPECT_EQ(deep.out, tsv({"skip\t1\tGB2312\t" + tree.path(QStringLiteral("site/c.c")).toUtf8() + '\t'}));
+}
+
+TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
+{
+    TempTree tree;
+    const struct {
+        const char* name;
+        QByteArray content;
+    } files[] = {{"gb.txt", Gb}, {"utf8.txt", Utf8Marked}, {"utf16.txt", NotGb}, {"bad.txt", BadGb}, {"empty.txt", {}}};
+    for (const auto& file : files)
+        tree.write(QString::fromLatin1(file.name), file.content);
+    const QString missing = tree.path(QStringLiteral("missing.txt"));
+
+    for (const char* target : {"utf8", "gb2312", "utf16"}) {
+        SCOPED_TRACE(target);
+        QStringList arguments{QStringLiteral("convert"), QStringLiteral("--to"), QString::fromLatin1(target)};
+        for (const auto& file : files)
+            arguments.append(tree.path(QString::fromLatin1(file.name)));
+        arguments.append(missing);
+
+        const Outcome dry = run(arguments + QStringList{QStringLiteral("--dry-run")});
+        for (const auto& file : files)
+            EXPECT_EQ(tree.read(QString::fromLatin1(file.name)), file.content) << file.name;
+        const Outcome detect = run(QStringList{QStringLiteral("detect")} + arguments.sliced(1));
+        const Outcome real = run(arguments);
+        EXPECT_EQ(dry.out, real.out);
+        EXPECT_EQ(detect.out, real.out);
+        EXPECT_EQ(dry.status, 1);
+        EXPECT_EQ(real.status, 1);
+        EXPECT_TRUE(dry.err.endsWith("nothing was changed\n")) << dry.err.constData();
+        // Already GB2312 for that target, so never decoded.
+        EXPECT_EQ(real.out.contains("fail\t1\tGB2312\t" + tree.path(QStringLiteral("bad.txt")).toUtf8() + '\t'),
+                  std::strcmp(target, "gb2312") != 0);
+        EXPECT_TRUE(real.out.contains("fail\t0\t-\t" + missing.toUtf8() + '\t'));
+        // Back to the start for the next target.
+        for (const auto& file : files)
+            tree.write(QString::fromLatin1(file.name), file.content);
+    }
+}
+
+TEST(Cli, DetectTellsCodeAndCharsetAndAssumesUtf8)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("be.txt"), bytes("\xFE\xFF\x4E\x2D"));
+    tree.write(QStringLiteral("ascii.txt"), "plain");
+    const Outcome outcome = run({QStringLiteral("detect"), tree.path(QStringLiteral("be.txt")), tree.path(QStringLiteral("ascii.txt"))});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, tsv({"convert\t4\tUTF-16BE\t" + tree.path(QStringLiteral("be.txt")).toUtf8() + '\t',
+                                "convert\t1\tGB2312\t" + tree.path(QStringLiteral("ascii.txt")).toUtf8() + '\t'}));
+    EXPECT_EQ(tree.read(QStringLiteral("be.txt")), bytes("\xFE\xFF\x4E\x2D"));
+}
+
+TEST(Cli, JsonReportAndEscapedTabSeparatedFields)
+{
+    TempTree tree;
+    const QString odd = tree.write(QStringLiteral("tab\there\\.txt"), BadGb);
+    const QString plain = tree.write(QStringLiteral("p.txt"), Gb);
+
+    const Outcome text = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), odd});
+    const QByteArray escaped = tree.path(QStringLiteral("tab\\there\\\\.txt")).toUtf8();
+    ASSERT_TRUE(text.out.startsWith("fail\t1\tGB2312\t" + escaped + '\t')) << text.out.constData();
+    EXPECT_EQ(text.out.count('\t'), 4);
+    EXPECT_EQ(text.out.count('\n'), 1);
+
+    const Outcome json = run({QStringLiteral("convert"), QStringLiteral("--report"), QStringLiteral("json"), QStringLiteral("--to"),
+                              QStringLiteral("utf16"), odd, plain});
+    const QList<QByteArray> lines = json.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << json.out.constData();
+    const QJsonObject failed = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(failed.value(QStringLiteral("action")).toString(), QStringLiteral("fail"));
+    EXPECT_EQ(failed.value(QStringLiteral("path")).toString(), odd);
+    EXPECT_EQ(failed.value(QStringLiteral("code")).toInt(), 1);
+    EXPECT_FALSE(failed.value(QStringLiteral("reason")).toString().isEmpty());
+    const QJsonObject converted = QJsonDocument::fromJson(lines[1]).object();
+    EXPECT_EQ(converted.value(QStringLiteral("action")).toString(), QStringLiteral("convert"));
+    EXPECT_EQ(converted.value(QStringLiteral("charset")).toString(), QStringLiteral("GB2312"));
+    EXPECT_TRUE(converted.value(QStringLiteral("reason")).isNull());
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(tree.read(QStringLiteral("p.txt")), bytes("\xFF\xFE\x2D\x4E\x87\x65"));
+}
+
+TEST(Cli, ListsOfPathsAndTheEndOfOptions)
+{
+    TempTree tree;
+    const QString newline = tree.write(QStringLiteral("a\nb.txt"), Gb);
+    const QString dash = tree.write(QStringLiteral("-x.txt"), Gb);
+    const QString crlf = tree.write(QStringLiteral("c.txt"), Gb);
+    tree.write(QStringLiteral("list"), crlf.toUtf8() + "\r\n\n");
+
+    // NUL-separated on standard input, as find -print0 writes, then a list of lines.
+    const Outcome listed = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-0"),
+                                QStringLiteral("--from"), QStringLiteral("-")},
+                               newline.toUtf8() + '\0');
+    EXPECT_EQ(listed.status, 0) << listed.err.constData();
+    EXPECT_EQ(tree.read(QStringLiteral("a\nb.txt")), Utf8Marked);
+    EXPECT_EQ(listed.out, tsv({"convert\t1\tGB2312\t" + tree.path(QStringLiteral("a\\nb.txt")).toUtf8() + '\t'}));
+    const Outcome lines = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--from"),
+                               tree.path(QStringLiteral("list"))});
+    EXPECT_EQ(lines.out, tsv({"convert\t1\tGB2312\t" + crlf.toUtf8() + '\t'}));
+
+    // A name that is not UTF-8 (报告.txt in GBK) is worked on and reported by its own bytes.
+    const QByteArray gbkName = QFile::encodeName(tree.path()) + "/\xB1\xA8\xB8\xE6.txt";
+    {
+        FILE* file = std::fopen(gbkName.constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(Gb.constData(), 1, size_t(Gb.size()), file);
+        std::fclose(file);
+    }
+    const Outcome gbk = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf16"), QStringLiteral("-0"),
+                             QStringLiteral("--from"), QStringLiteral("-")},
+                            gbkName + '\0');
+    EXPECT_EQ(gbk.out, tsv({"convert\t1\tGB2312\t" + gbkName + '\t'}));
+    {
+        FILE* file = std::fopen(gbkName.constData(), "rb");
+        ASSERT_NE(file, nullptr);
+        char start[2] = {};
+        EXPECT_EQ(std::fread(start, 1, 2, file), 2u);
+        std::fclose(file);
+        EXPECT_EQ(QByteArray(start, 2), bytes("\xFF\xFE"));
+    }
+
+    // A relative name that begins with "-" is a path only after "--".
+    QProcess process;
+    process.setWorkingDirectory(tree.path());
+    process.start(QStringLiteral(OMBREL_CLI), {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-x.txt")});
+    process.waitForFinished();
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_EQ(tree.read(QStringLiteral("-x.txt")), Gb);
+    process.start(QStringLiteral(OMBREL_CLI),
+                  {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--"), QStringLiteral("-x.txt")});
+    process.waitForFinished();
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(tree.read(QStringLiteral("-x.txt")), Utf8Marked) << dash.toStdString();
+}
+
+TEST(Cli, UsageErrorsExitTwoAndTouchNothing)
+{
+    TempTree tree;
+    const QString file = tree.write(QStringLiteral("a.txt"), Gb);
+    const struct {
+        const char* what;
+        QStringList arguments;
+    } cases[] = {
+        {"nothing at all", {}},
+        {"an unknown command", {QStringLiteral("convret"), file}},
+        {"convert without a target", {QStringLiteral("convert"), file}},
+        {"an unknown target", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("latin1"), file}},
+        {"an unknown option", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--force"), file}},
+        {"a value missing", {QStringLiteral("convert"), file, QStringLiteral("--to")}},
+        {"a pattern with ?", {QStringLiteral("convert"), QStringLiteral("--to=utf8"), QStringLiteral("--pattern=*.h?m"), file}},
+        {"an unknown report", {QStringLiteral("detect"), QStringLiteral("--report"), QStringLiteral("xml"), file}},
+        {"dry run is convert's", {QStringLiteral("detect"), QStringLiteral("--dry-run"), file}},
+        {"no path", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8")}},
+        {"a list that cannot be read",
+         {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--from"), tree.path(QStringLiteral("none")), file}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_TRUE(outcome.out.isEmpty());
+        EXPECT_TRUE(outcome.err.startsWith("ombrel-cli: ")) << outcome.err.constData();
+        EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Gb);
+    }
+    const Outcome help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: ombrel-cli convert")) << help.out.constData();
+    const Outcome version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "ombrel-cli " OMBREL_VERSION "\n");
+}
+
+TEST(Cli, MessagesInChineseUnderAChineseLocale)
+{
+    TempTree tree;
+    const QString file = tree.write(QStringLiteral("a.txt"), Gb);
+    for (const char* locale : {"zh_CN.UTF-8", "zh_TW.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const Outcome outcome = run({QStringLiteral("detect"), file}, {}, QString::fromLatin1(locale));
+        EXPECT_EQ(QString::fromUtf8(outcome.err), QStringLiteral("1 个文件：1 个将转换，0 个将跳过，0 个将失败；没有改动任何文件\n"));
+        EXPECT_TRUE(QString::fromUtf8(run({QStringLiteral("--help")}, {}, QString::fromLatin1(locale)).out).startsWith(QStringLiteral("用法：")));
+    }
+    EXPECT_TRUE(run({QStringLiteral("--help")}, {}, QStringLiteral("de_DE.UTF-8")).out.startsWith("Usage:"));
+}
+
+// Only a terminal gets the bar: a log or a pipe gets the summary alone.
+TEST(Cli, ProgressBarOnlyOnATerminal)
+{
+    TempTree tree;
+    QStringList arguments{QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8")};
+    for (int i = 0; i < 3; ++i)
+        arguments.append(tree.write(QStringLiteral("f%1.txt").arg(i), Gb));
+
+    const Outcome piped = run(arguments);
+    EXPECT_EQ(piped.err, "3 file(s): 3 converted, 0 skipped, 0 failed\n");
+
+    for (int i = 0; i < 3; ++i)
+        tree.write(QStringLiteral("f%1.txt").arg(i), Gb);
+    // Standard error (and output) on a pseudo-terminal.
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<QByteArray> held;
+        std::vector<char*> argv{const_cast<char*>(OMBREL_CLI)};
+        for (const QString& argument : arguments)
+            held.push_back(argument.toUtf8());
+        for (QByteArray& argument : held)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::setenv("LC_ALL", "C", 1);
+        ::execv(OMBREL_CLI, argv.data());
+        ::_exit(127);
+    }
+    QByteArray seen;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        seen.append(buffer, got);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(seen.contains("] 0/3 files")) << seen.constData();
+    EXPECT_TRUE(seen.contains("\r\033[K")) << seen.constData();
+    EXPECT_TRUE(seen.contains("3 file(s): 3 converted")) << seen.constData();
+    EXPECT_EQ(tree.read(QStringLiteral("f2.txt")), Utf8Marked);
+}
