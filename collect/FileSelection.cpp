@@ -1,5 +1,6 @@
 #include "collect/FileSelection.h"
 
+#include "collect/ApplicationTitle.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/FileDialog.h"

@@ -1,5 +1,6 @@
 #include "collect/ListCommands.h"
 
+#include "collect/ApplicationTitle.h"
 #include "platform/Dialogs.h"
 
 void RemoveSelectedFile(PendingList& list, qsizetype selected)

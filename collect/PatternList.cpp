@@ -1,5 +1,6 @@
 #include "collect/PatternList.h"
 
+#include "collect/ApplicationTitle.h"
 #include "collect/ExtensionFilter.h"
 #include "platform/Dialogs.h"
 

@@ -1,6 +1,7 @@
 // The modal dialogs and the busy cursor the commands use, behind one interface: the
 // program hands its windows the platform's own (PlatformDialogs), a test hands them one
-// that answers from a script and records what was shown.
+// that answers from a script and records what was shown. The interface needs Qt Core
+// only, so that the commands in collect/ use it without linking the widgets.
 #pragma once
 
 #include <QString>
@@ -20,12 +21,5 @@ public:
     virtual void setBusyCursor(bool busy) = 0;
 };
 
-// The program's name as its windows show it: the main window's caption and the title of
-// every message box and input prompt but the About box.
-inline QString ApplicationTitle()
-{
-    return QStringLiteral("Ombrel");
-}
-
-// The platform's own dialogs, for the program.
+// The platform's own dialogs, for the program (in ombrel_platform_ui, on Qt Widgets).
 Dialogs& PlatformDialogs();

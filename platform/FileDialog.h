@@ -26,6 +26,7 @@ public:
     virtual QString chooseFiles(const QString& title, const QList<FileFilter>& filters) = 0;
 };
 
+// In ombrel_platform_ui, on Qt Widgets.
 FileDialog& PlatformFileDialog();
 
 // The longest result text the dialog hands back.

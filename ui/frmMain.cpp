@@ -1,5 +1,6 @@
 #include "ui/frmMain.h"
 
+#include "collect/ApplicationTitle.h"
 #include "collect/ExtensionFilter.h"
 #include "collect/FileSelection.h"
 #include "collect/FolderScan.h"
