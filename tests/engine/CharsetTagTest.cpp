@@ -34,6 +34,7 @@ TEST(CharsetTag, RewritesTheFirstCharsetTagOnly)
         {"no space after the semicolon", QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html;charset=gb2312\">"),
          Utf8, Utf8Tag},
         {"UTF-16 removes the tag", QStringLiteral("a") + Common + QStringLiteral("b"), Utf16Le, QStringLiteral("ab")},
+        // The search once took them for white space: in this engine \v is any vertical space.
         {"Unicode line separators are no white space here",
          QStringLiteral("<meta\u2028http-equiv=\"Content-Type\" content=\"text/html;\u0085charset=gb2312\">"), Utf8,
          QStringLiteral("<meta\u2028http-equiv=\"Content-Type\" content=\"text/html;\u0085charset=gb2312\">")},

@@ -238,6 +238,7 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
          Error::CannotRead, EIO},
         {"the look at the opened file fails", [](FaultyCalls& calls, TempTree&, const QString&) { calls.readStatError = EIO; },
          Gb, Error::CannotRead, EIO},
+        // Its reason once named the folder, which the run's report does not list.
         {"the folder refuses the temporary file",
          [](FaultyCalls& calls, TempTree&, const QString&) { calls.createError = EACCES; }, Gb, Error::CannotCreateTemporary,
          EACCES},

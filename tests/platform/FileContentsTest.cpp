@@ -42,7 +42,8 @@ TEST(FileContents, ReadsTheWholeFile)
     EXPECT_THROW(ReadWholeFile(tree.makeFolder(QStringLiteral("folder"))), Error);
 }
 
-// A FIFO has no writer here: opening it the ordinary way would wait for ever.
+// A FIFO has no writer here: opening it the ordinary way would wait for ever, as the
+// classification once did for a FIFO put where a listed file had been.
 TEST(FileContents, OpensOnlyARegularFileAndNeverWaits)
 {
     TempTree tree;

@@ -189,8 +189,8 @@ TEST_F(AddFolder, ThePatternButtonsEditTheListShown)
         QStringList expected = NinePatterns;
         expected.removeAt(2);
         EXPECT_EQ(ShownPatterns(d), expected);
-        // The removed entry's place is not taken by a selection: the next press removes
-        // nothing and asks for a choice.
+        // The removed entry's place is not taken by a selection (it once was, and the next
+        // press removed an unchosen pattern): the next press removes nothing and asks.
         EXPECT_TRUE(LstExt(d)->selectionModel()->selectedIndexes().isEmpty());
         Press(d, "CmdRemove");
         EXPECT_EQ(ShownPatterns(d), expected);

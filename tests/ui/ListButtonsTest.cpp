@@ -51,6 +51,8 @@ TEST_F(ListButtons, RemoveTakesOutTheSelectedEntryAndSelectsNoOther)
     }
 }
 
+// A removal once selected the entry that moved up: the tool tip followed, and the next
+// press removed an entry the user never chose.
 TEST_F(ListButtons, AfterARemovalTheNextPressActsOnTheUsersNextChoice)
 {
     list.append({a(), b(), c()});

@@ -184,6 +184,7 @@ TEST_F(MainWindow, TheTagOptionFollowsTheTarget)
     EXPECT_EQ(chkMeta()->checkState(), Qt::Checked);
 }
 
+// A greyed box once stayed a three-state box, for the user to click through the grey again.
 TEST_F(MainWindow, AGreyedTagBecomesAPlainBoxOnceItLeavesThatState)
 {
     StoreOnlyOptions(nullptr, "2");
@@ -378,6 +379,7 @@ TEST_F(MainWindow, RepaintsOfTheProgressAreSpacedButItsTextIsAlwaysCurrent)
     EXPECT_EQ(shownAtTheEnd, QStringLiteral("正在处理第2个文件"));
 }
 
+// The limit once came to nothing (whole seconds divided by 30): every file repainted.
 TEST_F(MainWindow, AQuickRunPaintsItsProgressFewerTimesThanItHasFiles)
 {
     // Already in the target: each file is only classified, far quicker than 1/30 s.
