@@ -1,5 +1,7 @@
 #include "engine/EncodingDetection.h"
 
+#include "engine/Charsets.h"
+
 #include "platform/Error.h"
 #include "platform/FileContents.h"
 #include "platform/FileSystem.h"
@@ -95,13 +97,11 @@ EncodingCode ClassifyContent(QIODevice& content, const QString& name)
     if (bytes.isEmpty())
         return NothingToConvert;
 
-    const auto at = [&bytes](int i) { return i < bytes.size() ? quint8(bytes[i]) : quint8(0); };
-    if (at(0) == 0xFF && at(1) == 0xFE)
-        return Utf16Le;
-    if (at(0) == 0xFE && at(1) == 0xFF)
-        return Utf16Be;
-    if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
-        return Utf8;
+    // A file that begins with a charset's mark is in that charset.
+    for (const EncodingCode marked : {Utf16Le, Utf16Be, Utf8}) {
+        if (bytes.startsWith(EncodingOf(marked).charset.mark))
+            return marked;
+    }
 
     // A page whose first 2 KB are ASCII markup says nothing yet: the window then starts at
     // its first byte of 0x80 or more. A file that is ASCII to its end is 1.
