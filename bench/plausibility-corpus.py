@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Corpus of real translated text in the legacy encodings users keep beside GBK.
+
+    bench/plausibility-corpus.py [--seed S] [--count N] OUT
+
+The sentences are the translations in the gettext catalogs of a fixed list of Debian
+packages (PACKAGES; the catalogs each holds for zh_CN, zh_TW, ja, ko, fr, de, es and ru).
+Each language is written in the encodings its users have (KINDS), at each size (SIZES):
+one message on one line, texts of about 200 B, 1 KB and 4 KB, and web pages whose first
+5 KB are ASCII markup. N files (default 200) of each kind and size, fewer where the
+catalogs hold fewer distinct messages. A message the encoding cannot hold is left out.
+Writes OUT/KIND/SIZE/NNNN.txt (.htm for pages) and OUT/manifest.tsv: path, kind, Python
+codec, size. The same seed and the same package versions give the same bytes.
+"""
+import argparse
+import gettext
+import os
+import random
+import subprocess
+import sys
+
+PACKAGES = ["coreutils", "bash", "dpkg", "tar", "grep", "sed", "findutils", "apt", "libc-l10n", "iso-codes",
+            "gettext"]
+
+# kind: (language, Python codec). GBK files hold Traditional text too: a GBK file with
+# Traditional characters is a GBK file all the same.
+KINDS = {
+    "gbk": ("zh_CN", "gbk"),
+    "gbk-hant": ("zh_TW", "gbk"),
+    "gb18030": ("zh_CN", "gb18030"),
+    "big5": ("zh_TW", "cp950"),
+    "shift_jis": ("ja", "cp932"),
+    "euc-jp": ("ja", "euc_jp"),
+    "euc-kr": ("ko", "cp949"),
+    "latin-1-fr": ("fr", "latin-1"),
+    "latin-1-de": ("de", "latin-1"),
+    "latin-1-es": ("es", "latin-1"),
+    "windows-1252-fr": ("fr", "cp1252"),
+    "windows-1252-de": ("de", "cp1252"),
+    "windows-1252-es": ("es", "cp1252"),
+    "windows-1251": ("ru", "cp1251"),
+    "koi8-r": ("ru", "koi8_r"),
+    "utf-8-zh_CN": ("zh_CN", "utf-8"),
+    "utf-8-zh_TW": ("zh_TW", "utf-8"),
+    "utf-8-ja": ("ja", "utf-8"),
+    "utf-8-ko": ("ko", "utf-8"),
+    "utf-8-fr": ("fr", "utf-8"),
+    "utf-8-ru": ("ru", "utf-8"),
+}
+SIZES = {"line": 0, "200B": 200, "1KB": 1024, "4KB": 4096, "page": 1024}
+PAGE_HEAD_BYTES = 5 * 1024
+
+
+def catalogs(language):
+    files = []
+    for package in PACKAGES:
+        listed = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True).stdout.split("\n")
+        files += [f for f in listed if f.startswith(f"/usr/share/locale/{language}/LC_MESSAGES/") and f.endswith(".mo")]
+    return sorted(set(files))
+
+
+def messages(language):
+    found = set()
+    for path in catalogs(language):
+        with open(path, "rb") as f:
+            try:
+                catalog = gettext.GNUTranslations(f)
+            except (OSError, UnicodeDecodeError):
+                continue
+        for key, text in catalog._catalog.items():
+            if key == "" or not isinstance(text, str):
+                continue
+            text = text.strip()
+            # Only a translated message tells the language's characters from ASCII.
+            if text and not text.isascii() and "\x00" not in text:
+                found.add(text)
+    return sorted(found)
+
+
+def page_head(rnd):
+    lines = ["<!DOCTYPE html>", "<html>", "<head>", "<title>page</title>"]
+    while sum(len(line) + 1 for line in lines) < PAGE_HEAD_BYTES:
+        lines.append(f'<link rel="stylesheet" href="/static/css/part{rnd.randrange(1000)}.css" type="text/css">')
+    lines += ["</head>", "<body>"]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--count", type=int, default=200)
+    parser.add_argument("out")
+    args = parser.parse_args()
+    if os.path.exists(args.out):
+        sys.exit(f"{args.out} exists")
+    by_language = {}
+    manifest = []
+    for kind, (language, codec) in KINDS.items():
+        if language not in by_language:
+            by_language[language] = messages(language)
+        usable = []
+        for text in by_language[language]:
+            try:
+                usable.append(text.encode(codec))
+            except UnicodeEncodeError:
+                pass
+        if not usable:
+            sys.exit(f"no {language} messages: install {' '.join(PACKAGES)}")
+        for size, target in SIZES.items():
+            rnd = random.Random(f"{args.seed}-{kind}-{size}")
+            folder = os.path.join(args.out, kind, size)
+            os.makedirs(folder)
+            if size == "line":
+                lines = [m for m in usable if b"\n" not in m]
+                picked = rnd.sample(lines, min(args.count, len(lines)))
+            else:
+                picked = []
+                for _ in range(args.count):
+                    body = b""
+                    while len(body) < target:
+                        body += rnd.choice(usable) + b"\n"
+                    picked.append(body)
+            for i, body in enumerate(picked):
+                name = f"{i:04d}.htm" if size == "page" else f"{i:04d}.txt"
+                if size == "page":
+                    body = page_head(rnd).encode("ascii") + body + b"</body>\n</html>\n"
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(body)
+                manifest.append(f"{kind}/{size}/{name}\t{kind}\t{codec}\t{size}")
+    with open(os.path.join(args.out, "manifest.tsv"), "w") as f:
+        f.write("\n".join(manifest) + "\n")
+
+
+if __name__ == "__main__":
+    main()
