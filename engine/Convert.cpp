@@ -4,6 +4,7 @@
 #include "engine/Charsets.h"
 #include "engine/EncodingDetection.h"
 #include "engine/TextCodec.h"
+#include "engine/TextPlausibility.h"
 #include "platform/Error.h"
 #include "platform/FileContents.h"
 
@@ -21,14 +22,23 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta)
 namespace {
 
 // False when the skip rule leaves the file alone; otherwise true, with the file's bytes in
-// snapshot. Throws for a code that is no target, and when the bytes read are not the file
-// its classification judged.
-bool readClassified(const QString& File1, EncodingCode code, EncodingCode NewCode, FileSnapshot& snapshot)
+// snapshot and code turned into the code it is read as (TextPlausibility.h). Throws for a
+// code that is no target, when the bytes read are not the file its classification judged,
+// and when the text is not plausible in its charset.
+bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCode, FileSnapshot& snapshot)
 {
     if (!IsTarget(NewCode))
         throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
-    if (code == NothingToConvert || code == NewCode)
+    if (code == NothingToConvert)
         return false;
+    // A file is left alone only as what it plausibly is: a file that merely looks like the
+    // target is judged first, on a sample of it.
+    if (code == NewCode) {
+        QFile file;
+        OpenRegularFile(file, File1);
+        if (JudgeText(ReadTextSample(file, File1), code, File1) == NewCode)
+            return false;
+    }
 
     snapshot = ReadWholeFile(File1);
     // The classification read the file separately: the bytes read now must still be
@@ -37,7 +47,9 @@ bool readClassified(const QString& File1, EncodingCode code, EncodingCode NewCod
     content.open(QIODevice::ReadOnly);
     if (ClassifyContent(content, File1) != code)
         throw Error(Error::ChangedMeanwhile, File1);
-    return true;
+    content.seek(0);
+    code = JudgeText(ReadTextSample(content, File1), code, File1);
+    return code != NewCode;
 }
 
 void writeConverted(FileSnapshot& snapshot, EncodingCode code, EncodingCode NewCode, bool OpMeta, const ByteSink& sink,

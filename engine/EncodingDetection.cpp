@@ -131,6 +131,33 @@ EncodingCode ClassifyContent(QIODevice& content, const QString& name)
     return structure.sawHighByte() ? Utf8 : Gb2312;
 }
 
+TextSample ReadTextSample(QIODevice& content, const QString& name)
+{
+    TextSample sample;
+    QByteArray kept; // the ASCII bytes last read, for the context
+    for (;;) {
+        QByteArray bytes = readUpTo(content, ScanChunk, name);
+        const qsizetype high = firstHighByte(bytes, 0);
+        if (bytes.isEmpty() || high >= 0) {
+            bytes.prepend(kept.right(TextSample::ContextBytes));
+            const qsizetype context = qMin<qsizetype>(kept.size(), TextSample::ContextBytes);
+            const qsizetype start = high < 0 ? 0 : qMax<qsizetype>(0, context + high - TextSample::ContextBytes);
+            sample.offset += kept.size() - context + start;
+            sample.context = high < 0 ? bytes.size() : context + high - start;
+            bytes.remove(0, start);
+            const qsizetype wanted = sample.context + TextSample::SampleBytes;
+            if (bytes.size() < wanted + 1)
+                bytes += readUpTo(content, wanted + 1 - bytes.size(), name);
+            sample.cut = bytes.size() > wanted;
+            bytes.truncate(wanted);
+            sample.bytes = std::move(bytes);
+            return sample;
+        }
+        sample.offset += kept.size();
+        kept = std::move(bytes);
+    }
+}
+
 EncodingCode DetectEncoding(const QString& path)
 {
     if (ListNames(path, 0).isEmpty())

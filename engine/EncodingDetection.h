@@ -17,5 +17,19 @@ EncodingCode DetectEncoding(const QString& path);
 // A device that fails to read throws.
 EncodingCode ClassifyContent(QIODevice& content, const QString& nameForMessages);
 
+// The bytes the plausibility check judges (TextPlausibility.h): from a few ASCII bytes
+// before the first byte of 0x80 or more (an ASCII head says nothing of the charset) to at
+// most SampleBytes after it. Reads from the device's current position; a device that
+// fails to read throws.
+struct TextSample {
+    static constexpr qsizetype SampleBytes = 4096;
+    static constexpr qsizetype ContextBytes = 32; // of ASCII kept before the first high byte
+    QByteArray bytes;
+    qint64 offset = 0;     // in the content, of bytes[0]
+    qsizetype context = 0; // ASCII bytes before the first high byte; all of them when none
+    bool cut = false;      // the content goes on after bytes
+};
+TextSample ReadTextSample(QIODevice& content, const QString& nameForMessages);
+
 // (b And 0x7F) * 2 as a byte: drops the top bit and shifts the rest left by one.
 quint8 ShiftByte(quint8 b);

@@ -56,6 +56,12 @@ Error& Error::withLength(qint64 length, qint64 limit)
     return *this;
 }
 
+Error& Error::lookingLike(QString charset)
+{
+    m_looksLike = std::move(charset);
+    return *this;
+}
+
 QString Error::message() const
 {
     // The system's reason: strerror's words for errno (C locale, so in English), else the
@@ -122,6 +128,17 @@ QString Error::message() const
         return QStringLiteral("所选的文件不在同一个目录中");
     case WrongUse:
         return m_detail;
+    case LooksLikeOtherCharset:
+        if (m_looksLike.isEmpty())
+            return QStringLiteral("“%1”看起来不是%2编码的文本，文件未改动").arg(m_path, m_charset);
+        return QStringLiteral("“%1”看起来是%2编码，不是%3，文件未改动").arg(m_path, m_looksLike, m_charset);
+    case AmbiguousCharset:
+        return QStringLiteral("“%1”既像%2编码又像%3编码，无法确定是哪一种，文件未改动").arg(m_path, m_charset, m_looksLike);
+    case StrayUtf8:
+        return QStringLiteral("“%1”是%2文本，但偏移%3处夹有UTF-8编码的字符（字节%4），文件未改动")
+            .arg(m_path, m_charset)
+            .arg(m_offset)
+            .arg(QString::fromLatin1(m_bytes.toHex(' ').toUpper()));
     }
     return {};
 }

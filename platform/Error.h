@@ -43,6 +43,10 @@ public:
         SelectionTooLong,       // the Open dialog's result is length long, over limit
         SelectionInSeveralFolders, // the Open dialog's files are not in one folder
         WrongUse,               // a command line that is wrong: the command's own words say how
+        LooksLikeOtherCharset,  // the text read in charset is not plausible for it; lookingLike
+                                // names what it looks like instead, empty when nothing fits
+        AmbiguousCharset,       // the bytes fit charset and lookingLike alike, neither surely
+        StrayUtf8,              // text in charset holding a UTF-8 character: offset and bytes
     };
 
     explicit Error(Kind kind, QString path = {});
@@ -56,6 +60,7 @@ public:
     Error& atLine(qint64 line, char32_t character); // one-based line, the character on it
     Error& withCode(int code);
     Error& withLength(qint64 length, qint64 limit);
+    Error& lookingLike(QString charset);            // its name as the user knows it
 
     Kind kind() const noexcept { return m_kind; }
     const QString& path() const noexcept { return m_path; }
@@ -69,6 +74,7 @@ public:
     int code() const noexcept { return m_code; }
     qint64 length() const noexcept { return m_length; }
     qint64 limit() const noexcept { return m_limit; }
+    const QString& looksLike() const noexcept { return m_looksLike; }
 
     // The sentence the user reads, in Chinese, built from the facts.
     QString message() const;
@@ -87,5 +93,6 @@ private:
     int m_code = 0;
     qint64 m_length = 0;
     qint64 m_limit = 0;
+    QString m_looksLike;
     mutable std::string m_utf8;
 };

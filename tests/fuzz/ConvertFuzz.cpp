@@ -1,6 +1,7 @@
 // Fuzz target: the whole conversion of a file holding arbitrary bytes, to each target.
 // Every run either leaves the file byte for byte as it was, or leaves a file whose
-// characters are exactly the original's (the tag option off), or the original's with the
+// characters are exactly the original's as read in the charset of its code, or as GBK for
+// a UTF-8 file without a mark that the plausibility check reads as GBK (the tag option off), or the original's with the
 // tag rewritten (on); no temporary file is ever left. A GB2312 file converted to UTF-8 or
 // UTF-16 and back is the original again, or the way back fails and leaves it as it was.
 #include "engine/CharsetTag.h"
@@ -84,11 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             write(path, original);
             if (!convert(path, target, meta, original))
                 continue;
-            if (code == NothingToConvert || code == target)
+            if (code == NothingToConvert || (code == target && code != Utf8))
                 fault("a file the skip rule leaves alone was converted");
-            const QString text = DecodeText(original, code, path);
             const QString written = DecodeText(read(path), target, path);
-            if (written != (meta ? RewriteCharsetTag(text, target) : text))
+            const auto readAs = [&](EncodingCode as) {
+                try {
+                    const QString text = DecodeText(original, as, path);
+                    return written == (meta ? RewriteCharsetTag(text, target) : text);
+                } catch (const Error&) {
+                    return false;
+                }
+            };
+            const bool asGbk = code == Utf8 && readAs(Gb2312);
+            if (!(code != target && readAs(code)) && !asGbk)
                 fault("the characters changed");
             if (code != Gb2312 || meta)
                 continue;

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Whether files of each legacy encoding are converted right, refused, or converted into
+# wrong characters: bench/plausibility-corpus.py writes real translated text in each
+# encoding and size, ombrel-convert converts a fresh copy to each target, and each file is
+# compared with its text. Prints one table per target (markdown).
+#
+#   bench/plausibility-bench.sh [--count N] [--seed S] [--targets "utf8 utf16 gb2312"]
+#                               [--work DIR] [--build DIR]
+#
+# Right: converted to exactly its characters in the target, or left alone where it already
+# is the target. Refused: failed and left byte for byte. Wrong: anything else (converted into
+# other characters, left alone as the target while it is not, or changed while failing).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+
+COUNT=200 SEED=1 TARGETS="utf8 utf16 gb2312" WORK=/var/tmp/ombrel-plausibility
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --count) COUNT=$2 ;;
+    --seed) SEED=$2 ;;
+    --targets) TARGETS=$2 ;;
+    --work) WORK=$2 ;;
+    --build) BUILD=$2 ;;
+    *) echo "usage: $0 [--count N] [--seed S] [--targets T] [--work DIR] [--build DIR]" >&2; exit 2 ;;
+    esac
+    shift 2
+done
+
+# The packages whose catalogs the corpus reads (plausibility-corpus.py's PACKAGES).
+CATALOG_PACKAGES=(coreutils bash dpkg tar grep sed findutils apt libc-l10n iso-codes gettext)
+install_missing "${PACKAGES[@]}" python3 "${CATALOG_PACKAGES[@]}"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" --target ombrel-convert >/dev/null
+
+CORPUS="$WORK/corpus-$COUNT-$SEED"
+if [ ! -f "$CORPUS/manifest.tsv" ]; then
+    rm -rf "$CORPUS"
+    python3 "$ROOT/bench/plausibility-corpus.py" --seed "$SEED" --count "$COUNT" "$CORPUS"
+fi
+
+for target in $TARGETS; do
+    COPY="$WORK/copy-$target"
+    rm -rf "$COPY"
+    cp -a "$CORPUS" "$COPY"
+    cut -f1 "$COPY/manifest.tsv" >"$COPY/files.list"
+    (cd "$COPY" && "$BUILD/bench/ombrel-convert" --target "$target" --from files.list >report.tsv 2>/dev/null) || true
+    python3 - "$CORPUS" "$COPY" "$target" <<'EOF'
+import collections, sys
+
+corpus, copy, target = sys.argv[1:]
+outcome = {}
+for line in open(f"{copy}/report.tsv", encoding="utf-8"):
+    code, result, path = line.rstrip("\n").split("\t", 2)
+    outcome[path] = (code, result)
+
+def target_bytes(text):
+    if target == "utf8":
+        return b"\xef\xbb\xbf" + text.encode("utf-8")
+    if target == "utf16":
+        return b"\xff\xfe" + text.encode("utf-16-le")
+    return text.encode("gbk")
+
+already = {"utf8": ("utf-8",), "utf16": (), "gb2312": ("gbk", "gb18030")}[target]
+counts = collections.defaultdict(lambda: [0, 0, 0])
+sizes = []
+for line in open(f"{corpus}/manifest.tsv"):
+    path, kind, codec, size = line.rstrip("\n").split("\t")
+    if size not in sizes:
+        sizes.append(size)
+    before = open(f"{corpus}/{path}", "rb").read()
+    after = open(f"{copy}/{path}", "rb").read()
+    text = before.decode(codec)
+    code, result = outcome.get(path, ("?", "failed: no report"))
+    if result == "converted":
+        try:
+            right = after == target_bytes(text)
+        except UnicodeEncodeError:
+            right = False
+        column = 0 if right else 2
+    elif result == "skipped":
+        column = 0 if codec in already and after == before else 2
+    else:
+        column = 1 if after == before else 2
+    counts[(kind, size)][column] += 1
+
+print(f"\nTarget {target}: right / refused / wrong, per encoding and size\n")
+print("| encoding | " + " | ".join(sizes) + " |")
+print("|---|" + "---:|" * len(sizes))
+for kind in dict.fromkeys(k for k, _ in counts):
+    cells = ["{} / {} / {}".format(*counts[(kind, size)]) for size in sizes]
+    print(f"| {kind} | " + " | ".join(cells) + " |")
+EOF
+    rm -rf "$COPY"
+done

@@ -1,0 +1,443 @@
+#include "engine/TextPlausibility.h"
+
+#include "engine/Charsets.h"
+#include "engine/IcuConverter.h"
+#include "platform/Error.h"
+
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <uchardet/uchardet.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// How the characters most text uses are told by their bytes: each legacy CJK charset
+// puts its punctuation and its first level (the characters in common use) in fixed rows.
+enum class Family { Gbk, Big5, ShiftJis, EucJp, EucKr, Western, Cyrillic };
+
+struct Candidate {
+    Charset charset;
+    Family family;
+};
+
+// What a GB2312 file may really be, in the order a message names the first that fits:
+// EUC-JP first, for its kana are GBK's kana and Big5 is rarely valid EUC-JP.
+const Candidate Others[] = {
+    {{"ibm-33722_P12A_P12A-2009_U2", {}, "EUC-JP", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr},
+     Family::EucJp},
+    {{"windows-950-2000", {}, "Big5", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr}, Family::Big5},
+    {{"ibm-943_P15A-2003", {}, "Shift_JIS", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr}, Family::ShiftJis},
+    {{"windows-949-2000", {}, "EUC-KR", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr}, Family::EucKr},
+    {{"windows-1252", {}, "Windows-1252", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr}, Family::Western},
+    {{"windows-1251", {}, "Windows-1251", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr}, Family::Cyrillic},
+    {{"KOI8-R", {}, "KOI8-R", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr}, Family::Cyrillic},
+};
+
+struct Character {
+    UChar32 c;
+    qsizetype offset; // of its first byte in the sample
+};
+
+// The sample's characters in charset, from its start; none when a byte sequence is not
+// valid there (a character cut by the end of a sample that is not the file's end is no
+// fault of the text).
+std::optional<std::vector<Character>> readSample(const Charset& charset, const TextSample& sample)
+{
+    const QByteArrayView bytes(sample.bytes);
+    Converter converter = OpenStrict(charset);
+    std::vector<UChar> text(size_t(bytes.size()) + 1);
+    std::vector<int32_t> offsets(text.size());
+    const char* source = bytes.data();
+    UChar* target = text.data();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter.get(), &target, text.data() + text.size(), &source, bytes.data() + bytes.size(),
+                   offsets.data(), true, &status);
+    if (U_FAILURE(status) && !(sample.cut && status == U_TRUNCATED_CHAR_FOUND))
+        return std::nullopt;
+    std::vector<Character> characters;
+    const int32_t length = int32_t(target - text.data());
+    characters.reserve(size_t(length));
+    for (int32_t i = 0; i < length;) {
+        const int32_t at = i;
+        UChar32 c;
+        U16_NEXT(text.data(), i, length, c);
+        characters.push_back({c, offsets[size_t(at)]});
+    }
+    return characters;
+}
+
+bool unusable(UChar32 c)
+{
+    switch (u_charType(c)) {
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_CONTROL_CHAR:
+    case U_SURROGATE:
+        return c >= 0x80 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != 0x1A);
+    default:
+        return u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT);
+    }
+}
+
+UScriptCode scriptOf(UChar32 c)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    return uscript_getScript(c, &status);
+}
+
+bool isAsciiLetter(UChar32 c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isWesternLetter(UChar32 c)
+{
+    return (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) || c == 0x152 || c == 0x153 || c == 0x160 || c == 0x161
+        || c == 0x17D || c == 0x17E || c == 0x178;
+}
+
+bool isCyrillicLetter(UChar32 c)
+{
+    return (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451;
+}
+
+// The punctuation Western and Cyrillic text uses beside its letters.
+bool isTextPunctuation(UChar32 c)
+{
+    switch (c) {
+    case 0xA0: case 0xAB: case 0xBB: case 0xB0: case 0x2013: case 0x2014: case 0x2018: case 0x2019:
+    case 0x201C: case 0x201D: case 0x201E: case 0x2026: case 0x20AC: case 0x2116:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Counts over the non-ASCII characters of one reading of the sample.
+struct Tally {
+    int characters = 0;
+    int unusable = 0;    // private use, unassigned, controls: no real text holds them
+    int common = 0;      // punctuation or the first level of the charset's table
+    int upperLevel1 = 0; // GBK: level-1 Hanzi in rows C9 to D7, which EUC-KR's Hangul never reach
+    int rarer = 0;       // GBK: Hanzi past level 1
+    int kana = 0;
+    int symbols = 0;     // GBK: the rows of kana, Greek, Cyrillic, pinyin and box drawing
+    int hangul = 0;
+    int letters = 0;     // single-byte: letters of the charset's script
+    int oddLetters = 0;  // single-byte: letters where real text of the script has none
+};
+
+Tally tally(const std::vector<Character>& characters, Family family, const TextSample& sample)
+{
+    const auto byteAt = [&sample](qsizetype i) { return i < sample.bytes.size() ? quint8(sample.bytes[i]) : quint8(0); };
+    Tally t;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const UChar32 c = characters[i].c;
+        const qsizetype offset = characters[i].offset;
+        if (c < 0x80 || offset < sample.context)
+            continue;
+        const UChar32 before = i > 0 ? characters[i - 1].c : 0;
+        const UChar32 after = i + 1 < characters.size() ? characters[i + 1].c : 0;
+        const quint8 lead = byteAt(offset);
+        const quint8 trail = byteAt(offset + 1);
+        ++t.characters;
+        if (unusable(c))
+            ++t.unusable;
+        const UScriptCode script = scriptOf(c);
+        if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA)
+            ++t.kana;
+        if (script == USCRIPT_HANGUL)
+            ++t.hangul;
+        bool common = false;
+        switch (family) {
+        case Family::Gbk: {
+            const bool level1 = lead >= 0xB0 && lead <= 0xD7 && trail >= 0xA1;
+            common = level1 || ((lead == 0xA1 || lead == 0xA3) && trail >= 0xA1);
+            if (level1 && lead >= 0xC9)
+                ++t.upperLevel1;
+            if (script == USCRIPT_HAN && !level1)
+                ++t.rarer;
+            if ((lead == 0xA2 || (lead >= 0xA4 && lead <= 0xA9)) && trail >= 0xA1)
+                ++t.symbols;
+            break;
+        }
+        case Family::Big5:
+            common = (lead >= 0xA1 && lead <= 0xA3) || (lead >= 0xA4 && lead < 0xC6) || (lead == 0xC6 && trail <= 0x7E);
+            break;
+        case Family::ShiftJis:
+            common = lead == 0x81 || (lead == 0x82 && trail >= 0x9F) || (lead == 0x83 && trail <= 0x96)
+                || (lead >= 0x88 && lead <= 0x98);
+            break;
+        case Family::EucJp:
+            common = lead == 0xA1 || lead == 0xA4 || lead == 0xA5 || (lead >= 0xB0 && lead <= 0xCF);
+            break;
+        case Family::EucKr:
+            common = lead == 0xA1 || (lead >= 0xB0 && lead <= 0xC8);
+            break;
+        case Family::Western:
+        case Family::Cyrillic: {
+            const bool letter = family == Family::Western ? isWesternLetter(c) : isCyrillicLetter(c);
+            common = letter || isTextPunctuation(c);
+            if (!letter)
+                break;
+            ++t.letters;
+            // A capital after a small letter inside a word.
+            if (u_islower(before) && u_isupper(c))
+                ++t.oddLetters;
+            if (family == Family::Western) {
+                // An accented letter sits among ASCII letters: one with no letter beside
+                // it, or with non-ASCII letters on both sides, is two bytes of something else.
+                const bool touchesLetter = isAsciiLetter(before) || isAsciiLetter(after) || isWesternLetter(before)
+                    || isWesternLetter(after);
+                if (!touchesLetter || (before >= 0x80 && after >= 0x80))
+                    ++t.oddLetters;
+            } else if (isAsciiLetter(before) || isAsciiLetter(after)) {
+                ++t.oddLetters;
+            }
+            break;
+        }
+        }
+        if (common)
+            ++t.common;
+    }
+    return t;
+}
+
+bool uchardetSaysKorean(const TextSample& sample)
+{
+    const std::unique_ptr<struct uchardet, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
+    if (uchardet_handle_data(detector.get(), sample.bytes.constData(), size_t(sample.bytes.size())) != 0)
+        return false;
+    uchardet_data_end(detector.get());
+    const QByteArrayView name(uchardet_get_charset(detector.get()));
+    return name == "UHC" || name == "EUC-KR";
+}
+
+// The signs most often pasted into a text from UTF-8: ©, ®, °, ±, §, ×, ÷, « and », the
+// dashes, quotation marks, bullet and ellipsis, € and ™.
+bool isPastedSign(UChar32 c)
+{
+    switch (c) {
+    case 0xA9: case 0xAE: case 0xB0: case 0xB1: case 0xA7: case 0xD7: case 0xF7: case 0xAB: case 0xBB:
+    case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x2022: case 0x2026:
+    case 0x20AC: case 0x2122:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first UTF-8 sign (isPastedSign) that stands alone among ASCII bytes, none of 0x80
+// or more within Isolation bytes either side: in GBK text its bytes would pair into a
+// Hanzi, but a Hanzi alone in ASCII has other Hanzi near it. -1 when there is none, and
+// when the sample holds no other character: a text of such signs alone is not GBK's.
+qsizetype strayUtf8Sign(const TextSample& sample, qsizetype& length)
+{
+    constexpr qsizetype Isolation = 16;
+    const auto* bytes = reinterpret_cast<const quint8*>(sample.bytes.constData());
+    const qsizetype size = sample.bytes.size();
+    qsizetype found = -1;
+    bool other = false;
+    qsizetype lastHigh = -Isolation - 1; // the last byte of 0x80 or more before the run
+    for (qsizetype i = sample.context; i < size;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < size && bytes[end] >= 0x80)
+            ++end;
+        qsizetype next = end;
+        while (next < size && next < end + Isolation && bytes[next] < 0x80)
+            ++next;
+        const bool alone = i - lastHigh > Isolation && (next == end + Isolation || (next == size && !sample.cut));
+        qsizetype j = i;
+        UChar32 c = -1;
+        U8_NEXT(bytes, j, end, c);
+        if (alone && j == end && isPastedSign(c)) {
+            if (found < 0) {
+                found = i;
+                length = end - i;
+            }
+        } else {
+            other = true;
+        }
+        lastHigh = end - 1;
+        i = end;
+    }
+    return other ? found : -1;
+}
+
+Error looksLikeOther(const QString& path, const char* readAs, const char* looksLike)
+{
+    return Error(Error::LooksLikeOtherCharset, path)
+        .inCharset(QLatin1String(readAs))
+        .lookingLike(looksLike ? QLatin1String(looksLike) : QString());
+}
+
+const Charset& gbkCharset()
+{
+    return EncodingOf(Gb2312).charset;
+}
+
+// The GBK reading of the sample, as the decode will read it: code page 936, or GB18030
+// when code page 936 fails.
+std::optional<std::vector<Character>> readGbk(const TextSample& sample)
+{
+    std::optional<std::vector<Character>> characters = readSample(gbkCharset(), sample);
+    if (!characters && gbkCharset().wider)
+        characters = readSample(*gbkCharset().wider, sample);
+    return characters;
+}
+
+void judgeGb2312(const TextSample& sample, const QString& path)
+{
+    const std::optional<std::vector<Character>> gbk = readGbk(sample);
+    if (!gbk)
+        return; // the decode reports the fault at its place
+    const Tally g = tally(*gbk, Family::Gbk, sample);
+    if (g.characters == 0)
+        return;
+    const char* const shownName = gbkCharset().shownName;
+
+    qsizetype strayLength = 0;
+    const qsizetype stray = strayUtf8Sign(sample, strayLength);
+    if (stray >= 0)
+        throw Error(Error::StrayUtf8, path)
+            .inCharset(QLatin1String(shownName))
+            .atOffset(sample.offset + stray, sample.bytes.mid(stray, strayLength));
+
+    const bool implausible = g.unusable * 20 >= g.characters || g.kana * 10 >= g.characters || g.symbols * 5 >= g.characters;
+    const double gbkShare = double(g.common) / g.characters;
+    // Korean read as GBK is level-1 Hanzi, common as they come, but never past row C8.
+    const bool koreanShape = (g.upperLevel1 + g.rarer) * 100 <= g.characters;
+    if (!implausible && gbkShare >= 1 && !koreanShape)
+        return;
+
+    const char* looksLike = nullptr;
+    double bestShare = 0;
+    for (const Candidate& other : Others) {
+        const std::optional<std::vector<Character>> characters = readSample(other.charset, sample);
+        if (!characters)
+            continue;
+        const Tally a = tally(*characters, other.family, sample);
+        if (a.characters == 0 || a.unusable > 0)
+            continue;
+        const double share = double(a.common) / a.characters;
+        bool fits = false;
+        switch (other.family) {
+        case Family::EucKr:
+            // Which of the two it is, only the frequencies of Hangul tell: uchardet's.
+            fits = koreanShape && a.hangul * 10 >= a.characters * 9 && uchardetSaysKorean(sample);
+            break;
+        case Family::Big5:
+        case Family::ShiftJis:
+        case Family::EucJp:
+            // Big5's common characters land on GBK's common ones often enough that two or
+            // three of them say nothing.
+            fits = share >= 0.9 && gbkShare <= share - 0.3 && (g.characters >= 4 || other.family != Family::Big5);
+            if (other.family == Family::EucJp && g.kana * 10 >= g.characters)
+                fits = true;
+            break;
+        case Family::Western:
+        case Family::Cyrillic:
+            fits = a.letters > 0 && a.common == a.characters && a.oddLetters == 0 && gbkShare < 1;
+            break;
+        case Family::Gbk:
+            break;
+        }
+        if (fits)
+            throw looksLikeOther(path, shownName, other.charset.shownName);
+        if (share > bestShare && (a.oddLetters == 0 || a.letters == 0)) {
+            bestShare = share;
+            looksLike = other.charset.shownName;
+        }
+    }
+    if (implausible)
+        throw looksLikeOther(path, shownName, bestShare >= 0.5 ? looksLike : nullptr);
+}
+
+// Whether a UTF-8 reading holds what no real text does: unusable characters, a combining
+// mark on no letter, or letters of two alphabets run together (Hebrew points after Greek).
+// onlyTwoByte: whether every character is a two-byte sequence, not counting accented
+// Latin letters beside an ASCII letter (é in "café"), which GBK text never has.
+bool implausibleUtf8(const std::vector<Character>& characters, const TextSample& sample, bool& onlyTwoByte)
+{
+    onlyTwoByte = true;
+    bool latinInWords = false;
+    bool implausible = false;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const UChar32 c = characters[i].c;
+        if (c < 0x80 || characters[i].offset < sample.context)
+            continue;
+        if (c >= 0x800)
+            onlyTwoByte = false;
+        const UChar32 before = i > 0 ? characters[i - 1].c : 0;
+        const UChar32 after = i + 1 < characters.size() ? characters[i + 1].c : 0;
+        if (isWesternLetter(c) && (isAsciiLetter(before) || isAsciiLetter(after)))
+            latinInWords = true;
+        const int8_t type = u_charType(c);
+        if (unusable(c))
+            implausible = true;
+        if ((type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK)
+            && !u_isalpha(before) && !(U_GET_GC_MASK(before) & U_GC_M_MASK))
+            implausible = true;
+        if (u_isalpha(c) && u_isalpha(before) && before >= 0x80) {
+            const UScriptCode script = scriptOf(c);
+            const UScriptCode previous = scriptOf(before);
+            const auto ideographic = [](UScriptCode s) {
+                return s == USCRIPT_HAN || s == USCRIPT_HIRAGANA || s == USCRIPT_KATAKANA || s == USCRIPT_HANGUL
+                    || s == USCRIPT_BOPOMOFO;
+            };
+            if (script != previous && script > USCRIPT_INHERITED && previous > USCRIPT_INHERITED
+                && !(ideographic(script) && ideographic(previous)))
+                implausible = true;
+        }
+    }
+    if (latinInWords)
+        onlyTwoByte = false;
+    return implausible;
+}
+
+EncodingCode judgeUtf8(const TextSample& sample, const QString& path)
+{
+    if (sample.offset == 0 && sample.bytes.startsWith(EncodingOf(Utf8).charset.mark))
+        return Utf8;
+    const std::optional<std::vector<Character>> utf8 = readSample(EncodingOf(Utf8).charset, sample);
+    bool onlyTwoByte = false;
+    const bool plausible = utf8 && !implausibleUtf8(*utf8, sample, onlyTwoByte);
+    if (plausible && !onlyTwoByte)
+        return Utf8;
+
+    // Every character a common one of GBK, and nothing of another charset's shape.
+    bool surelyGbk = false;
+    if (const std::optional<std::vector<Character>> gbk = readGbk(sample)) {
+        const Tally g = tally(*gbk, Family::Gbk, sample);
+        surelyGbk = g.characters > 0 && g.common == g.characters && g.unusable == 0 && g.kana == 0;
+    }
+    if (!plausible && surelyGbk)
+        return Gb2312;
+    if (plausible && !surelyGbk)
+        return Utf8;
+    if (!utf8)
+        return Utf8; // the decode reports the fault at its place
+    throw Error(Error::AmbiguousCharset, path)
+        .inCharset(QLatin1String(EncodingOf(Utf8).charset.shownName))
+        .lookingLike(QLatin1String(gbkCharset().shownName));
+}
+
+} // namespace
+
+EncodingCode JudgeText(const TextSample& sample, EncodingCode code, const QString& path)
+{
+    if (code == Gb2312) {
+        judgeGb2312(sample, path);
+        return Gb2312;
+    }
+    if (code == Utf8)
+        return judgeUtf8(sample, path);
+    return code;
+}

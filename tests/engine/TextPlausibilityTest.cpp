@@ -1,0 +1,147 @@
+#include "engine/Convert.h"
+#include "platform/Error.h"
+#include "tests/support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray Utf8Mark = "\xEF\xBB\xBF";
+
+// An ASCII head longer than the classification's window, as a web page has.
+QByteArray pageHead()
+{
+    QByteArray head = "<html><head><title>t</title>\n";
+    while (head.size() < 5 * 1024)
+        head += "<link rel=\"stylesheet\" href=\"/static/css/site.css\" type=\"text/css\">\n";
+    return head + "</head><body>\n";
+}
+
+} // namespace
+
+// Code page 936 takes nearly every byte pair of these charsets: each once converted into
+// wrong Chinese characters, reported as converted.
+TEST(TextPlausibility, OtherCharsetsAreRefusedNamingWhatTheyLookLike)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* looksLike;
+    } cases[] = {
+        {"Big5", "\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C", "Big5"},
+        {"Shift_JIS", "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "B", "Shift_JIS"},
+        {"EUC-JP", "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\xA4\xF2\xB3\xAB\xA4\xB1\xA4\xDE\xA4\xBB\xA4\xF3\xA1\xA3", "EUC-JP"},
+        {"EUC-KR", "\xC6\xC4\xC0\xCF\xC0\xBB \xBF\xAD \xBC\xF6 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9. \xB4\xD9\xBD\xC3 \xBD\xC3\xB5\xB5\xC7\xCF\xBD\xCA\xBD\xC3\xBF\xC0.", "EUC-KR"},
+        {"Latin-1", "Op\xE9ration termin\xE9" "e avec succ\xE8s", "Windows-1252"},
+        {"Windows-1252", "Gr\xF6\xDF" "e \xE4ndern", "Windows-1252"},
+        {"Windows-1251", "\xD4\xE0\xE9\xEB \xED\xE0\xE9\xE4\xE5\xED", "Windows-1251"},
+        {"KOI8-R", "\xE6\xC1\xCA\xCC \xCE\xC1\xCA\xC4\xC5\xCE", "KOI8-R"},
+    };
+    for (const auto& c : cases) {
+        for (const bool page : {false, true}) {
+            for (const EncodingCode target : {Utf8, Utf16Le, Gb2312}) {
+                SCOPED_TRACE(testing::Message() << c.what << (page ? " page" : " text") << " to " << int(target));
+                TempTree tree;
+                const QByteArray bytes = page ? pageHead() + c.bytes + "\n</body></html>\n" : c.bytes;
+                const QString path = tree.write(QStringLiteral("f.txt"), bytes);
+                try {
+                    Convert2(path, target, false);
+                    ADD_FAILURE() << "converted or left alone as GB2312";
+                } catch (const Error& error) {
+                    EXPECT_EQ(error.kind(), Error::LooksLikeOtherCharset);
+                    EXPECT_EQ(error.looksLike(), QLatin1String(c.looksLike));
+                    EXPECT_EQ(error.charset(), QStringLiteral("GB2312"));
+                    EXPECT_EQ(error.path(), path);
+                }
+                EXPECT_EQ(tree.read(QStringLiteral("f.txt")), bytes);
+                EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
+            }
+        }
+    }
+}
+
+// Rare but real: names with GBK's extra Hanzi, classical text in Traditional characters,
+// the rarest Hanzi GBK holds; and short texts whose bytes pass the UTF-8 structure test
+// (状态, 联通), once skipped as UTF-8 or garbled.
+TEST(TextPlausibility, RealGbkTextIsConvertedRight)
+{
+    const struct {
+        const char* what;
+        QByteArray gbk;
+        QByteArray utf8;
+    } cases[] = {
+        {"common", "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE", "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6"},
+        {"passes the UTF-8 test", "\xD7\xB4\xCC\xAC", "\xE7\x8A\xB6\xE6\x80\x81"},
+        {"overlong as UTF-8", "\xC1\xAA\xCD\xA8", "\xE8\x81\x94\xE9\x80\x9A"},
+        {"names", "\xD6\xEC\xE9" "F\xBB\xF9\xA1\xA2\xCD\xF5\x86\xB4\xA1\xA2\xC0\xEE\xDAS\xBA\xCD\xD5\xC5\x88\xD2", "\xE6\x9C\xB1\xE9\x95\x95\xE5\x9F\xBA\xE3\x80\x81\xE7\x8E\x8B\xE5\x96\x86\xE3\x80\x81\xE6\x9D\x8E\xE8\xB5\x9F\xE5\x92\x8C\xE5\xBC\xA0\xE5\xA0\x83"},
+        {"classical", "\xEAP\xEAP\xF6\xC2\xF8" "F\xA3\xAC\xD4\xDA\xBA\xD3\xD6\xAE\xD6\xDE\xA1\xA3\xF1\xBA\xF1\xBB\xCA\xE7\xC5\xAE\xA3\xAC\xBE\xFD\xD7\xD3\xBA\xC3\xE5\xCF\xA1\xA3", "\xE9\x97\x9C\xE9\x97\x9C\xE9\x9B\x8E\xE9\xB3\xA9\xEF\xBC\x8C\xE5\x9C\xA8\xE6\xB2\xB3\xE4\xB9\x8B\xE6\xB4\xB2\xE3\x80\x82\xE7\xAA\x88\xE7\xAA\x95\xE6\xB7\x91\xE5\xA5\xB3\xEF\xBC\x8C\xE5\x90\x9B\xE5\xAD\x90\xE5\xA5\xBD\xE9\x80\x91\xE3\x80\x82"},
+        {"rarest Hanzi", "\xFD\x93\xECh\xFDQ\xFD\x85\xA0\x8C\xF7\x80", "\xE9\xBE\x98\xE9\x9D\x90\xE9\xBD\x89\xE9\xBD\xBE\xE7\x88\xA9\xE9\xB1\xBB"},
+    };
+    for (const auto& c : cases) {
+        for (const bool page : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (page ? " page" : " text"));
+            const QByteArray head = page ? pageHead() : QByteArray();
+            TempTree tree;
+            const QString path = tree.write(QStringLiteral("f.txt"), head + c.gbk);
+            EXPECT_FALSE(Convert2(path, Gb2312, false)) << "a GBK file is already GB2312";
+            EXPECT_EQ(tree.read(QStringLiteral("f.txt")), head + c.gbk);
+            ASSERT_TRUE(Convert2(path, Utf8, false));
+            EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Utf8Mark + head + c.utf8);
+        }
+    }
+}
+
+// A GBK page whose head holds a © pasted from UTF-8: its two bytes pair into a Hanzi.
+TEST(TextPlausibility, StrayUtf8SignInGbkIsRefusedAtItsOffset)
+{
+    const QByteArray head = "<html><head><title>t</title></head>\n<!-- Copyright ";
+    const QByteArray bytes = head + "\xC2\xA9 2024 -->\n<body>\n" + QByteArray(40, ' ')
+        + "<p>\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0</p></body></html>\n";
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("f.htm"), bytes);
+    try {
+        Convert2(path, Utf8, false);
+        ADD_FAILURE() << "converted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), Error::StrayUtf8);
+        EXPECT_EQ(error.offset(), head.size());
+        EXPECT_EQ(error.bytes(), QByteArray("\xC2\xA9"));
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("f.htm")), bytes);
+}
+
+// UTF-8 without a mark keeps being UTF-8, Latin letters among ASCII ones included; a
+// text that is a plausible UTF-8 text and surely GBK alike is refused, not guessed.
+TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool ambiguous;
+    } cases[] = {
+        {"Chinese", "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80", false},
+        {"French", "Op\xC3\xA9ration termin\xC3\xA9" "e", false},
+        {"Russian", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", false},
+        {"Cyrillic letters that are also two GB2312 Hanzi", "\xD0\xB4\xD0\xB0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
+        if (c.ambiguous) {
+            try {
+                Convert2(path, Utf8, false);
+                ADD_FAILURE() << "not refused";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.kind(), Error::AmbiguousCharset);
+            }
+            EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
+        } else {
+            EXPECT_FALSE(Convert2(path, Utf8, false));
+            ASSERT_TRUE(Convert2(path, Utf16Le, false));
+            EXPECT_EQ(tree.read(QStringLiteral("f.txt")),
+                      QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(QString::fromUtf8(c.bytes).utf16()),
+                                                          QString::fromUtf8(c.bytes).size() * 2));
+        }
+    }
+}
