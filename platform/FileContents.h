@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
+
+class ReachedPath;
+
 // What identifies the file that was read, to see whether it changed before the rename
 // and to give the new file the same permissions and owner.
 struct FileIdentity {
@@ -78,6 +82,7 @@ private:
 
     QString m_path;
     QByteArray m_target;
+    std::unique_ptr<ReachedPath> m_place; // m_target as the system takes it, at any depth
     QByteArray m_folder;
     QByteArray m_temporary;
     FileIdentity m_expected;

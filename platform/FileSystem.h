@@ -46,7 +46,9 @@ FolderListing ListFolder(const QString& folder, int mask);
 
 // The bare names a listing of pattern gives: for a pattern ending in the separator, the
 // names of ListFolder; for any other pattern, the bare name of the one entry it names when
-// that exists and passes mask. A pattern that cannot be searched at all throws.
+// that exists and passes mask. A pattern that cannot be searched at all throws, and so does
+// one whose entry cannot be looked at for another reason than that it is not there (a
+// folder on the way that may not be searched): it is not listed, but it may exist.
 QStringList ListNames(const QString& pattern, int mask);
 
 // The attribute bits of an existing path; throws for a missing one.

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/NativePath.h"
+#include "platform/linux/ReachedPath.h"
 #include "platform/linux/SystemCalls.h"
 
 #include <QFile>
@@ -43,6 +44,9 @@ QByteArray folderOf(const QByteArray& path)
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
+// As the kernel's own limit of links followed in one path lookup.
+constexpr int MaxLinksFollowed = 40;
+
 // While a large file is written, its writeback is started every this many bytes, so that
 // the disk works while the rest is converted instead of all at the flush.
 constexpr qint64 WritebackStep = 8 * 1024 * 1024;
@@ -60,6 +64,31 @@ void prefault(QByteArray& bytes)
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
+// The path of what native leads to when its last name is a symbolic link, as the kernel
+// follows it: a relative link from the link's folder, until the last name is no link.
+// Folders on the way stay as they are, so that no path grows past what ReachedPath takes.
+QByteArray lastLinkFollowed(QByteArray native, const QString& path)
+{
+    for (int links = 0;; ++links) {
+        const ReachedPath reached(native);
+        struct stat st {};
+        if (reached.error() != 0 || Calls().lstat(reached.path(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return native; // the open that follows tells why it cannot be reached
+        if (links == MaxLinksFollowed)
+            throw Error(Error::CannotOpen, path, ELOOP);
+        QByteArray content(qsizetype(st.st_size > 0 ? st.st_size : 255) + 1, Qt::Uninitialized);
+        ssize_t length;
+        while ((length = readlinkat(reached.folder(), reached.name(), content.data(), size_t(content.size())))
+               == ssize_t(content.size()))
+            content.resize(content.size() * 2);
+        if (length < 0)
+            throw Error(Error::CannotOpen, path, errno);
+        content.truncate(length);
+        const qsizetype slash = native.lastIndexOf('/');
+        native = content.startsWith('/') || slash < 0 ? content : native.left(slash + 1) + content;
+    }
+}
+
 struct FdCloser {
     int fd;
     ~FdCloser() { Calls().close(fd); }
@@ -71,7 +100,10 @@ void OpenRegularFile(QFile& file, const QString& path)
 {
     // O_NONBLOCK: should the path have become a FIFO since it was listed, opening it must
     // not wait for a writer. It changes nothing for a regular file.
-    const int fd = Calls().open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const ReachedPath reached(NativePath(path));
+    if (reached.error() != 0)
+        throw Error(Error::CannotOpen, path, reached.error());
+    const int fd = Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw Error(Error::CannotOpen, path, errno);
     struct stat st {};
@@ -89,25 +121,18 @@ FileSnapshot ReadWholeFile(const QString& path)
 {
     FileSnapshot snapshot;
     snapshot.path = path;
-    const QByteArray native = NativePath(path);
     // Only a link as the last part of the path must be resolved, for the rename to
     // replace the file it points to and not the link; folders on the way may be links.
     // A path that turns into a link after the look is refused (O_NOFOLLOW).
-    QByteArray target = native;
-    int noFollow = O_NOFOLLOW;
-    struct stat link {};
-    if (Calls().lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(native.constData(), nullptr), &std::free);
-        if (!resolved)
-            throw Error(Error::CannotOpen, path, errno);
-        target = resolved.get();
-        noFollow = 0;
-    }
+    const QByteArray target = lastLinkFollowed(NativePath(path), path);
     snapshot.realPath = PathFromNative(target);
 
     // O_NONBLOCK: should the path have become a FIFO since it was classified, opening it
     // must not wait for a writer. It changes nothing for a regular file.
-    const int fd = Calls().open(target.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow);
+    const ReachedPath reached(target);
+    if (reached.error() != 0)
+        throw Error(Error::CannotOpen, path, reached.error());
+    const int fd = Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         throw Error(Error::CannotOpen, path, errno);
     FdCloser closer{fd};
@@ -148,6 +173,7 @@ void CheckReplaceable(const FileSnapshot& original)
 FileReplacement::FileReplacement(const FileSnapshot& original)
     : m_path(original.path)
     , m_target(NativePath(original.realPath))
+    , m_place(std::make_unique<ReachedPath>(m_target))
     , m_folder(folderOf(m_target))
     , m_expected(original.identity)
 {
@@ -155,10 +181,10 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
 
     // The leading dot keeps a leftover out of folder scans; the folder is the original's,
     // so that the rename stays on one file system.
-    m_temporary = m_folder + "/.ombrel-XXXXXX";
-    m_fd = Calls().mkostemp(m_temporary.data(), O_CLOEXEC);
+    m_temporary = m_place->folderPath() + "/.ombrel-XXXXXX";
+    m_fd = m_place->error() == 0 ? Calls().mkostemp(m_temporary.data(), O_CLOEXEC) : -1;
     if (m_fd < 0) {
-        const int error = errno;
+        const int error = m_place->error() != 0 ? m_place->error() : errno;
         m_temporary.clear();
         throw Error(Error::CannotCreateTemporary, m_path, error);
     }
@@ -282,12 +308,12 @@ void FileReplacement::replaceOriginal()
         throw Error(Error::CannotWrite, m_path, errno);
 
     struct stat st {};
-    if (Calls().stat(m_target.constData(), &st) != 0)
+    if (Calls().stat(m_place->path(), &st) != 0)
         throw Error(Error::CannotRead, m_path, errno);
     if (!sameFile(identityOf(st), m_expected))
         throw Error(Error::ChangedMeanwhile, m_path);
 
-    if (Calls().rename(m_temporary.constData(), m_target.constData()) != 0)
+    if (Calls().rename(m_temporary.constData(), m_place->path()) != 0)
         throw Error(Error::CannotReplace, m_path, errno);
     m_temporary.clear();
 }
@@ -306,7 +332,8 @@ void FileReplacement::discard() noexcept
 
 void SyncFolder(const QByteArray& folder) noexcept
 {
-    const int fd = Calls().open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const ReachedPath reached(folder);
+    const int fd = reached.error() == 0 ? Calls().open(reached.path(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (fd >= 0) {
         Calls().fsync(fd);
         Calls().close(fd);

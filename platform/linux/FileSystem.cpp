@@ -9,6 +9,7 @@
 
 #include "platform/Error.h"
 #include "platform/NativePath.h"
+#include "platform/linux/ReachedPath.h"
 
 #include <QFile>
 #include <QHashFunctions>
@@ -32,7 +33,8 @@ QString bareName(const QString& path)
     return view.mid(view.lastIndexOf(u'/') + 1).toString();
 }
 
-// Type and mode bits of what stands at name (relative to dirFd, or absolute), links followed.
+// Type and mode bits of what stands at name (relative to dirFd, or absolute), links
+// followed; -1 with errno when it cannot be looked at.
 int attributesAt(int dirFd, const char* name, const QString& bare)
 {
     struct stat st {};
@@ -52,6 +54,16 @@ int attributesAt(int dirFd, const char* name, const QString& bare)
     if (!(st.st_mode & S_IWUSR))
         bits |= Attribute::ReadOnly;
     return bits;
+}
+
+int attributesOf(const QString& path, const QString& bare)
+{
+    const ReachedPath reached(NativePath(path));
+    if (reached.error() != 0) {
+        errno = reached.error();
+        return -1;
+    }
+    return attributesAt(reached.folder(), reached.name(), bare);
 }
 
 // Bits of an entry of an open folder, read-only left out, or -1 when the entry is gone.
@@ -107,8 +119,13 @@ size_t qHash(const FolderIdentity& identity, size_t seed) noexcept
 
 FolderListing ListFolder(const QString& folder, int mask)
 {
-    const QByteArray native = NativePath(folder);
-    std::unique_ptr<DIR, DirCloser> dir(opendir(native.constData()));
+    const ReachedPath reached(NativePath(folder));
+    const int fd = reached.error() == 0 ? openat(reached.folder(), reached.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (reached.error() != 0)
+        errno = reached.error();
+    std::unique_ptr<DIR, DirCloser> dir(fd >= 0 ? fdopendir(fd) : nullptr);
+    if (fd >= 0 && !dir)
+        ::close(fd);
     if (!dir) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
@@ -149,7 +166,11 @@ QStringList ListNames(const QString& pattern, int mask)
             names.append(std::move(entry.name));
     } else if (!pattern.isEmpty()) {
         QString bare = bareName(pattern);
-        const int bits = attributesAt(AT_FDCWD, NativePath(pattern).constData(), bare);
+        const int bits = attributesOf(pattern, bare);
+        // Not there is nothing listed; there but out of reach (a folder on the way that may
+        // not be searched, a loop of links) is a failure with the system's reason.
+        if (bits < 0 && errno != ENOENT && errno != ENOTDIR)
+            throw Error(Error::CannotReadAttributes, pattern, errno);
         if (bits >= 0 && passes(bits, mask))
             names.append(std::move(bare));
     }
@@ -158,7 +179,7 @@ QStringList ListNames(const QString& pattern, int mask)
 
 int ReadAttributes(const QString& path)
 {
-    const int bits = attributesAt(AT_FDCWD, NativePath(path).constData(), bareName(path));
+    const int bits = attributesOf(path, bareName(path));
     if (bits < 0)
         throw Error(Error::CannotReadAttributes, path, errno);
     return bits;

@@ -194,3 +194,16 @@ TEST(FolderScan, FolderTextAsTheAddFolderCommandGivesIt)
         EXPECT_EQ(IsScannable(c.text, c.patterns), c.scans);
     }
 }
+
+// Files below PATH_MAX bytes of path were once left out of a recursive scan without a word.
+TEST(FolderScan, AnyDepthIsScanned)
+{
+    TempTree temp;
+    QString deep;
+    while (temp.path(deep).size() < 5000)
+        deep += QString(200, u'd') + u'/';
+    const QString file = temp.write(deep + QStringLiteral("a.htm"), "x");
+    temp.write(deep + QStringLiteral("b.c"), "x");
+    EXPECT_EQ(tree(temp.path()), QStringList{file});
+    EXPECT_EQ(flat(temp.path(deep)), QStringList{file});
+}

@@ -1,6 +1,7 @@
 #include "engine/Convert.h"
 #include "engine/ConvertStep.h"
 #include "platform/Error.h"
+#include "platform/NativePath.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/TempTree.h"
 
@@ -244,4 +245,52 @@ TEST(ConvertStep, ABatchKeepsWithinTheOpenFileLimit)
     EXPECT_EQ(kinds, QList<StepResult::Kind>(paths.size(), StepResult::Converted));
     for (int i = 0; i < paths.size(); ++i)
         EXPECT_EQ(tree.read(QStringLiteral("f%1.txt").arg(i)), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD")) << i;
+}
+
+// A path of PATH_MAX bytes or more, which the system refuses whole, was once "skipped".
+TEST(ConvertStep, AFileAtAnyDepthIsConverted)
+{
+    TempTree tree;
+    QString deep;
+    while (NativePath(tree.path(deep)).size() < 5000)
+        deep += QString(200, u'd') + u'/';
+    const QString real = tree.write(deep + QStringLiteral("real.txt"), "\xD6\xD0");
+    const QString other = tree.write(deep + QStringLiteral("other.txt"), "\xD6\xD0");
+    const QString link = tree.path(deep + QStringLiteral("link.txt"));
+    ASSERT_GT(NativePath(real).size(), 5000);
+    ASSERT_LT(open(NativePath(tree.path(deep)).constData(), O_PATH | O_DIRECTORY), 0)
+        << "the system took the deep path whole: the test shows nothing";
+    // The link is made from a folder halfway down, the rest of its path short enough.
+    const qsizetype cut = deep.size() / 2 - deep.size() / 2 % 201;
+    const int middle = open(NativePath(tree.path(deep.left(cut))).constData(), O_PATH | O_DIRECTORY);
+    ASSERT_GE(middle, 0);
+    ASSERT_EQ(symlinkat("real.txt", middle, NativePath(deep.mid(cut) + QStringLiteral("link.txt")).constData()), 0);
+    close(middle);
+
+    const StepResult one = ConvertListedFile(other, Utf8, false);
+    EXPECT_EQ(one.kind, StepResult::Converted) << (one.reason ? one.reason->message().toStdString() : "");
+    QList<StepResult> batched;
+    ConvertListedFiles({link}, Utf8, false, [&](qsizetype, const StepResult& result) { batched.append(result); });
+    ASSERT_EQ(batched.size(), 1);
+    EXPECT_EQ(batched[0].kind, StepResult::Converted) << (batched[0].reason ? batched[0].reason->message().toStdString() : "");
+    for (const char* name : {"real.txt", "other.txt"})
+        EXPECT_EQ(tree.read(deep + QLatin1String(name)), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD")) << name;
+    EXPECT_EQ(tree.entries(), QStringList{deep.left(200)});
+}
+
+// A file in a folder that may not be searched exists, but cannot be reached: it was once
+// classified as nothing to do and "skipped".
+TEST(ConvertStep, AFileOutOfReachFailsWithTheSystemsReason)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root searches every folder";
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("locked/a.txt"), "\xD6\xD0");
+    ASSERT_EQ(chmod(NativePath(tree.path(QStringLiteral("locked"))).constData(), 0600), 0);
+    const StepResult result = ConvertListedFile(path, Utf8, false);
+    chmod(NativePath(tree.path(QStringLiteral("locked"))).constData(), 0700);
+    ASSERT_EQ(result.kind, StepResult::Failed);
+    ASSERT_TRUE(result.reason);
+    EXPECT_EQ(result.reason->path(), path);
+    EXPECT_EQ(result.reason->errorNumber(), EACCES);
 }

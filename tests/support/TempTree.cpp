@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include "platform/NativePath.h"
 
@@ -56,30 +55,59 @@ QString TempTree::path(const QString& name) const
     return name.isEmpty() ? m_dir.path() : m_dir.filePath(name);
 }
 
+namespace {
+
+// The folder folder (a path inside the tree, or empty for its root) opened, made where it is
+// missing when make is set: name by name from the root, so that any depth works.
+int openFolder(const QString& root, const QString& folder, bool make)
+{
+    int fd = ::open(NativePath(root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const QStringView name : QStringView(folder).tokenize(u'/', Qt::SkipEmptyParts)) {
+        const QByteArray native = NativePath(name.toString());
+        if (make)
+            mkdirat(fd, native.constData(), 0755);
+        const int next = openat(fd, native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        if (fd < 0)
+            throw std::runtime_error("cannot open fixture folder " + folder.toStdString());
+    }
+    return fd;
+}
+
+// The file name inside the tree opened with flags, its folders made when creating.
+int openFile(const QString& root, const QString& name, int flags)
+{
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const int folder = openFolder(root, slash < 0 ? QString() : name.left(slash), flags & O_CREAT);
+    const int fd = openat(folder, NativePath(name.mid(slash + 1)).constData(), flags | O_CLOEXEC, 0644);
+    ::close(folder);
+    return fd;
+}
+
+} // namespace
+
 QString TempTree::write(const QString& name, const QByteArray& bytes)
 {
-    const QString full = path(name);
-    QDir().mkpath(QFileInfo(full).path());
-    const int fd = ::open(NativePath(full).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = openFile(m_dir.path(), name, O_WRONLY | O_CREAT | O_TRUNC);
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write fixture " + full.toStdString());
-    return full;
+        throw std::runtime_error("cannot write fixture " + name.toStdString());
+    return path(name);
 }
 
 QString TempTree::makeFolder(const QString& name)
 {
-    const QString full = path(name);
-    QDir().mkpath(full);
-    return full;
+    ::close(openFolder(m_dir.path(), name, true));
+    return path(name);
 }
 
 QByteArray TempTree::read(const QString& name) const
 {
-    const int fd = ::open(NativePath(path(name)).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openFile(m_dir.path(), name, O_RDONLY);
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        throw std::runtime_error("cannot read fixture " + path(name).toStdString());
+        throw std::runtime_error("cannot read fixture " + name.toStdString());
     return file.readAll();
 }
 

@@ -19,7 +19,8 @@ public:
     // The full path of name inside the folder (name may hold subfolders).
     QString path(const QString& name = {}) const;
     // Writes bytes to name, making its folders; answers the full path. name is a text form
-    // (platform/NativePath.h), so that the file's name may be any bytes; so is read's.
+    // (platform/NativePath.h), so that the file's name may be any bytes, and its folders may
+    // lie at any depth; so do read's and makeFolder's.
     QString write(const QString& name, const QByteArray& bytes);
     QString makeFolder(const QString& name);
     QByteArray read(const QString& name) const;
