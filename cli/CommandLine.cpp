@@ -16,7 +16,7 @@ EncodingCode targetNamed(const QString& name)
     const EncodingCode target = TargetNamed(name.toStdString());
     if (target != NothingToConvert)
         return target;
-    throw usageError(CliText::tr("unknown target '%1': use utf8, gb2312 or utf16").arg(name));
+    throw usageError(CliText::tr("unknown target '%1': use utf8, utf8-nobom, gb2312 or utf16").arg(name));
 }
 
 ReportFormat formatNamed(const QString& name)
@@ -112,7 +112,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         }
     }
     if (line.job == Job::Convert && !targetGiven)
-        throw usageError(CliText::tr("convert needs a target: --to utf8|gb2312|utf16"));
+        throw usageError(CliText::tr("convert needs a target: --to utf8|utf8-nobom|gb2312|utf16"));
     if (line.paths.isEmpty() && line.lists.isEmpty())
         throw usageError(CliText::tr("no path given"));
     return line;
@@ -128,7 +128,8 @@ QString HelpText()
               "A folder is scanned for the files whose extensions match the patterns; a file\n"
               "is taken as it is. Files already in the target encoding are left alone.\n"
               "\n"
-              "  --to TARGET        utf8, gb2312 or utf16 (UTF-16LE); detect: utf8 unless given\n"
+              "  --to TARGET        utf8, utf8-nobom (UTF-8 without the mark), gb2312 or utf16\n"
+              "                     (UTF-16LE); detect: utf8 unless given\n"
               "  --meta             also rewrite the charset declaration of web pages\n"
               "  -r, --recursive    scan the subfolders of each folder too\n"
               "  --pattern P        take files matching P (such as *.htm) instead of the\n"

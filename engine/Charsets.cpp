@@ -11,6 +11,7 @@ const Charset Gb18030{"gb18030", {}, "GB18030", Charset::ReadThroughIcu, Charset
 // Code page 936 is what Windows means by "gb2312": GBK, a superset of GB2312.
 const Charset Cp936{"windows-936-2000", {}, "GB2312", Charset::ReadThroughCp936Table, Charset::WriteThroughIcu, &Gb18030};
 const Charset Utf8Charset{"UTF-8", "\xEF\xBB\xBF", "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, nullptr};
+const Charset Utf8UnmarkedCharset{"UTF-8", {}, "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, nullptr};
 const Charset Utf16LeCharset{"UTF-16LE", "\xFF\xFE", "UTF-16LE", Charset::ReadThroughIcu, Charset::WriteUtf16Le, nullptr};
 const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr};
 
@@ -18,11 +19,14 @@ const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadTh
 // takes "utf-16" in such a tag for UTF-8. XML has a name for UTF-16, with the mark in front.
 const Encoding Encodings[] = {
     {Gb2312, Cp936, "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />", "gb2312", "GB2312", 1,
-     "gb2312"},
+     "gb2312", Gb2312},
     {Utf8, Utf8Charset, "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />", "utf-8", "UTF-8", 0,
-     "utf8"},
-    {Utf16Le, Utf16LeCharset, "", "", "UTF-16", 2, "utf16"},
-    {Utf16Be, Utf16BeCharset, "", "", "UTF-16", -1, nullptr},
+     "utf8", Utf8},
+    // The window's UTF-8 option with its "不添加BOM" box ticked.
+    {Utf8WithoutMark, Utf8UnmarkedCharset, "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />",
+     "utf-8", "UTF-8", -1, "utf8-nobom", Utf8},
+    {Utf16Le, Utf16LeCharset, "", "", "UTF-16", 2, "utf16", Utf16Le},
+    {Utf16Be, Utf16BeCharset, "", "", "UTF-16", -1, nullptr, Utf16Be},
 };
 
 } // namespace
@@ -39,7 +43,12 @@ const Encoding& EncodingOf(EncodingCode code)
 bool IsTarget(EncodingCode code)
 {
     return std::any_of(std::begin(Encodings), std::end(Encodings),
-                       [code](const Encoding& e) { return e.code == code && e.optionIndex >= 0; });
+                       [code](const Encoding& e) { return e.code == code && e.driverName; });
+}
+
+bool IsAlreadyIn(EncodingCode code, EncodingCode target)
+{
+    return code == EncodingOf(target).fileCode;
 }
 
 EncodingCode TargetOfOption(int optionIndex)
@@ -49,6 +58,15 @@ EncodingCode TargetOfOption(int optionIndex)
             return encoding.code;
     }
     return NothingToConvert;
+}
+
+EncodingCode WithoutMark(EncodingCode target)
+{
+    for (const Encoding& encoding : Encodings) {
+        if (encoding.code != target && encoding.fileCode == target && encoding.charset.mark.isEmpty())
+            return encoding.code;
+    }
+    return target;
 }
 
 EncodingCode TargetNamed(std::string_view name)

@@ -43,8 +43,11 @@ struct Encoding {
     const char* httpEquivTag;
     const char* htmlName;
     const char* xmlName;
-    int optionIndex;        // of the main window's target option; -1: no target
-    const char* driverName; // the driver's --target; null: no target
+    int optionIndex;        // of the main window's target option; -1: none
+    const char* driverName; // the command lines' --target and --to; null: no target
+    // The code whose files already are in this encoding, for the skip rule: the row's own,
+    // but Utf8 for UTF-8 without the mark.
+    EncodingCode fileCode;
 };
 
 // The row of a code that names a charset: any but NothingToConvert, which throws
@@ -53,8 +56,15 @@ const Encoding& EncodingOf(EncodingCode code);
 
 bool IsTarget(EncodingCode code);
 
+// Whether a file classified as code already has the target's encoding.
+bool IsAlreadyIn(EncodingCode code, EncodingCode target);
+
 // The target of main window option index, NothingToConvert for an index with none.
 EncodingCode TargetOfOption(int optionIndex);
+
+// The target that writes target's charset without its mark (Utf8WithoutMark for Utf8), or
+// target itself when there is none.
+EncodingCode WithoutMark(EncodingCode target);
 
 // The target the driver calls name, NothingToConvert for none.
 EncodingCode TargetNamed(std::string_view name);

@@ -33,10 +33,10 @@ bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCo
         return false;
     // A file is left alone only as what it plausibly is: a file that merely looks like the
     // target is judged first, on a sample of it.
-    if (code == NewCode) {
+    if (IsAlreadyIn(code, NewCode)) {
         QFile file;
         OpenRegularFile(file, File1);
-        if (JudgeText(ReadTextSample(file, File1), code, File1) == NewCode)
+        if (JudgeText(ReadTextSample(file, File1), code, File1) == code)
             return false;
     }
 
@@ -49,7 +49,7 @@ bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCo
         throw Error(Error::ChangedMeanwhile, File1);
     content.seek(0);
     code = JudgeText(ReadTextSample(content, File1), code, File1);
-    return code != NewCode;
+    return !IsAlreadyIn(code, NewCode);
 }
 
 void writeConverted(FileSnapshot& snapshot, EncodingCode code, EncodingCode NewCode, bool OpMeta, const ByteSink& sink,

@@ -11,7 +11,7 @@
 
 class FileReplacement;
 
-// NewCode is Gb2312, Utf8 or Utf16Le. True when the file was rewritten, false when the
+// NewCode is a target (IsTarget). True when the file was rewritten, false when the
 // skip rule left it untouched. Throws Error on any failure; the file is then as it was.
 bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta);
 

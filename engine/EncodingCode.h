@@ -1,4 +1,5 @@
-// The codes that name a file's encoding. Only Gb2312, Utf8 and Utf16Le are ever targets.
+// The codes that name a file's encoding. Only Gb2312, Utf8, Utf16Le and Utf8WithoutMark
+// are ever targets.
 #pragma once
 
 #include <QtGlobal>
@@ -9,4 +10,7 @@ enum EncodingCode : qint32 {
     Utf8 = 2,
     Utf16Le = 3,          // begins with FF FE
     Utf16Be = 4,          // begins with FE FF
+    // A target only: UTF-8 written without the mark. No file is classified so: UTF-8 is
+    // Utf8 with or without a mark, so a file written so is left alone by a later run.
+    Utf8WithoutMark = 5,
 };

@@ -7,6 +7,7 @@ namespace {
 const QString Section = QStringLiteral("Option");
 const QString CodeIndexKey = QStringLiteral("CodeIndex");
 const QString ChkMetaKey = QStringLiteral("ChkMeta");
+const QString NoBomKey = QStringLiteral("NoBom");
 
 std::optional<qint16> parseNumber(const QString& text)
 {
@@ -27,12 +28,15 @@ MainOptions RestoreMainOptions(int optionCount)
         options.codeIndex = codeIndex;
     const int chkMeta = parseNumber(ReadSetting(Section, ChkMetaKey, QStringLiteral("0"))).value_or(0);
     options.chkMeta = chkMeta >= 0 && chkMeta <= 2 ? chkMeta : 0;
+    const int noBom = parseNumber(ReadSetting(Section, NoBomKey, QStringLiteral("0"))).value_or(0);
+    options.noBom = noBom == 1 ? 1 : 0;
     return options;
 }
 
-void StoreMainOptions(int codeIndex, int chkMeta)
+void StoreMainOptions(int codeIndex, int chkMeta, int noBom)
 {
     if (codeIndex >= 0)
         WriteSetting(Section, CodeIndexKey, QString::number(codeIndex));
     WriteSetting(Section, ChkMetaKey, QString::number(chkMeta));
+    WriteSetting(Section, NoBomKey, QString::number(noBom));
 }

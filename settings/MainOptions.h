@@ -1,5 +1,6 @@
-// The main window's two stored options, the target option index and the state of the tag
-// check box: how they are read back from the settings store at load and written at close.
+// The main window's stored options, the target option index, the state of the tag check
+// box and that of the box that leaves the mark out of UTF-8: how they are read back from
+// the settings store at load and written at close.
 #pragma once
 
 #include <QString>
@@ -12,13 +13,16 @@ struct MainOptions {
     std::optional<int> codeIndex;
     // The check-box value: 0 unchecked, 1 checked, 2 greyed.
     int chkMeta = 0;
+    // "不添加BOM": 0 unchecked (UTF-8 gets its mark), 1 checked.
+    int noBom = 0;
 };
 
-// Reads "Option"/"CodeIndex" and "Option"/"ChkMeta". A text that is not the decimal text
-// of a 16-bit signed whole number (white space around it and a "+" sign are let pass), or
-// a "ChkMeta" number that is no check-box value, counts as its default "0".
+// Reads "Option"/"CodeIndex", "Option"/"ChkMeta" and "Option"/"NoBom". A text that is not
+// the decimal text of a 16-bit signed whole number (white space around it and a "+" sign
+// are let pass), a "ChkMeta" number that is no check-box value, or a "NoBom" number other
+// than 0 and 1, counts as its default "0".
 MainOptions RestoreMainOptions(int optionCount);
 
-// Writes "Option"/"CodeIndex" and then "Option"/"ChkMeta" as decimal text. A codeIndex of
-// -1 (no option selected) leaves the stored index as it was.
-void StoreMainOptions(int codeIndex, int chkMeta);
+// Writes "Option"/"CodeIndex", "Option"/"ChkMeta" and "Option"/"NoBom" as decimal text. A
+// codeIndex of -1 (no option selected) leaves the stored index as it was.
+void StoreMainOptions(int codeIndex, int chkMeta, int noBom);

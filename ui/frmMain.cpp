@@ -50,6 +50,8 @@ const ControlRow Controls[] = {
     {"OptCode0", ControlRow::Option, "Frame3", 240, 360, 2415, 255, "Unicode（UTF-8）"},
     {"OptCode1", ControlRow::Option, "Frame3", 3480, 360, 2415, 255, "简体中文GB2312"},
     {"OptCode2", ControlRow::Option, "Frame3", 6600, 360, 2415, 255, "Unicode（UTF16）"},
+    // Below the UTF-8 option, for which alone it counts.
+    {"ChkNoBom", ControlRow::CheckBox, "Frame3", 240, 840, 2415, 255, "不添加BOM"},
     {"ChkMeta", ControlRow::CheckBox, "Frame3", 3480, 840, 3135, 255, "同时转换网页文件中的编码标签"},
     {"FraRate", ControlRow::Frame, "frmMain", 0, 5760, 9855, 615, "进度"},
     {"lblInput", ControlRow::Label, "FraRate", 240, 320, 2940, 180, nullptr},
@@ -86,6 +88,7 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
     for (int index = 0; index < int(std::size(OptCode)); ++index)
         OptCode[index] = findChild<QRadioButton*>(QStringLiteral("OptCode%1").arg(index));
     ChkMeta = findChild<QCheckBox*>(QStringLiteral("ChkMeta"));
+    ChkNoBom = findChild<QCheckBox*>(QStringLiteral("ChkNoBom"));
     lblInput = findChild<QLabel*>(QStringLiteral("lblInput"));
     lblProcessing = findChild<QLabel*>(QStringLiteral("lblProcessing"));
     CmdRun = findChild<QPushButton*>(QStringLiteral("CmdRun"));
@@ -115,7 +118,7 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
     connect(CmdAbout, &QPushButton::clicked, this, &frmMain::CmdAbout_Click);
 
     SetKeyboardOrder({CmdRun, List1, CmdFileOp[3], CmdFileOp[2], CmdFileOp[1], CmdFileOp[0], OptCode[0], OptCode[1],
-                      OptCode[2], ChkMeta, CmdAbout});
+                      OptCode[2], ChkNoBom, ChkMeta, CmdAbout});
     CmdRun->setFocus();
 
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -139,11 +142,12 @@ void frmMain::Form_Load()
         OptCode_Click(*options.codeIndex);
     }
     ChkMeta->setCheckState(checkStateOf(options.chkMeta));
+    ChkNoBom->setChecked(options.noBom == 1);
 }
 
 void frmMain::Form_Unload()
 {
-    StoreMainOptions(OptCodeGroup->checkedId(), valueOf(ChkMeta->checkState()));
+    StoreMainOptions(OptCodeGroup->checkedId(), valueOf(ChkMeta->checkState()), ChkNoBom->isChecked() ? 1 : 0);
 }
 
 frmMain::~frmMain() = default;
@@ -210,6 +214,11 @@ void frmMain::addFolder()
 
 void frmMain::OptCode_Click(int Index)
 {
+    // Only a target with a variant without the mark has a use for the box; its value stays
+    // for when such a target is chosen again.
+    const EncodingCode target = TargetOfOption(Index);
+    ChkNoBom->setEnabled(WithoutMark(target) != target);
+
     if (Index == 2) {
         ChkMeta->setCheckState(Qt::Unchecked);
         ChkMeta->setEnabled(false);
@@ -241,7 +250,8 @@ void frmMain::CmdRun_Click()
     setTargetControlsEnabled(false);
     m_dialogs.setBusyCursor(true);
 
-    const EncodingCode newCode = TargetOfOption(OptCodeGroup->checkedId());
+    const EncodingCode option = TargetOfOption(OptCodeGroup->checkedId());
+    const EncodingCode newCode = ChkNoBom->isEnabled() && ChkNoBom->isChecked() ? WithoutMark(option) : option;
     const bool opMeta = ChkMeta->checkState() == Qt::Checked;
     m_sinceProgressRepaint.invalidate();
     const QList<FailedFile> failures =

@@ -1,5 +1,5 @@
 // The main window: the pending list with its four commands, the target-encoding options,
-// the tag option, the progress line, and the buttons that start a conversion run and show
+// the choice of UTF-8 without its mark, the tag option, the progress line, and the buttons that start a conversion run and show
 // the About box. Its options come from the settings store when it is made and go back
 // there when it is closed.
 #pragma once
@@ -27,7 +27,8 @@ class QRadioButton;
 
 // The members of the control arrays are told apart by their object names: "CmdFileOp0"
 // to "CmdFileOp3" and "OptCode0" to "OptCode2". Every other control has its own name as
-// object name ("List1", "ChkMeta", "lblInput", "lblProcessing", "CmdRun", "CmdAbout").
+// object name ("List1", "ChkMeta", "ChkNoBom", "lblInput", "lblProcessing", "CmdRun",
+// "CmdAbout").
 class frmMain : public QWidget
 {
     Q_OBJECT
@@ -83,6 +84,7 @@ private:
     QRadioButton* OptCode[3] = {};
     QButtonGroup* OptCodeGroup = nullptr;
     QCheckBox* ChkMeta = nullptr;
+    QCheckBox* ChkNoBom = nullptr;
     QLabel* lblInput = nullptr;
     QLabel* lblProcessing = nullptr;
     QPushButton* CmdRun = nullptr;

@@ -7,10 +7,6 @@
         <translation>运行“ombrel-cli --help”查看用法。</translation>
     </message>
     <message>
-        <source>unknown target '%1': use utf8, gb2312 or utf16</source>
-        <translation>未知的目标编码“%1”：可用 utf8、utf8-nobom、gb2312 或 utf16</translation>
-    </message>
-    <message>
         <source>unknown report format '%1': use tsv or json</source>
         <translation>未知的报告格式“%1”：可用 tsv 或 json</translation>
     </message>
@@ -39,12 +35,40 @@
         <translation>未知的选项“%1”</translation>
     </message>
     <message>
-        <source>convert needs a target: --to utf8|gb2312|utf16</source>
-        <translation>convert 需要目标编码：--to utf8|gb2312|utf16</translation>
-    </message>
-    <message>
         <source>no path given</source>
         <translation>没有给出路径</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s): %1 to convert, %2 to skip, %3 would fail; nothing was changed</source>
+        <translation><numerusform>%n 个文件：%1 个将转换，%2 个将跳过，%3 个将失败；没有改动任何文件</numerusform></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s): %1 converted, %2 skipped, %3 failed</source>
+        <translation><numerusform>%n 个文件：%1 个已转换，%2 个已跳过，%3 个失败</numerusform></translation>
+    </message>
+    <message>
+        <source>cannot read the list '%1': %2</source>
+        <translation>无法读取列表“%1”：%2</translation>
+    </message>
+    <message>
+        <source>%1/%2 files</source>
+        <translation>%1/%2 个文件</translation>
+    </message>
+    <message>
+        <source>%1 MB/s</source>
+        <translation>%1 MB/秒</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>剩余 %1</translation>
+    </message>
+    <message>
+        <source>unknown target '%1': use utf8, utf8-nobom, gb2312 or utf16</source>
+        <translation>未知的目标编码“%1”：可用 utf8、utf8-nobom、gb2312 或 utf16</translation>
+    </message>
+    <message>
+        <source>convert needs a target: --to utf8|utf8-nobom|gb2312|utf16</source>
+        <translation>convert 需要目标编码：--to utf8|utf8-nobom|gb2312|utf16</translation>
     </message>
     <message>
         <source>Usage: ombrel-cli convert --to TARGET [OPTION]... PATH...
@@ -55,7 +79,8 @@ is and what convert would do with it, changing nothing (detect).
 A folder is scanned for the files whose extensions match the patterns; a file
 is taken as it is. Files already in the target encoding are left alone.
 
-  --to TARGET        utf8, gb2312 or utf16 (UTF-16LE); detect: utf8 unless given
+  --to TARGET        utf8, utf8-nobom (UTF-8 without the mark), gb2312 or utf16
+                     (UTF-16LE); detect: utf8 unless given
   --meta             also rewrite the charset declaration of web pages
   -r, --recursive    scan the subfolders of each folder too
   --pattern P        take files matching P (such as *.htm) instead of the
@@ -82,7 +107,8 @@ convert 会怎样处理它，不改动任何文件（detect）。
 
 目录按扩展名模式查找其中的文件；文件按原样取用。已是目标编码的文件不会改动。
 
-  --to 目标编码      utf8、gb2312 或 utf16（UTF-16LE）；detect 未给出时为 utf8
+  --to 目标编码      utf8、utf8-nobom（不添加BOM的UTF-8）、gb2312 或 utf16
+                     （UTF-16LE）；detect 未给出时为 utf8
   --meta             同时转换网页文件中的编码标签
   -r, --recursive    同时查找各目录的子目录
   --pattern 模式     只取匹配该模式（如 *.htm）的文件，代替默认的模式；可以重复
@@ -100,30 +126,6 @@ convert 会怎样处理它，不改动任何文件（detect）。
 
 退出状态：所有文件都正常为 0，有文件失败为 1，用法错误为 2。
 </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s): %1 to convert, %2 to skip, %3 would fail; nothing was changed</source>
-        <translation><numerusform>%n 个文件：%1 个将转换，%2 个将跳过，%3 个将失败；没有改动任何文件</numerusform></translation>
-    </message>
-    <message numerus="yes">
-        <source>%n file(s): %1 converted, %2 skipped, %3 failed</source>
-        <translation><numerusform>%n 个文件：%1 个已转换，%2 个已跳过，%3 个失败</numerusform></translation>
-    </message>
-    <message>
-        <source>cannot read the list '%1': %2</source>
-        <translation>无法读取列表“%1”：%2</translation>
-    </message>
-    <message>
-        <source>%1/%2 files</source>
-        <translation>%1/%2 个文件</translation>
-    </message>
-    <message>
-        <source>%1 MB/s</source>
-        <translation>%1 MB/秒</translation>
-    </message>
-    <message>
-        <source>%1 left</source>
-        <translation>剩余 %1</translation>
     </message>
 </context>
 </TS>

@@ -78,6 +78,13 @@ TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
     EXPECT_EQ(tree.read(QStringLiteral("e.c")), Utf8Marked);
     EXPECT_EQ(outcome.err, "3 file(s): 2 converted, 1 skipped, 0 failed\n");
 
+    const Outcome unmarked = run({QStringLiteral("convert"), QStringLiteral("--to=utf8-nobom"), single,
+                                  tree.path(QStringLiteral("site/sub/d.html"))});
+    EXPECT_EQ(unmarked.out, tsv({"skip\t2\tUTF-8\t" + single.toUtf8() + '\t',
+                                 "convert\t1\tGB2312\t" + tree.path(QStringLiteral("site/sub/d.html")).toUtf8() + '\t'}));
+    EXPECT_EQ(tree.read(QStringLiteral("site/sub/d.html")), Utf8Marked.sliced(3));
+    tree.write(QStringLiteral("site/sub/d.html"), Gb);
+
     const Outcome deep = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gb2312"), QStringLiteral("-r"),
                               QStringLiteral("--pattern"), QStringLiteral("*.C"), tree.path(QStringLiteral("site"))});
     EXPECT_EQ(deep.out, tsv({"skip\t1\tGB2312\t" + tree.path(QStringLiteral("site/c.c")).toUtf8() + '\t'}));

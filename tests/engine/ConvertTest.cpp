@@ -58,6 +58,12 @@ TEST(Convert, RewritesOrLeavesEachFile)
         {"tag kept without the request", GbPage, Utf8, false, true,
          "\xEF\xBB\xBF<html><head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n" + Utf8Body},
         {"request without a tag changes only the encoding", "\xD6\xD0", Utf8, true, true, "\xEF\xBB\xBF\xE4\xB8\xAD"},
+        {"GB2312 to UTF-8 without the mark", "\xD6\xD0", Utf8WithoutMark, false, true, "\xE4\xB8\xAD"},
+        {"UTF-16LE to UTF-8 without the mark, tag too", bytes("\xFF\xFE<\0m\0e\0t\0a\0 \0c\0h\0a\0r\0s\0e\0t\0=\0x\0>\0"), Utf8WithoutMark,
+         true, true, "<meta charset=utf-8>"},
+        {"UTF-8 with the mark is already UTF-8 without it", "\xEF\xBB\xBF\xE4\xB8\xAD", Utf8WithoutMark, false, false, untouched},
+        {"UTF-8 without the mark is left by a later run", "\xE4\xB8\xAD", Utf8WithoutMark, false, false, untouched},
+        {"UTF-8 without the mark is left for UTF-8", "\xE4\xB8\xAD", Utf8, false, false, untouched},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 // tag rewritten (on); no temporary file is ever left. A GB2312 file converted to UTF-8 or
 // UTF-16 and back is the original again, or the way back fails and leaves it as it was.
 #include "engine/CharsetTag.h"
+#include "engine/Charsets.h"
 #include "engine/Convert.h"
 #include "engine/EncodingDetection.h"
 #include "engine/TextCodec.h"
@@ -80,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     write(path, original);
     const EncodingCode code = DetectEncoding(path);
 
-    for (const EncodingCode target : {Gb2312, Utf8, Utf16Le}) {
+    for (const EncodingCode target : {Gb2312, Utf8, Utf16Le, Utf8WithoutMark}) {
         for (const bool meta : {false, true}) {
             write(path, original);
             if (!convert(path, target, meta, original))
                 continue;
-            if (code == NothingToConvert || (code == target && code != Utf8))
+            if (code == NothingToConvert || (IsAlreadyIn(code, target) && code != Utf8))
                 fault("a file the skip rule leaves alone was converted");
             const QString written = DecodeText(read(path), target, path);
             const auto readAs = [&](EncodingCode as) {
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
             };
             const bool asGbk = code == Utf8 && readAs(Gb2312);
-            if (!(code != target && readAs(code)) && !asGbk)
+            if (!(!IsAlreadyIn(code, target) && readAs(code)) && !asGbk)
                 fault("the characters changed");
             if (code != Gb2312 || meta)
                 continue;

@@ -48,11 +48,28 @@ TEST(MainOptions, TheNumberOfOptionsBoundsTheIndex)
 TEST(MainOptions, StoresBothAsDecimalText)
 {
     EmptyConfigHome();
-    StoreMainOptions(2, 0);
+    StoreMainOptions(2, 0, 1);
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("x")), QStringLiteral("2"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("x")), QStringLiteral("0"));
-    StoreMainOptions(1, 2);
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QStringLiteral("x")), QStringLiteral("1"));
+    StoreMainOptions(1, 2, 0);
     const MainOptions options = RestoreMainOptions(3);
     EXPECT_EQ(options.codeIndex, 1);
     EXPECT_EQ(options.chkMeta, 2);
+    EXPECT_EQ(options.noBom, 0);
+}
+
+TEST(MainOptions, NoBomIsOffUnlessOneIsStored)
+{
+    const struct {
+        const char* stored; // nullptr: nothing
+        int expected;
+    } cases[] = {{nullptr, 0}, {"1", 1}, {"0", 0}, {"2", 0}, {"-1", 0}, {"ja", 0}, {" 1 ", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "nothing");
+        EmptyConfigHome();
+        if (c.stored)
+            WriteSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QLatin1String(c.stored));
+        EXPECT_EQ(RestoreMainOptions(3).noBom, c.expected);
+    }
 }

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <memory>
 
@@ -45,6 +46,7 @@ protected:
 
     QRadioButton* option(int index) const { return Find<QRadioButton>(*window, QStringLiteral("OptCode%1").arg(index)); }
     QCheckBox* chkMeta() const { return Find<QCheckBox>(*window, QStringLiteral("ChkMeta")); }
+    QCheckBox* chkNoBom() const { return Find<QCheckBox>(*window, QStringLiteral("ChkNoBom")); }
     QPushButton* button(const QString& name) const { return Find<QPushButton>(*window, name); }
     void run() const { button(QStringLiteral("CmdRun"))->click(); }
 
@@ -88,6 +90,7 @@ TEST_F(MainWindow, ControlsSitWhereTheTwipsSayAtTheScreensDpi)
         {"OptCode0", "Frame3", {16, 24, 161, 17}, "Unicode（UTF-8）"},
         {"OptCode1", "Frame3", {232, 24, 161, 17}, "简体中文GB2312"},
         {"OptCode2", "Frame3", {440, 24, 161, 17}, "Unicode（UTF16）"},
+        {"ChkNoBom", "Frame3", {16, 56, 161, 17}, "不添加BOM"},
         {"ChkMeta", "Frame3", {232, 56, 209, 17}, "同时转换网页文件中的编码标签"},
         {"FraRate", "frmMain", {0, 384, 657, 41}, "进度"},
         {"lblInput", "FraRate", {16, 21, 196, 12}, "待处理文件0项"},
@@ -125,7 +128,7 @@ TEST_F(MainWindow, TabWalksTheKeyboardOrderFromTheRunButton)
     }
     // Tab enters the option group at its selected member and leaves it from there.
     EXPECT_EQ(order, (QStringList{"CmdRun", "List1", "CmdFileOp3", "CmdFileOp2", "CmdFileOp1", "CmdFileOp0",
-                                  "OptCode0", "ChkMeta", "CmdAbout", "CmdRun", "List1", "CmdFileOp3"}));
+                                  "OptCode0", "ChkNoBom", "ChkMeta", "CmdAbout", "CmdRun", "List1"}));
     for (const char* name : {"CmdRun", "CmdAbout", "CmdFileOp0"})
         EXPECT_FALSE(button(QLatin1String(name))->isDefault()) << name;
 }
@@ -182,6 +185,65 @@ TEST_F(MainWindow, TheTagOptionFollowsTheTarget)
     option(1)->click();
     EXPECT_TRUE(chkMeta()->isEnabled());
     EXPECT_EQ(chkMeta()->checkState(), Qt::Checked);
+}
+
+TEST_F(MainWindow, TheNoMarkBoxCountsForUtf8Only)
+{
+    // Enabled while UTF-8 is the target; its value stays while it is not.
+    open();
+    EXPECT_TRUE(chkNoBom()->isEnabled());
+    EXPECT_FALSE(chkNoBom()->isChecked());
+    chkNoBom()->click();
+    for (const int index : {1, 2}) {
+        option(index)->click();
+        EXPECT_FALSE(chkNoBom()->isEnabled()) << index;
+        EXPECT_TRUE(chkNoBom()->isChecked()) << index;
+    }
+    option(0)->click();
+    EXPECT_TRUE(chkNoBom()->isEnabled());
+
+    // Stored beside the other two, and restored.
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QStringLiteral("none")), QStringLiteral("1"));
+    WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("1"));
+    open();
+    EXPECT_TRUE(chkNoBom()->isChecked());
+    EXPECT_FALSE(chkNoBom()->isEnabled());
+    chkNoBom()->setChecked(false);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QStringLiteral("none")), QStringLiteral("0"));
+
+    // What the run writes, and that a later run leaves the file alone.
+    const struct {
+        const char* name;
+        int option;
+        bool noBom;
+        QByteArray expected;
+    } cases[] = {
+        {"UTF-8 without the mark", 0, true, "\xE4\xB8\xAD"},
+        {"UTF-8 with the mark", 0, false, Utf8Text},
+        {"the box does not count for GB2312", 1, true, GbText},
+        {"nor for UTF-16", 2, true, "\xFF\xFE\x2D\x4E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.clear();
+        const QString path = tree.write(QStringLiteral("page.htm"), c.option == 1 ? Utf8Text : GbText);
+        list.append(path);
+        open();
+        option(c.option)->click();
+        chkNoBom()->setChecked(c.noBom);
+        run();
+        EXPECT_EQ(tree.read(QStringLiteral("page.htm")), c.expected);
+        const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
+        dialogs.shown.clear();
+        run();
+        EXPECT_EQ(tree.read(QStringLiteral("page.htm")), c.expected);
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    }
 }
 
 // A greyed box once stayed a three-state box, for the user to click through the grey again.
