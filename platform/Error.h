@@ -3,10 +3,12 @@
 // them in one place, so that callers and tests ask "what and where" without reading words.
 // Thrown wherever a file-system query, a read, a decode, an encode or a write fails.
 // Caught where the work started: the per-file step of a conversion run (for the main
-// window's run and the drivers), which keeps the Error as the file's reason; and, where a
-// failure only means "nothing there", the folder scans (a folder that cannot be listed holds
-// nothing to add), the folder text's load (a folder that is gone is not restored) and the
-// Open dialog's step (a result too long is answered with its own message).
+// window's run and the drivers), which keeps the Error as the file's reason, and
+// ombrel-cli's command, which reports a wrong command line or a list it cannot read. Also
+// caught where a failure only means "nothing there": the folder scans (a folder that cannot
+// be listed holds nothing to add), the folder text's load (a folder that is gone is not
+// restored), ombrel-cli's look at whether a path is a folder or missing, and the Open
+// dialog's step (a result too long is answered with its own message).
 #pragma once
 
 #include <QByteArray>
