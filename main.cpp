@@ -1,6 +1,7 @@
 // The program: the main window over an empty pending list, with the platform's dialogs.
 #include "collect/PendingList.h"
 #include "platform/Dialogs.h"
+#include "platform/EndSignals.h"
 #include "platform/FileDialog.h"
 #include "platform/FolderDialog.h"
 #include "platform/OpenFileLimit.h"
@@ -21,8 +22,15 @@ int main(int argc, char** argv)
     if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ombrel-32.png")));
+    // Caught from before the first run: the window stops a run, closes and ends the program,
+    // leaving no temporary file behind.
+    const EndSignals endSignals;
     PendingList list;
     frmMain window(PlatformDialogs(), PlatformFileDialog(), PlatformFolderDialog(), list);
+    window.endOnSignals(endSignals);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    if (endSignals.caught())
+        endSignals.endAsSignalled();
+    return status;
 }

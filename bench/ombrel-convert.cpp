@@ -10,8 +10,14 @@
 // Prints a line per file, fields separated by tabs: the detected code ("?" when the file
 // could not be classified), "converted", "skipped" or "failed: " and the reason, the path.
 // Exits 1 when any file failed, 2 on a usage error.
+//
+// SIGTERM, SIGINT and SIGHUP stop it between files: the files whose new bytes are not on the
+// disk yet are left as they were, no temporary file remains, a line on standard error says
+// how many files were converted and how many were not worked on, and the program then ends
+// by that signal.
 #include "engine/Charsets.h"
 #include "engine/ConvertStep.h"
+#include "platform/EndSignals.h"
 #include "platform/NativePath.h"
 #include "platform/OpenFileLimit.h"
 
@@ -88,12 +94,17 @@ int main(int argc, char** argv)
     if (listName && !readList(listName, paths))
         return 2;
 
+    const EndSignals endSignals;
     bool anyFailed = false;
+    qsizetype processed = 0;
+    qsizetype converted = 0;
     const auto print = [&](qsizetype position, const StepResult& result) {
         QString status;
+        ++processed;
         switch (result.kind) {
         case StepResult::Converted:
             status = QStringLiteral("converted");
+            ++converted;
             break;
         case StepResult::Skipped:
             status = QStringLiteral("skipped");
@@ -109,10 +120,16 @@ int main(int argc, char** argv)
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     };
     if (each) {
-        for (qsizetype position = 0; position < paths.size(); ++position)
+        for (qsizetype position = 0; position < paths.size() && !endSignals.caught(); ++position)
             print(position, ConvertListedFile(paths.at(position), target, meta));
     } else {
-        ConvertListedFiles(paths, target, meta, print);
+        ConvertListedFiles(paths, target, meta, print, {}, [&endSignals] { return endSignals.caught(); });
+    }
+    if (endSignals.caught()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "ombrel-convert: stopped by signal %d: %lld converted, %lld not worked on\n",
+                     endSignals.signalNumber(), qlonglong(converted), qlonglong(paths.size() - processed));
+        endSignals.endAsSignalled();
     }
     return anyFailed ? 1 : 0;
 }

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -74,6 +75,15 @@ void report(const char* mode, int count, double converting, double classifying)
                 converting, count / converting, classifying, count / classifying);
 }
 
+// Clicks the run button and waits for the run, which works on a thread of its own, to end.
+void runToTheEnd(frmMain& window, QPushButton* cmdRun)
+{
+    QEventLoop finished;
+    QObject::connect(&window, &frmMain::runFinished, &finished, &QEventLoop::quit);
+    cmdRun->click();
+    finished.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,7 +136,7 @@ int main(int argc, char** argv)
         window.show();
         QApplication::processEvents();
         QPushButton* cmdRun = window.findChild<QPushButton*>(QStringLiteral("CmdRun"));
-        const auto run = [&] { cmdRun->click(); };
+        const auto run = [&] { runToTheEnd(window, cmdRun); };
         const double converting = seconds(run);
         double classifying = 1e9;
         for (int i = 0; i < classifyingRuns; ++i)

@@ -3,25 +3,36 @@
 #include "engine/ConvertStep.h"
 #include "platform/NativePath.h"
 
-QList<FailedFile> ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta,
-                                 const std::function<void(qsizetype position)>& progress)
+RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta,
+                          const std::function<void(qsizetype position)>& progress,
+                          const std::function<bool()>& stopRequested)
 {
-    QList<FailedFile> failures;
+    RunOutcome outcome;
+    qsizetype processed = 0;
     // Batched, so that the files share their flushes to disk; each is still replaced only
     // by bytes already there, and the results come in list order.
-    ConvertListedFiles(
+    outcome.stopped = !ConvertListedFiles(
         entries, newCode, opMeta,
         [&](qsizetype position, const StepResult& result) {
-            if (result.kind == StepResult::Failed)
-                failures.append({entries.at(position), *result.reason});
+            ++processed;
+            if (result.kind == StepResult::Converted)
+                ++outcome.converted;
+            else if (result.kind == StepResult::Failed)
+                outcome.failures.append({entries.at(position), *result.reason});
         },
-        progress);
-    return failures;
+        progress, stopRequested);
+    outcome.unprocessed = entries.size() - processed;
+    return outcome;
 }
 
 QString ProgressText(qsizetype position)
 {
     return QStringLiteral("正在处理第%1个文件").arg(position);
+}
+
+QString StoppedText(const RunOutcome& outcome)
+{
+    return QStringLiteral("已停止：已转换%1个文件，%2个文件未处理。").arg(outcome.converted).arg(outcome.unprocessed);
 }
 
 QString FailureReport(const QList<FailedFile>& failures)

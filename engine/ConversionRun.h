@@ -1,5 +1,6 @@
 // The conversion run over the pending list, without its window: every entry in list order
-// through the per-file step, going on after a failure, and the texts the run shows.
+// through the per-file step, going on after a failure, until the end or a stop, and the
+// texts the run shows.
 #pragma once
 
 #include "engine/EncodingCode.h"
@@ -16,14 +17,26 @@ struct FailedFile {
     Error reason;
 };
 
-// Calls progress(i) before the entry at position i is worked on. Answers the entries that
-// failed, in list order; a missing or skipped file is no failure. When it returns, every
-// converted file is replaced and on the disk.
-QList<FailedFile> ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta,
-                                 const std::function<void(qsizetype position)>& progress);
+struct RunOutcome {
+    QList<FailedFile> failures; // in list order; a missing or skipped file is no failure
+    qsizetype converted = 0;
+    // Entries left as they were by a stop: never reached, or dropped with their batch.
+    qsizetype unprocessed = 0;
+    bool stopped = false;       // whether a stop ended the run before its last entry
+};
+
+// Calls progress(i) before the entry at position i is worked on, and stopRequested (when
+// given) before each entry, as ConvertListedFiles does; both on the caller's thread. When it
+// returns, every converted file is replaced and on the disk, and no temporary file is left.
+RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta,
+                          const std::function<void(qsizetype position)>& progress,
+                          const std::function<bool()>& stopRequested = {});
 
 // "正在处理第", the zero-based position in decimal, "个文件".
 QString ProgressText(qsizetype position);
+
+// The end message of a run that a stop ended, in place of "转换完毕！".
+QString StoppedText(const RunOutcome& outcome);
 
 // The message shown after the end message when files failed: the first
 // FailuresListed of them with their reasons, then how many more failed.

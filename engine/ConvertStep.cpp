@@ -86,9 +86,10 @@ StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opM
     return result;
 }
 
-void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
+bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
-                        const std::function<void(qsizetype position)>& starting)
+                        const std::function<void(qsizetype position)>& starting,
+                        const std::function<bool()>& stopRequested)
 {
     const qsizetype batchFiles = BatchFiles();
     std::vector<Entry> batch;
@@ -124,7 +125,23 @@ void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
         bytes = 0;
     };
 
+    // A stop leaves the files whose new bytes are not on the disk yet as they were: their
+    // flush is the slow part of a batch, and waiting for it would delay the stop.
+    const auto dropBatch = [&] {
+        for (const Entry& entry : batch) {
+            if (!entry.replacement)
+                done(entry.position, entry.result);
+        }
+        batch.clear(); // the replacements go, and their temporary files with them
+    };
+
+    bool stopped = false;
     for (qsizetype position = 0; position < paths.size(); ++position) {
+        if (stopRequested && stopRequested()) {
+            dropBatch();
+            stopped = true;
+            break;
+        }
         if (starting)
             starting(position);
         const QString& path = paths.at(position);
@@ -150,7 +167,9 @@ void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
         if (waiting >= batchFiles || bytes >= BatchBytes)
             finishBatch();
     }
-    finishBatch();
+    if (!stopped)
+        finishBatch();
     for (const QByteArray& folder : folders)
         SyncFolder(folder);
+    return !stopped;
 }

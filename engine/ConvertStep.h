@@ -42,6 +42,13 @@ constexpr qint64 BatchBytes = 64 * 1024 * 1024;
 // Calls starting(position) before the file at position is worked on, and done(position,
 // result) for every path, in list order, once its file is replaced or left alone (for a
 // batch at a time). The folders are synced at the end, so that the renames are on disk too.
-void ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
+//
+// stopRequested, when given, is asked before each file (from the thread of the run; it may
+// be set from any other): once it answers true the run drops the files of the batch that
+// are not replaced yet, leaving them as they were and removing their temporary files, and
+// returns false. done is then not called for them nor for the files never reached. True
+// when every path was worked through.
+bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
-                        const std::function<void(qsizetype position)>& starting = {});
+                        const std::function<void(qsizetype position)>& starting = {},
+                        const std::function<bool()>& stopRequested = {});

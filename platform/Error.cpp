@@ -139,6 +139,8 @@ QString Error::message() const
             .arg(m_path, m_charset)
             .arg(m_offset)
             .arg(QString::fromLatin1(m_bytes.toHex(' ').toUpper()));
+    case CannotCatchSignals:
+        return QStringLiteral("无法接收结束程序的信号：%1").arg(reason);
     }
     return {};
 }

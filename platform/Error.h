@@ -49,6 +49,7 @@ public:
                                 // names what it looks like instead, empty when nothing fits
         AmbiguousCharset,       // the bytes fit charset and lookingLike alike, neither surely
         StrayUtf8,              // text in charset holding a UTF-8 character: offset and bytes
+        CannotCatchSignals,     // the end signals cannot be caught (EndSignals): errno
     };
 
     explicit Error(Kind kind, QString path = {});

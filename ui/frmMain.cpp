@@ -9,21 +9,28 @@
 #include "engine/Charsets.h"
 #include "engine/ConversionRun.h"
 #include "platform/Dialogs.h"
+#include "platform/EndSignals.h"
 #include "settings/MainOptions.h"
 #include "ui/FrmPath.h"
 #include "ui/Layout.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -127,6 +134,13 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
                     List1_Click();
             });
 
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setSingleShot(true);
+    connect(m_progressTimer, &QTimer::timeout, this, &frmMain::takeProgress);
+    m_endTimer = new QTimer(this);
+    m_endTimer->setInterval(20);
+    connect(m_endTimer, &QTimer::timeout, this, &frmMain::endWhenNothingIsOpen);
+
     move(screen()->availableGeometry().center() - rect().center());
     Form_Load();
 }
@@ -150,10 +164,35 @@ void frmMain::Form_Unload()
     StoreMainOptions(OptCodeGroup->checkedId(), valueOf(ChkMeta->checkState()), ChkNoBom->isChecked() ? 1 : 0);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // A window dropped during a run (the program ending otherwise) stops it first.
+    if (m_runThread) {
+        m_stopRequested = true;
+        m_runThread->wait();
+        QApplication::instance()->removeEventFilter(this);
+    }
+}
+
+void frmMain::endOnSignals(const EndSignals& endSignals)
+{
+    auto* notifier = new QSocketNotifier(endSignals.descriptor(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, &endSignals] {
+        endSignals.acknowledge();
+        endBySignal();
+    });
+}
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    if (m_runThread) {
+        event->ignore();
+        if (m_stopRequested)
+            m_closeAfterRun = true;
+        else
+            askToStopLater(true);
+        return;
+    }
     Form_Unload();
     // The program ends with the main window: the add-folder dialog goes too, and stores
     // its folder text as it goes.
@@ -245,24 +284,162 @@ void frmMain::CmdRun_Click()
 {
     if (m_list.count() < 1) {
         m_dialogs.showMessage(ApplicationTitle(), QStringLiteral("没有需要处理的文档！"));
+        emit runFinished();
         return;
     }
     setTargetControlsEnabled(false);
-    m_dialogs.setBusyCursor(true);
-
+    setBusy(true);
     const EncodingCode option = TargetOfOption(OptCodeGroup->checkedId());
     const EncodingCode newCode = ChkNoBom->isEnabled() && ChkNoBom->isChecked() ? WithoutMark(option) : option;
     const bool opMeta = ChkMeta->checkState() == Qt::Checked;
-    m_sinceProgressRepaint.invalidate();
-    const QList<FailedFile> failures =
-        ConvertEntries(m_list.entries(), newCode, opMeta, [this](qsizetype position) { showProgress(position); });
+    startRun(newCode, opMeta);
+}
 
-    m_dialogs.setBusyCursor(false);
+void frmMain::startRun(EncodingCode newCode, bool opMeta)
+{
+    m_stopRequested = false;
+    m_closeAfterRun = false;
+    m_progress = -1;
+    m_reached.clear();
+    m_progressWanted = true;
+    QApplication::instance()->installEventFilter(this);
+    // The progress comes to this thread as queued calls, and the end after them.
+    m_runThread.reset(QThread::create([this, entries = m_list.entries(), newCode, opMeta] {
+        m_outcome = ConvertEntries(
+            entries, newCode, opMeta,
+            [this](qsizetype position) {
+                const QMutexLocker lock(&m_progressMutex);
+                m_reached.append(position);
+                if (std::exchange(m_progressWanted, false))
+                    QMetaObject::invokeMethod(this, &frmMain::takeProgress, Qt::QueuedConnection);
+            },
+            [this] { return m_stopRequested.load(); });
+    }));
+    connect(m_runThread.get(), &QThread::finished, this, &frmMain::endRun);
+    m_runThread->start();
+}
+
+void frmMain::endRun()
+{
+    if (m_questionPending) {
+        m_endedWhileAsking = true;
+        return;
+    }
+    m_runThread->wait();
+    m_runThread.reset();
+    QApplication::instance()->removeEventFilter(this);
+    const RunOutcome outcome = std::exchange(m_outcome, RunOutcome());
+    m_progressTimer->stop();
+    // The caption's text is the last file's, painted or not.
+    if (!m_reached.isEmpty())
+        m_progress = m_reached.last();
+    if (m_progress >= 0)
+        lblProcessing->setText(ProgressText(m_progress));
+
+    setBusy(false);
     setTargetControlsEnabled(true);
-    m_dialogs.showMessage(ApplicationTitle(), QStringLiteral("转换完毕！"));
-    if (!failures.isEmpty())
-        m_dialogs.showMessage(ApplicationTitle(), FailureReport(failures));
+    // Ending by a signal, there is nobody to read the messages.
+    if (!m_endingBySignal)
+        m_dialogs.showMessage(ApplicationTitle(), outcome.stopped ? StoppedText(outcome) : QStringLiteral("转换完毕！"));
+    if (!m_endingBySignal && !outcome.failures.isEmpty())
+        m_dialogs.showMessage(ApplicationTitle(), FailureReport(outcome.failures));
     lblProcessing->setText(QStringLiteral("处理完毕！"));
+    emit runFinished();
+    if (m_closeAfterRun)
+        close();
+}
+
+void frmMain::askToStopLater(bool closing)
+{
+    if (m_questionPending)
+        return;
+    m_questionPending = true;
+    QMetaObject::invokeMethod(this, [this, closing] { askToStop(closing); }, Qt::QueuedConnection);
+}
+
+void frmMain::askToStop(bool closing)
+{
+    // The run may have ended before the question's turn came: a close then is an ordinary one.
+    if (!m_runThread) {
+        m_questionPending = false;
+        if (closing)
+            close();
+        return;
+    }
+    setBusy(false);
+    const bool stop = m_dialogs.askYesNo(ApplicationTitle(), QStringLiteral("要停止转换吗？"));
+    m_questionPending = false;
+    if (stop || m_endingBySignal) {
+        m_stopRequested = true;
+        m_closeAfterRun = m_closeAfterRun || closing;
+    }
+    if (std::exchange(m_endedWhileAsking, false)) {
+        endRun();
+        return;
+    }
+    setBusy(true);
+}
+
+void frmMain::endBySignal()
+{
+    m_endingBySignal = true;
+    m_stopRequested = true;
+    m_endTimer->start();
+    endWhenNothingIsOpen();
+}
+
+void frmMain::endWhenNothingIsOpen()
+{
+    // A dialog's own event loop must end before the window can go, and a run before that.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        return;
+    }
+    if (m_runThread || QThread::currentThread()->loopLevel() > 1)
+        return;
+    m_endTimer->stop();
+    close();
+}
+
+void frmMain::setBusy(bool busy)
+{
+    if (busy != m_busy)
+        m_dialogs.setBusyCursor(busy);
+    m_busy = busy;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_runThread || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            askToStopLater(false);
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void frmMain::setTargetControlsEnabled(bool enabled)
@@ -272,14 +449,31 @@ void frmMain::setTargetControlsEnabled(bool enabled)
         option->setEnabled(enabled);
 }
 
-void frmMain::showProgress(qsizetype position)
+void frmMain::takeProgress()
 {
-    // The text is always the current one; a skipped repaint only means the label shows it
-    // at the next repaint that is due.
-    lblProcessing->setText(ProgressText(position));
-    if (!m_sinceProgressRepaint.isValid()
-        || std::chrono::nanoseconds(m_sinceProgressRepaint.nsecsElapsed()) >= m_progressRepaintInterval) {
-        lblProcessing->repaint();
-        m_sinceProgressRepaint.start();
+    for (;;) {
+        QList<qsizetype> reached;
+        {
+            const QMutexLocker lock(&m_progressMutex);
+            reached.swap(m_reached);
+            // None yet: the next position the run reaches is painted at once.
+            m_progressWanted = reached.isEmpty();
+        }
+        if (reached.isEmpty() || !m_runThread)
+            return;
+        if (m_progressRepaintInterval > std::chrono::nanoseconds::zero()) {
+            paintProgress(reached.last());
+            m_progressTimer->start(std::chrono::ceil<std::chrono::milliseconds>(m_progressRepaintInterval));
+            return;
+        }
+        for (const qsizetype position : reached)
+            paintProgress(position);
     }
+}
+
+void frmMain::paintProgress(qsizetype position)
+{
+    m_progress = position;
+    lblProcessing->setText(ProgressText(position));
+    lblProcessing->repaint();
 }

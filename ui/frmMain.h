@@ -4,16 +4,20 @@
 // there when it is closed.
 #pragma once
 
+#include "engine/ConversionRun.h"
 #include "ui/Layout.h"
 
-#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <span>
 
 class Dialogs;
+class EndSignals;
 class FileDialog;
 class FolderDialog;
 class FrmPath;
@@ -24,6 +28,8 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QRadioButton;
+class QThread;
+class QTimer;
 
 // The members of the control arrays are told apart by their object names: "CmdFileOp0"
 // to "CmdFileOp3" and "OptCode0" to "OptCode2". Every other control has its own name as
@@ -52,8 +58,20 @@ public:
     // Rewrites the count caption from the list and empties the progress caption.
     void RefreshCounts();
 
+    // From now on a caught end signal stops a run without asking, as a stop would, closes
+    // any dialog and then the window, which ends the program.
+    void endOnSignals(const EndSignals& endSignals);
+
+signals:
+    // The Click of CmdRun has done all it does: the run and its end messages are over.
+    void runFinished();
+
 protected:
+    // A close request during a run asks whether to stop it, and closes the window only
+    // once the run has stopped.
     void closeEvent(QCloseEvent* event) override;
+    // During a run no input reaches the window's controls; Escape asks whether to stop.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The Click handlers; the members of a control array share one, with their index.
@@ -66,7 +84,20 @@ private:
     void Form_Load();
     void Form_Unload();
     void addFolder();
-    void showProgress(qsizetype position);
+    // The run's file work goes on a thread of its own; the window keeps its event loop.
+    void startRun(EncodingCode newCode, bool opMeta);
+    // On the window's thread, once the run's thread has ended.
+    void endRun();
+    // The question "要停止转换吗？", asked once the current event is handled.
+    void askToStopLater(bool closing);
+    void askToStop(bool closing);
+    void endBySignal();
+    void endWhenNothingIsOpen();
+    void setBusy(bool busy);
+    // Paints the position the run has reached, each one when no interval spaces the
+    // repaints; on the window's thread.
+    void takeProgress();
+    void paintProgress(qsizetype position);
     void setTargetControlsEnabled(bool enabled);
 
     Dialogs& m_dialogs;
@@ -77,7 +108,23 @@ private:
     // it stays until the program ends.
     std::unique_ptr<FrmPath> m_frmPath;
     const std::chrono::nanoseconds m_progressRepaintInterval;
-    QElapsedTimer m_sinceProgressRepaint;
+    qsizetype m_progress = -1;             // the last position taken
+    QTimer* m_progressTimer = nullptr;     // until the next repaint is due
+
+    // The run's thread adds each position it starts, and wakes the window's thread only when
+    // the window wants them (a repaint is due), so as not to wake it for every file.
+    QMutex m_progressMutex;
+    QList<qsizetype> m_reached;
+    bool m_progressWanted = false;
+    std::unique_ptr<QThread> m_runThread; // while a run goes
+    RunOutcome m_outcome;                 // the run thread's, until it ends
+    std::atomic<bool> m_stopRequested{false};
+    bool m_closeAfterRun = false;
+    bool m_questionPending = false;       // asked, or about to be
+    bool m_endedWhileAsking = false;
+    bool m_busy = false;
+    bool m_endingBySignal = false;
+    QTimer* m_endTimer = nullptr;
 
     QListView* List1 = nullptr;
     QPushButton* CmdFileOp[4] = {};

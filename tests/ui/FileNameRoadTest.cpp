@@ -67,7 +67,7 @@ TEST_F(FileNameRoad, GbkNamedFilesAreListedShownAndConvertedByTheirOwnBytes)
         ClickRow(*listBox, 0);
         EXPECT_EQ(listBox->toolTip(), shownGbk);
 
-        QTest::mouseClick(Find<QPushButton>(*window, QStringLiteral("CmdRun")), Qt::LeftButton);
+        runToTheEnd();
         EXPECT_EQ(Shown(dialogs), QStringList{Message(QStringLiteral("转换完毕！"))});
         EXPECT_EQ(tree.read(QStringLiteral("docs/") + Report), Bom + NewsUtf8);
         EXPECT_EQ(tree.read(QStringLiteral("docs/") + ReportAsQtReadsIt), Bom + ChineseUtf8);

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -94,16 +95,22 @@ TEST_F(Road, AFolderOfGb2312PagesBecomesUtf8WithItsTags)
     // Paints still due from before the run are not the run's.
     QCoreApplication::processEvents();
     QStringList painted;
+    bool ended = false; // the paints after the end message are not the run's
     PaintWatch watch(label("lblProcessing"), [&] {
+        if (ended)
+            return;
         painted.append(progressCaption());
         EXPECT_FALSE(targetControlsEnabled());
         EXPECT_TRUE(dialogs.busy);
     });
     dialogs.onShown = [&](const ScriptedDialogs::Shown&) {
+        ended = true;
         EXPECT_FALSE(dialogs.busy);
         EXPECT_TRUE(targetControlsEnabled());
     };
+    QSignalSpy finished(window.get(), &frmMain::runFinished);
     QTest::mouseClick(cmdRun(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(60000));
     dialogs.onShown = nullptr;
 
     EXPECT_EQ(painted, (QStringList{"正在处理第0个文件", "正在处理第1个文件", "正在处理第2个文件", "正在处理第3个文件",

@@ -331,7 +331,7 @@ TEST_F(AddFolder, EscapeOrACloseEndsTheShowingAsCancelEvenAfterAnOk)
         });
         ASSERT_FALSE(frmPath()->PathCancel);
         const QString added = tree.write(QStringLiteral("site/new.htm"), "n");
-        Find<QPushButton>(*window, QStringLiteral("CmdRun"))->click();
+        runToTheEnd();
         ASSERT_EQ(progressCaption(), Finished());
         dialogs.cursorChanges.clear();
 

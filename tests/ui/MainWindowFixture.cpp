@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +52,15 @@ void MainWindowFixture::clickFileOp(int index) const
     Find<QPushButton>(*window, QStringLiteral("CmdFileOp%1").arg(index))->click();
 }
 
+void MainWindowFixture::runToTheEnd() const
+{
+    QSignalSpy finished(window.get(), &frmMain::runFinished);
+    Find<QPushButton>(*window, QStringLiteral("CmdRun"))->click();
+    if (finished.isEmpty()) {
+        EXPECT_TRUE(finished.wait(60000)) << "the run did not end";
+    }
+}
+
 void MainWindowFixture::openAfterARun(const QStringList& entries)
 {
     ASSERT_FALSE(entries.isEmpty());
@@ -58,7 +68,7 @@ void MainWindowFixture::openAfterARun(const QStringList& entries)
     list.append(entries.first());
     open();
     list.append(entries.mid(1));
-    Find<QPushButton>(*window, QStringLiteral("CmdRun"))->click();
+    runToTheEnd();
     ASSERT_EQ(countCaption(), StaleCount());
     ASSERT_EQ(progressCaption(), Finished());
     dialogs.shown.clear();

@@ -52,6 +52,8 @@ protected:
     QString countCaption() const { return label("lblInput")->text(); }
     QString progressCaption() const { return label("lblProcessing")->text(); }
     void clickFileOp(int index) const;
+    // Clicks "转换" and waits until the run and its messages are over.
+    void runToTheEnd() const;
 
     // Opens the window over the first of entries, then lists the others behind its back and
     // runs a conversion over all of them (missing files, left alone), so that the captions

@@ -48,7 +48,7 @@ protected:
     QCheckBox* chkMeta() const { return Find<QCheckBox>(*window, QStringLiteral("ChkMeta")); }
     QCheckBox* chkNoBom() const { return Find<QCheckBox>(*window, QStringLiteral("ChkNoBom")); }
     QPushButton* button(const QString& name) const { return Find<QPushButton>(*window, name); }
-    void run() const { button(QStringLiteral("CmdRun"))->click(); }
+    void run() const { runToTheEnd(); }
 
     QStringList messages() const
     {
@@ -402,7 +402,10 @@ TEST_F(MainWindow, ARunShowsEachPositionWhileTheControlsAreOff)
     list.append(paths);
     open(0ns);
     QStringList painted;
+    bool ended = false; // the paints after the end message are not the run's
     PaintWatch watch(label("lblProcessing"), [&] {
+        if (ended)
+            return;
         painted.append(label("lblProcessing")->text());
         EXPECT_FALSE(button(QStringLiteral("CmdRun"))->isEnabled());
         for (int index = 0; index < 3; ++index)
@@ -411,6 +414,7 @@ TEST_F(MainWindow, ARunShowsEachPositionWhileTheControlsAreOff)
         EXPECT_TRUE(dialogs.busy);
     });
     dialogs.onShown = [&](const ScriptedDialogs::Shown&) {
+        ended = true;
         EXPECT_FALSE(dialogs.busy);
         EXPECT_TRUE(targetControlsEnabled());
     };
@@ -433,8 +437,11 @@ TEST_F(MainWindow, RepaintsOfTheProgressAreSpacedButItsTextIsAlwaysCurrent)
                  tree.write(QStringLiteral("c.txt"), GbText)});
     open(1h);
     QStringList painted;
-    PaintWatch watch(label("lblProcessing"), [&] { painted.append(label("lblProcessing")->text()); });
     QString shownAtTheEnd;
+    PaintWatch watch(label("lblProcessing"), [&] {
+        if (shownAtTheEnd.isEmpty())
+            painted.append(label("lblProcessing")->text());
+    });
     dialogs.onShown = [&](const ScriptedDialogs::Shown&) { shownAtTheEnd = label("lblProcessing")->text(); };
     run();
     EXPECT_EQ(painted, QStringList{QStringLiteral("正在处理第0个文件")});

@@ -1,0 +1,221 @@
+// A run over thousands of files: the window stays alive while it works, takes no input on
+// its controls, and stops on request, leaving every file its old or its new version.
+#include "platform/EndSignals.h"
+#include "settings/SettingsStore.h"
+#include "tests/support/ConfigHome.h"
+#include "tests/support/ShownDialogs.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/PaintWatch.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray GbText = "\xD6\xD0\xCE\xC4\r\n";                    // 中文 in GB2312
+const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\n"; // as the run writes it
+const QByteArray NoGb2312 = "caf\xE9";                                 // fails to convert
+
+constexpr int Files = 3000;
+// A position past the first batch of files: some are converted by then.
+constexpr qsizetype UnderWay = 300;
+
+class LongRun : public MainWindowFixture
+{
+protected:
+    // Lists Files GB2312 files in a folder of their own; the first of them, when failing,
+    // cannot be converted.
+    void listFiles(bool failing = false)
+    {
+        for (int i = 0; i < Files; ++i)
+            list.append(tree.write(name(i), i == 0 && failing ? NoGb2312 : GbText));
+    }
+    static QString name(int i) { return QStringLiteral("files/f%1.txt").arg(i, 4, 10, QLatin1Char('0')); }
+
+    struct Versions {
+        int oldOnes = 0;
+        int newOnes = 0;
+    };
+    // Every file must be its old or its new version, and the folder must hold nothing else.
+    Versions versions() const
+    {
+        Versions found;
+        EXPECT_EQ(tree.entries(QStringLiteral("files")).size(), Files) << "a temporary file is left";
+        for (int i = 0; i < Files; ++i) {
+            const QByteArray bytes = tree.read(name(i));
+            if (bytes == Utf8Text)
+                ++found.newOnes;
+            else if (bytes == GbText || bytes == NoGb2312)
+                ++found.oldOnes;
+            else
+                ADD_FAILURE() << name(i).toStdString() << " is neither version";
+        }
+        return found;
+    }
+
+    QPushButton* cmdRun() const { return Find<QPushButton>(*window, QStringLiteral("CmdRun")); }
+
+    // Calls request once, from the event loop, when the progress first shows a position
+    // from `from` on: the run is under way then, with files converted and files to go.
+    void whenUnderWay(qsizetype from, std::function<void()> request)
+    {
+        m_watch = std::make_unique<PaintWatch>(label("lblProcessing"), [this, from, request] {
+            const QString text = progressCaption();
+            if (m_requested || !text.startsWith(QStringLiteral("正在处理第")))
+                return;
+            if (text.mid(5).chopped(3).toLongLong() < from)
+                return;
+            m_requested = true;
+            QTimer::singleShot(0, window.get(), request);
+        });
+    }
+
+    bool m_requested = false;
+    std::unique_ptr<PaintWatch> m_watch;
+};
+
+} // namespace
+
+TEST_F(LongRun, TheWindowTurnsItsEventLoopButTakesNoInput)
+{
+    listFiles();
+    open();
+    auto* chkMeta = Find<QCheckBox>(*window, QStringLiteral("ChkMeta"));
+    auto* list1 = Find<QListView>(*window, QStringLiteral("List1"));
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    bool inputTried = false;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (cmdRun()->isEnabled())
+            return; // the run is over
+        longestGap = qMax(longestGap, sinceTick.restart());
+        if (++ticks != 3)
+            return;
+        inputTried = true;
+        // Greyed are the run button and the target options, as before; the rest only
+        // looks as always, and nothing the user does reaches it.
+        for (int index = 0; index < 3; ++index)
+            EXPECT_FALSE(Find<QRadioButton>(*window, QStringLiteral("OptCode%1").arg(index))->isEnabled());
+        for (const char* name : {"CmdFileOp0", "CmdFileOp1", "CmdFileOp2", "CmdFileOp3", "CmdAbout"})
+            EXPECT_TRUE(Find<QPushButton>(*window, QLatin1String(name))->isEnabled()) << name;
+        EXPECT_TRUE(chkMeta->isEnabled());
+        EXPECT_TRUE(list1->isEnabled());
+        QWidget* focused = QApplication::focusWidget();
+        QTest::mouseClick(chkMeta, Qt::LeftButton);
+        QTest::keyClick(chkMeta, Qt::Key_Space);
+        // It would ask whether to clear the list, and the script has no answer.
+        QTest::mouseClick(Find<QPushButton>(*window, QStringLiteral("CmdFileOp3")), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(*window, QStringLiteral("CmdAbout")), Qt::LeftButton);
+        QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list.index(0)).center());
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        EXPECT_EQ(chkMeta->checkState(), Qt::Unchecked);
+        EXPECT_EQ(list.count(), Files);
+        EXPECT_TRUE(list1->selectionModel()->selection().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+    });
+    sinceTick.start();
+    tick.start();
+    runToTheEnd();
+
+    EXPECT_TRUE(inputTried) << "the run ended before the window was tried";
+    EXPECT_LT(longestGap, 100) << "the event loop stood still for " << longestGap << " ms";
+    EXPECT_EQ(Shown(dialogs), QStringList{Message(QStringLiteral("转换完毕！"))});
+    EXPECT_EQ(progressCaption(), QStringLiteral("处理完毕！"));
+    EXPECT_EQ(versions().newOnes, Files);
+}
+
+TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)
+{
+    const auto closeRequest = [this] { EXPECT_FALSE(window->close()); };
+    const auto escape = [this] { QTest::keyClick(window.get(), Qt::Key_Escape); };
+    const struct {
+        const char* name;
+        std::function<void()> request;
+        bool yes;
+        bool closes;
+    } cases[] = {
+        {"a close request, yes: stops, then closes", closeRequest, true, true},
+        {"Escape, yes: stops, the window stays", escape, true, false},
+        {"a close request, no: the run goes on to its end", closeRequest, false, false},
+        {"Escape, no", escape, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyConfigHome();
+        QDir(tree.path(QStringLiteral("files"))).removeRecursively();
+        list.clear();
+        listFiles(true);
+        dialogs.shown.clear();
+        dialogs.cursorChanges.clear();
+        dialogs.yesNoAnswers = {c.yes};
+        open();
+        m_requested = false;
+        whenUnderWay(UnderWay, c.request);
+        QElapsedTimer sinceAnswer;
+        dialogs.onShown = [&](const ScriptedDialogs::Shown& shown) {
+            if (shown.kind == ScriptedDialogs::Kind::Question)
+                sinceAnswer.start();
+        };
+        runToTheEnd();
+        const qint64 stopping = sinceAnswer.isValid() ? sinceAnswer.elapsed() : -1;
+        m_watch.reset();
+        dialogs.onShown = nullptr;
+
+        const Versions found = versions();
+        const QString report = QStringLiteral("以下1个文件未能转换：");
+        const QStringList shown = Shown(dialogs);
+        ASSERT_EQ(shown.size(), 3) << shown.join(u'\n').toStdString();
+        EXPECT_EQ(shown[0], Question(QStringLiteral("要停止转换吗？")));
+        if (c.yes) {
+            EXPECT_GT(found.oldOnes, 1) << "the run was not stopped";
+            // The failed file is worked on, not left over.
+            EXPECT_EQ(shown[1], Message(QStringLiteral("已停止：已转换%1个文件，%2个文件未处理。")
+                                            .arg(found.newOnes)
+                                            .arg(found.oldOnes - 1)));
+            EXPECT_LT(stopping, 1000) << "the stop took " << stopping << " ms";
+        } else {
+            EXPECT_EQ(found.newOnes, Files - 1);
+            EXPECT_EQ(shown[1], Message(QStringLiteral("转换完毕！")));
+        }
+        EXPECT_TRUE(shown[2].contains(report)) << shown[2].toStdString();
+        EXPECT_EQ(progressCaption(), QStringLiteral("处理完毕！"));
+        EXPECT_TRUE(cmdRun()->isEnabled());
+        EXPECT_EQ(dialogs.cursorChanges, (QList<bool>{true, false, true, false}));
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        // A window that closed stored its options on the way.
+        EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QString()),
+                  c.closes ? QStringLiteral("0") : QString());
+    }
+}
+
+TEST_F(LongRun, AnEndSignalStopsTheRunAndClosesTheWindowWithoutAWord)
+{
+    listFiles();
+    const EndSignals endSignals;
+    open();
+    window->endOnSignals(endSignals);
+    whenUnderWay(UnderWay, [] { ::kill(::getpid(), SIGTERM); });
+    runToTheEnd();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 5000)) << "the window stays";
+    EXPECT_TRUE(endSignals.caught());
+    EXPECT_EQ(endSignals.signalNumber(), SIGTERM);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_GT(versions().oldOnes, 0) << "the run was not stopped";
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QString()), QStringLiteral("0"));
+}
