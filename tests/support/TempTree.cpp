@@ -50,6 +50,13 @@ TempTree::~TempTree()
     removeAt(AT_FDCWD, NativePath(m_dir.path()).constData());
 }
 
+TempTree::TempTree(const QString& parent)
+    : m_dir(parent + QStringLiteral("/ombrel-test-XXXXXX"))
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot make a temporary folder in " + parent.toStdString());
+}
+
 QString TempTree::path(const QString& name) const
 {
     return name.isEmpty() ? m_dir.path() : m_dir.filePath(name);

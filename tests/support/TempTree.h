@@ -10,6 +10,8 @@ class TempTree
 {
 public:
     TempTree();
+    // In parent instead of the system's temporary folder.
+    explicit TempTree(const QString& parent);
     // Removes the folder by the bytes of its names, at any depth: QTemporaryDir would take
     // every name as text, and a name that is not UTF-8 would be left behind.
     ~TempTree();

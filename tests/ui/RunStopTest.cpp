@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QRadioButton>
@@ -35,12 +36,17 @@ constexpr qsizetype UnderWay = 300;
 class LongRun : public MainWindowFixture
 {
 protected:
+    // On a memory file system where there is one: how quickly a stop comes must not hang on
+    // how busy the disk is with the flush of a batch.
+    static QString MemoryFolder() { return QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath(); }
+    TempTree files{MemoryFolder()};
+
     // Lists Files GB2312 files in a folder of their own; the first of them, when failing,
     // cannot be converted.
     void listFiles(bool failing = false)
     {
         for (int i = 0; i < Files; ++i)
-            list.append(tree.write(name(i), i == 0 && failing ? NoGb2312 : GbText));
+            list.append(files.write(name(i), i == 0 && failing ? NoGb2312 : GbText));
     }
     static QString name(int i) { return QStringLiteral("files/f%1.txt").arg(i, 4, 10, QLatin1Char('0')); }
 
@@ -52,9 +58,9 @@ protected:
     Versions versions() const
     {
         Versions found;
-        EXPECT_EQ(tree.entries(QStringLiteral("files")).size(), Files) << "a temporary file is left";
+        EXPECT_EQ(files.entries(QStringLiteral("files")).size(), Files) << "a temporary file is left";
         for (int i = 0; i < Files; ++i) {
-            const QByteArray bytes = tree.read(name(i));
+            const QByteArray bytes = files.read(name(i));
             if (bytes == Utf8Text)
                 ++found.newOnes;
             else if (bytes == GbText || bytes == NoGb2312)
@@ -158,7 +164,7 @@ TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EmptyConfigHome();
-        QDir(tree.path(QStringLiteral("files"))).removeRecursively();
+        QDir(files.path(QStringLiteral("files"))).removeRecursively();
         list.clear();
         listFiles(true);
         dialogs.shown.clear();

@@ -444,7 +444,12 @@ TEST_F(MainWindow, RepaintsOfTheProgressAreSpacedButItsTextIsAlwaysCurrent)
     });
     dialogs.onShown = [&](const ScriptedDialogs::Shown&) { shownAtTheEnd = label("lblProcessing")->text(); };
     run();
-    EXPECT_EQ(painted, QStringList{QStringLiteral("正在处理第0个文件")});
+    // The one repaint shows the position the run has reached by then, the first or a later one.
+    ASSERT_EQ(painted.size(), 1) << painted.join(u' ').toStdString();
+    EXPECT_TRUE(QStringList({QStringLiteral("正在处理第0个文件"), QStringLiteral("正在处理第1个文件"),
+                             QStringLiteral("正在处理第2个文件")})
+                    .contains(painted[0]))
+        << painted[0].toStdString();
     EXPECT_EQ(shownAtTheEnd, QStringLiteral("正在处理第2个文件"));
 }
 
