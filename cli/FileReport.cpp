@@ -35,6 +35,27 @@ QString CharsetOfCode(EncodingCode code)
     return code == NothingToConvert ? QStringLiteral("-") : QString::fromLatin1(EncodingOf(code).charset.shownName);
 }
 
+QString Verdict(const StepResult& result)
+{
+    if (result.reason) {
+        switch (result.reason->kind()) {
+        case Error::LooksLikeOtherCharset:
+            return QStringLiteral("looks-like:") + result.reason->looksLike();
+        case Error::AmbiguousCharset:
+            return QStringLiteral("ambiguous:") + result.reason->looksLike();
+        case Error::StrayUtf8:
+            return QStringLiteral("stray-utf8");
+        default:
+            break;
+        }
+    }
+    if (result.readAs == NothingToConvert)
+        return QStringLiteral("-");
+    if (result.readAs != result.detected)
+        return QStringLiteral("read-as-") + CharsetOfCode(result.readAs).toLower();
+    return QStringLiteral("plausible");
+}
+
 QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result)
 {
     if (format == ReportFormat::Json) {
@@ -42,6 +63,7 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
             {QStringLiteral("action"), actionOf(result)},
             {QStringLiteral("code"), result.classified ? QJsonValue(int(result.detected)) : QJsonValue()},
             {QStringLiteral("charset"), result.classified ? QJsonValue(CharsetOfCode(result.detected)) : QJsonValue()},
+            {QStringLiteral("verdict"), Verdict(result)},
             {QStringLiteral("path"), ShownPath(path)},
             {QStringLiteral("reason"), result.kind == StepResult::Failed ? QJsonValue(result.reason->message()) : QJsonValue()},
         };
@@ -52,6 +74,8 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
     line += result.classified ? QByteArray::number(int(result.detected)) : QByteArray("?");
     line += '\t';
     line += result.classified ? CharsetOfCode(result.detected).toUtf8() : QByteArray("-");
+    line += '\t';
+    line += escapedField(Verdict(result).toUtf8());
     line += '\t';
     line += escapedField(NativePath(path));
     line += '\t';

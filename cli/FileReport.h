@@ -3,8 +3,9 @@
 //
 // A line holds, in this order: the action ("convert", "skip" or "fail"; what was done, or
 // under --dry-run and detect what convert would do), the code detected ("?" when the file
-// could not be classified), its charset ("-" for code 0 or none), the path, and the reason
-// of a failure (empty otherwise). In the tab-separated form the path is its own bytes, and a
+// could not be classified), its charset ("-" for code 0 or none), the verdict on whether
+// its text is plausible in that charset (Verdict), the path, and the reason of a failure
+// (empty otherwise). In the tab-separated form the path is its own bytes, and a
 // backslash, tab, line feed or carriage return inside a field is written \\, \t, \n or
 // \r; JSON has no room for bytes that are not UTF-8, and shows such a name as the window
 // does (ShownPath).
@@ -18,6 +19,11 @@
 
 // The name of the charset a code stands for, "-" for NothingToConvert.
 QString CharsetOfCode(EncodingCode code);
+
+// "plausible"; "read-as-gb2312" for a UTF-8 file that is surely GBK; "looks-like:NAME",
+// "ambiguous:NAME" (with what else it may be) or "stray-utf8" for text that is not plausible;
+// "-" for a file that was not judged (nothing to convert, or a failure before).
+QString Verdict(const StepResult& result);
 
 QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result);
 

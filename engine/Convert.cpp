@@ -25,7 +25,8 @@ namespace {
 // snapshot and code turned into the code it is read as (TextPlausibility.h). Throws for a
 // code that is no target, when the bytes read are not the file its classification judged,
 // and when the text is not plausible in its charset.
-bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCode, FileSnapshot& snapshot)
+bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCode, FileSnapshot& snapshot,
+                    EncodingCode* readAs)
 {
     if (!IsTarget(NewCode))
         throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
@@ -36,8 +37,11 @@ bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCo
     if (IsAlreadyIn(code, NewCode)) {
         QFile file;
         OpenRegularFile(file, File1);
-        if (JudgeText(ReadTextSample(file, File1), code, File1) == code)
+        if (JudgeText(ReadTextSample(file, File1), code, File1) == code) {
+            if (readAs)
+                *readAs = code;
             return false;
+        }
     }
 
     snapshot = ReadWholeFile(File1);
@@ -49,6 +53,8 @@ bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCo
         throw Error(Error::ChangedMeanwhile, File1);
     content.seek(0);
     code = JudgeText(ReadTextSample(content, File1), code, File1);
+    if (readAs)
+        *readAs = code;
     return !IsAlreadyIn(code, NewCode);
 }
 
@@ -68,10 +74,10 @@ void writeConverted(FileSnapshot& snapshot, EncodingCode code, EncodingCode NewC
 } // namespace
 
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, EncodingCode code, EncodingCode NewCode,
-                                                   bool OpMeta)
+                                                   bool OpMeta, EncodingCode* readAs)
 {
     FileSnapshot snapshot;
-    if (!readClassified(File1, code, NewCode, snapshot))
+    if (!readClassified(File1, code, NewCode, snapshot, readAs))
         return nullptr;
     auto replacement = std::make_unique<FileReplacement>(snapshot);
     writeConverted(
@@ -81,10 +87,10 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
     return replacement;
 }
 
-bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta)
+bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta, EncodingCode* readAs)
 {
     FileSnapshot snapshot;
-    if (!readClassified(path, code, newCode, snapshot))
+    if (!readClassified(path, code, newCode, snapshot, readAs))
         return false;
     CheckReplaceable(snapshot);
     writeConverted(snapshot, code, newCode, opMeta, [](const char*, qint64) {}, [] {});

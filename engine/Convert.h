@@ -19,10 +19,14 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta);
 // the file's new bytes are in a temporary file beside
 // it and on their way to the disk; committing the answer replaces the file, dropping it
 // leaves the file as it was. Null when the skip rule leaves the file alone.
+// readAs, when given, gets the code the file's text is read as once it has been judged
+// (JudgeText): code itself, or Gb2312 for a UTF-8 file that is surely GBK; it is left as
+// it was for a file that is not judged.
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& path, EncodingCode code, EncodingCode newCode,
-                                                   bool opMeta);
+                                                   bool opMeta, EncodingCode* readAs = nullptr);
 
 // What PrepareConversion would do, writing nothing: true when it would rewrite the file,
 // false when the skip rule leaves it alone. Throws what PrepareConversion would, but for
 // the failures that only writing shows (a full disk, a folder that refuses the new file).
-bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta);
+bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta,
+                       EncodingCode* readAs = nullptr);

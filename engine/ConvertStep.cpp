@@ -42,7 +42,7 @@ std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, Encoding
     reportingFailure(path, result, [&] {
         result.detected = DetectEncoding(path);
         result.classified = true;
-        replacement = PrepareConversion(path, result.detected, newCode, opMeta);
+        replacement = PrepareConversion(path, result.detected, newCode, opMeta, &result.readAs);
         result.kind = replacement ? StepResult::Converted : StepResult::Skipped;
     });
     return replacement;
@@ -81,7 +81,8 @@ StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opM
     reportingFailure(path, result, [&] {
         result.detected = DetectEncoding(path);
         result.classified = true;
-        result.kind = PreviewConversion(path, result.detected, newCode, opMeta) ? StepResult::Converted : StepResult::Skipped;
+        result.kind = PreviewConversion(path, result.detected, newCode, opMeta, &result.readAs) ? StepResult::Converted
+                                                                                                : StepResult::Skipped;
     });
     return result;
 }

@@ -18,6 +18,9 @@ struct StepResult {
     Kind kind = Skipped;
     bool classified = false; // whether detected holds the file's code
     EncodingCode detected = NothingToConvert;
+    // The code its text is read as once judged plausible (JudgeText): detected, or Gb2312
+    // for a UTF-8 file that is surely GBK. NothingToConvert when it was not judged.
+    EncodingCode readAs = NothingToConvert;
     std::optional<Error> reason; // why it failed, when it did
 };
 

@@ -94,9 +94,9 @@ is taken as it is. Files already in the target encoding are left alone.
   --version          show the version
 
 Each file gets a line on standard output: the action (convert, skip or fail),
-the detected code and charset, the path and the reason of a failure, separated
-by tabs. A summary goes to standard error, with a progress bar when that is a
-terminal.
+the detected code and charset, whether its text is plausible in that charset,
+the path and the reason of a failure, separated by tabs. A summary goes to
+standard error, with a progress bar when that is a terminal.
 
 Exit status: 0 when every file is fine, 1 when some failed, 2 for wrong use.
 </source>
@@ -121,7 +121,7 @@ convert 会怎样处理它，不改动任何文件（detect）。
   --version          显示版本
 
 每个文件在标准输出上占一行：操作（convert、skip 或 fail）、检测到的编码代码和
-字符集、路径、失败的原因，以制表符分隔。汇总写到标准错误；标准错误是终端时
+字符集、文本按该字符集读是否合理、路径、失败的原因，以制表符分隔。汇总写到标准错误；标准错误是终端时
 还显示进度条。
 
 退出状态：所有文件都正常为 0，有文件失败为 1，用法错误为 2。

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -69,9 +70,9 @@ TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
     EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
     // The flat scan takes the folder's own files by the default patterns; a file named is
     // taken whatever its extension.
-    EXPECT_EQ(outcome.out, tsv({"convert\t1\tGB2312\t" + page.toUtf8() + '\t',
-                                "skip\t2\tUTF-8\t" + tree.path(QStringLiteral("site/b.txt")).toUtf8() + '\t',
-                                "convert\t1\tGB2312\t" + single.toUtf8() + '\t'}));
+    EXPECT_EQ(outcome.out, tsv({"convert\t1\tGB2312\tplausible\t" + page.toUtf8() + '\t',
+                                "skip\t2\tUTF-8\tplausible\t" + tree.path(QStringLiteral("site/b.txt")).toUtf8() + '\t',
+                                "convert\t1\tGB2312\tplausible\t" + single.toUtf8() + '\t'}));
     EXPECT_EQ(tree.read(QStringLiteral("site/a.htm")), "\xEF\xBB\xBF<meta charset=\"utf-8\">" + Utf8Marked.sliced(3));
     EXPECT_EQ(tree.read(QStringLiteral("site/c.c")), Gb);
     EXPECT_EQ(tree.read(QStringLiteral("site/sub/d.html")), Gb);
@@ -80,14 +81,14 @@ TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
 
     const Outcome unmarked = run({QStringLiteral("convert"), QStringLiteral("--to=utf8-nobom"), single,
                                   tree.path(QStringLiteral("site/sub/d.html"))});
-    EXPECT_EQ(unmarked.out, tsv({"skip\t2\tUTF-8\t" + single.toUtf8() + '\t',
-                                 "convert\t1\tGB2312\t" + tree.path(QStringLiteral("site/sub/d.html")).toUtf8() + '\t'}));
+    EXPECT_EQ(unmarked.out, tsv({"skip\t2\tUTF-8\tplausible\t" + single.toUtf8() + '\t',
+                                 "convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/sub/d.html")).toUtf8() + '\t'}));
     EXPECT_EQ(tree.read(QStringLiteral("site/sub/d.html")), Utf8Marked.sliced(3));
     tree.write(QStringLiteral("site/sub/d.html"), Gb);
 
     const Outcome deep = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gb2312"), QStringLiteral("-r"),
                               QStringLiteral("--pattern"), QStringLiteral("*.C"), tree.path(QStringLiteral("site"))});
-    EXPECT_EQ(deep.out, tsv({"skip\t1\tGB2312\t" + tree.path(QStringLiteral("site/c.c")).toUtf8() + '\t'}));
+    EXPECT_EQ(deep.out, tsv({"skip\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/c.c")).toUtf8() + '\t'}));
 }
 
 TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
@@ -119,9 +120,9 @@ TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
         EXPECT_EQ(real.status, 1);
         EXPECT_TRUE(dry.err.endsWith("nothing was changed\n")) << dry.err.constData();
         // Already GB2312 for that target, so never decoded.
-        EXPECT_EQ(real.out.contains("fail\t1\tGB2312\t" + tree.path(QStringLiteral("bad.txt")).toUtf8() + '\t'),
+        EXPECT_EQ(real.out.contains("fail\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("bad.txt")).toUtf8() + '\t'),
                   std::strcmp(target, "gb2312") != 0);
-        EXPECT_TRUE(real.out.contains("fail\t0\t-\t" + missing.toUtf8() + '\t'));
+        EXPECT_TRUE(real.out.contains("fail\t0\t-\t-\t" + missing.toUtf8() + '\t'));
         // Back to the start for the next target.
         for (const auto& file : files)
             tree.write(QString::fromLatin1(file.name), file.content);
@@ -135,9 +136,36 @@ TEST(Cli, DetectTellsCodeAndCharsetAndAssumesUtf8)
     tree.write(QStringLiteral("ascii.txt"), "plain");
     const Outcome outcome = run({QStringLiteral("detect"), tree.path(QStringLiteral("be.txt")), tree.path(QStringLiteral("ascii.txt"))});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, tsv({"convert\t4\tUTF-16BE\t" + tree.path(QStringLiteral("be.txt")).toUtf8() + '\t',
-                                "convert\t1\tGB2312\t" + tree.path(QStringLiteral("ascii.txt")).toUtf8() + '\t'}));
+    EXPECT_EQ(outcome.out, tsv({"convert\t4\tUTF-16BE\tplausible\t" + tree.path(QStringLiteral("be.txt")).toUtf8() + '\t',
+                                "convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("ascii.txt")).toUtf8() + '\t'}));
     EXPECT_EQ(tree.read(QStringLiteral("be.txt")), bytes("\xFE\xFF\x4E\x2D"));
+}
+
+TEST(Cli, DetectGivesThePlausibilityVerdict)
+{
+    TempTree tree;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray line; // up to the path
+    } cases[] = {
+        {"gbk.txt", Gb, "convert\t1\tGB2312\tplausible\t"},
+        {"gbk-passing-the-utf8-test.txt", bytes("\xD7\xB4\xCC\xAC"), "convert\t2\tUTF-8\tread-as-gb2312\t"},
+        {"big5.txt", bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C"),
+         "fail\t1\tGB2312\tlooks-like:Big5\t"},
+        {"either.txt", bytes("\xD0\xB4\xD0\xB0"), "fail\t2\tUTF-8\tambiguous:GB2312\t"},
+        {"empty.txt", {}, "skip\t0\t-\t-\t"},
+    };
+    QStringList arguments{QStringLiteral("detect")};
+    for (const auto& c : cases)
+        arguments.append(tree.write(QString::fromLatin1(c.name), c.bytes));
+    const Outcome outcome = run(arguments);
+    const QList<QByteArray> lines = outcome.out.split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(std::size(cases)) + 1) << outcome.out.constData();
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i)
+        EXPECT_TRUE(lines[i].startsWith(cases[i].line + tree.path(QString::fromLatin1(cases[i].name)).toUtf8() + '\t'))
+            << lines[i].constData();
+    EXPECT_EQ(outcome.status, 1);
 }
 
 TEST(Cli, JsonReportAndEscapedTabSeparatedFields)
@@ -148,8 +176,8 @@ TEST(Cli, JsonReportAndEscapedTabSeparatedFields)
 
     const Outcome text = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), odd});
     const QByteArray escaped = tree.path(QStringLiteral("tab\\there\\\\.txt")).toUtf8();
-    ASSERT_TRUE(text.out.startsWith("fail\t1\tGB2312\t" + escaped + '\t')) << text.out.constData();
-    EXPECT_EQ(text.out.count('\t'), 4);
+    ASSERT_TRUE(text.out.startsWith("fail\t1\tGB2312\tplausible\t" + escaped + '\t')) << text.out.constData();
+    EXPECT_EQ(text.out.count('\t'), 5);
     EXPECT_EQ(text.out.count('\n'), 1);
 
     const Outcome json = run({QStringLiteral("convert"), QStringLiteral("--report"), QStringLiteral("json"), QStringLiteral("--to"),
@@ -183,10 +211,10 @@ TEST(Cli, ListsOfPathsAndTheEndOfOptions)
                                newline.toUtf8() + '\0');
     EXPECT_EQ(listed.status, 0) << listed.err.constData();
     EXPECT_EQ(tree.read(QStringLiteral("a\nb.txt")), Utf8Marked);
-    EXPECT_EQ(listed.out, tsv({"convert\t1\tGB2312\t" + tree.path(QStringLiteral("a\\nb.txt")).toUtf8() + '\t'}));
+    EXPECT_EQ(listed.out, tsv({"convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("a\\nb.txt")).toUtf8() + '\t'}));
     const Outcome lines = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--from"),
                                tree.path(QStringLiteral("list"))});
-    EXPECT_EQ(lines.out, tsv({"convert\t1\tGB2312\t" + crlf.toUtf8() + '\t'}));
+    EXPECT_EQ(lines.out, tsv({"convert\t1\tGB2312\tplausible\t" + crlf.toUtf8() + '\t'}));
 
     // A name that is not UTF-8 (报告.txt in GBK) is worked on and reported by its own bytes.
     const QByteArray gbkName = QFile::encodeName(tree.path()) + "/\xB1\xA8\xB8\xE6.txt";
@@ -199,7 +227,7 @@ TEST(Cli, ListsOfPathsAndTheEndOfOptions)
     const Outcome gbk = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf16"), QStringLiteral("-0"),
                              QStringLiteral("--from"), QStringLiteral("-")},
                             gbkName + '\0');
-    EXPECT_EQ(gbk.out, tsv({"convert\t1\tGB2312\t" + gbkName + '\t'}));
+    EXPECT_EQ(gbk.out, tsv({"convert\t1\tGB2312\tplausible\t" + gbkName + '\t'}));
     {
         FILE* file = std::fopen(gbkName.constData(), "rb");
         ASSERT_NE(file, nullptr);
