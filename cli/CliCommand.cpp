@@ -6,6 +6,7 @@
 #include "cli/PathGathering.h"
 #include "cli/ProgressBar.h"
 #include "engine/ConvertStep.h"
+#include "platform/EndSignals.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 
@@ -42,24 +43,36 @@ StepResult withMissingFailed(const QString& path, StepResult result)
 int runFiles(const CommandLine& line)
 {
     const QStringList paths = GatherPaths(line);
+    const EndSignals endSignals;
     RunCounts counts;
     ProgressBar bar(paths);
+    qsizetype reported = 0;
     const auto report = [&](qsizetype position, const StepResult& stepResult) {
+        ++reported;
         const StepResult result = withMissingFailed(paths.at(position), stepResult);
         counts.add(result);
         bar.aside([&] { writeOut(ReportLine(line.report, paths.at(position), result)); });
     };
     const bool changesNothing = line.job == Job::Detect || line.dryRun;
     if (changesNothing) {
-        for (qsizetype position = 0; position < paths.size(); ++position) {
+        for (qsizetype position = 0; position < paths.size() && !endSignals.caught(); ++position) {
             bar.reached(position);
             report(position, PreviewListedFile(paths.at(position), line.target, line.meta));
         }
     } else {
-        ConvertListedFiles(paths, line.target, line.meta, report, [&bar](qsizetype position) { bar.reached(position); });
+        ConvertListedFiles(
+            paths, line.target, line.meta, report, [&bar](qsizetype position) { bar.reached(position); },
+            [&endSignals] { return endSignals.caught(); });
     }
     std::fflush(stdout);
     bar.finish();
+    if (endSignals.caught()) {
+        writeError(CliText::tr("stopped by signal %1: %2 converted, %3 not worked on")
+                       .arg(endSignals.signalNumber())
+                       .arg(counts.converted)
+                       .arg(paths.size() - reported));
+        endSignals.endAsSignalled();
+    }
     writeError(SummaryText(counts, changesNothing));
     return counts.failed > 0 ? ExitSomeFailed : ExitFine;
 }

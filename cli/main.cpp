@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     RaiseOpenFileLimit();
@@ -15,6 +17,8 @@ int main(int argc, char** argv)
     QTranslator texts;
     if (texts.load(QLocale(), QStringLiteral("ombrel-cli"), QStringLiteral("_"), QStringLiteral(":/i18n")))
         QCoreApplication::installTranslator(&texts);
+    // A line reaches a pipe as soon as its file is reported, not when a buffer fills.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(PathFromNative(argv[i]));

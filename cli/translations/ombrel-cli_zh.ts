@@ -127,5 +127,9 @@ convert 会怎样处理它，不改动任何文件（detect）。
 退出状态：所有文件都正常为 0，有文件失败为 1，用法错误为 2。
 </translation>
     </message>
+    <message>
+        <source>stopped by signal %1: %2 converted, %3 not worked on</source>
+        <translation>收到信号 %1，已停止：%2 个已转换，%3 个未处理</translation>
+    </message>
 </context>
 </TS>
