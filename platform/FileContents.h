@@ -45,6 +45,10 @@ void CheckReplaceable(const FileSnapshot& original);
 // A temporary file that replaces an original on commit() and is removed otherwise.
 // Refuses (throws) a file with other hard links, or one whose owner or group the new file
 // could not be given: a rename would split the links or change who owns the file.
+// Where the folder's file system offers files without a name (Linux's O_TMPFILE: ext4,
+// xfs, btrfs, tmpfs), the new file has none until just before its rename, so that a
+// program killed or a machine stopped meanwhile leaves nothing behind; elsewhere it is
+// named ".ombrel-" and six characters from the start.
 class FileReplacement
 {
 public:
@@ -78,13 +82,15 @@ private:
     void writeBuffered();
     void writeThrough(const char* data, qint64 size);
     void replaceOriginal();
+    void nameUnnamed();
     void discard() noexcept;
 
     QString m_path;
     QByteArray m_target;
     std::unique_ptr<ReachedPath> m_place; // m_target as the system takes it, at any depth
     QByteArray m_folder;
-    QByteArray m_temporary;
+    QByteArray m_temporary; // the new file's name, while it has one
+    bool m_unnamed = false;  // made without a name, and not named yet
     FileIdentity m_expected;
     int m_fd = -1;
     qint64 m_written = 0;

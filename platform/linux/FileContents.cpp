@@ -6,6 +6,7 @@
 #include "platform/linux/SystemCalls.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -88,6 +89,9 @@ QByteArray lastLinkFollowed(QByteArray native, const QString& path)
         native = content.startsWith('/') || slash < 0 ? content : native.left(slash + 1) + content;
     }
 }
+
+// The start of a temporary file's name, in the original's folder.
+constexpr char TemporaryPrefix[] = "/.ombrel-";
 
 struct FdCloser {
     int fd;
@@ -179,10 +183,18 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
 {
     CheckReplaceable(original);
 
-    // The leading dot keeps a leftover out of folder scans; the folder is the original's,
-    // so that the rename stays on one file system.
-    m_temporary = m_place->folderPath() + "/.ombrel-XXXXXX";
-    m_fd = m_place->error() == 0 ? Calls().mkostemp(m_temporary.data(), O_CLOEXEC) : -1;
+    // The folder is the original's, so that the rename stays on one file system. A file
+    // system without unnamed files refuses them (EOPNOTSUPP; EISDIR from a kernel that
+    // predates them); on any refusal the named file is tried, and its refusal reported.
+    if (m_place->error() == 0) {
+        m_fd = Calls().openUnnamed(m_place->folderPath().constData(), O_WRONLY | O_CLOEXEC, 0600);
+        m_unnamed = m_fd >= 0;
+    }
+    if (m_fd < 0 && m_place->error() == 0) {
+        // The leading dot keeps a leftover out of folder scans.
+        m_temporary = m_place->folderPath() + TemporaryPrefix + "XXXXXX";
+        m_fd = Calls().mkostemp(m_temporary.data(), O_CLOEXEC);
+    }
     if (m_fd < 0) {
         const int error = m_place->error() != 0 ? m_place->error() : errno;
         m_temporary.clear();
@@ -302,20 +314,48 @@ void FileReplacement::commitLeavingFolder()
 void FileReplacement::replaceOriginal()
 {
     flush();
-    const int fd = m_fd;
-    m_fd = -1;
-    if (Calls().close(fd) != 0)
-        throw Error(Error::CannotWrite, m_path, errno);
-
     struct stat st {};
     if (Calls().stat(m_place->path(), &st) != 0)
         throw Error(Error::CannotRead, m_path, errno);
     if (!sameFile(identityOf(st), m_expected))
         throw Error(Error::ChangedMeanwhile, m_path);
 
+    // From here to the rename the new file has a name that a kill would leave behind.
+    if (m_unnamed)
+        nameUnnamed();
+    const int fd = m_fd;
+    m_fd = -1;
+    if (Calls().close(fd) != 0)
+        throw Error(Error::CannotWrite, m_path, errno);
     if (Calls().rename(m_temporary.constData(), m_place->path()) != 0)
         throw Error(Error::CannotReplace, m_path, errno);
     m_temporary.clear();
+}
+
+void FileReplacement::nameUnnamed()
+{
+    // linkat through /proc/self/fd needs no privilege; AT_EMPTY_PATH, for a system
+    // without /proc, needs CAP_DAC_READ_SEARCH.
+    const QByteArray descriptor = "/proc/self/fd/" + QByteArray::number(m_fd);
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        QByteArray name = m_place->folderPath() + TemporaryPrefix;
+        for (int i = 0; i < 6; ++i)
+            name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+        error = 0;
+        if (Calls().linkat(AT_FDCWD, descriptor.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+            error = errno;
+            if (error == ENOENT)
+                error = Calls().linkat(m_fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+        }
+        if (error == 0) {
+            m_temporary = name;
+            m_unnamed = false;
+        }
+    }
+    if (error != 0)
+        throw Error(Error::CannotCreateTemporary, m_path, error);
 }
 
 void FileReplacement::discard() noexcept

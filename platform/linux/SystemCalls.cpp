@@ -42,6 +42,16 @@ int SystemCalls::mkostemp(char* pattern, int flags)
     return ::mkostemp(pattern, flags);
 }
 
+int SystemCalls::openUnnamed(const char* folder, int flags, mode_t mode)
+{
+    return ::open(folder, O_TMPFILE | flags, mode);
+}
+
+int SystemCalls::linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    return ::linkat(fromFolder, from, toFolder, to, flags);
+}
+
 int SystemCalls::fchown(int fd, uid_t owner, gid_t group)
 {
     return ::fchown(fd, owner, group);

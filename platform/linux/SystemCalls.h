@@ -18,6 +18,9 @@ public:
     virtual ssize_t read(int fd, void* data, size_t size);
     virtual int close(int fd);
     virtual int mkostemp(char* pattern, int flags);
+    // open(folder, O_TMPFILE | flags, mode): a new file without a name in folder.
+    virtual int openUnnamed(const char* folder, int flags, mode_t mode);
+    virtual int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int fchmod(int fd, mode_t mode);
     virtual ssize_t write(int fd, const void* data, size_t size);

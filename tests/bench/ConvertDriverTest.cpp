@@ -1,6 +1,7 @@
 // ombrel-convert ended in the middle of a run of thousands of files: by an end signal it
 // stops between files, and even killed outright it leaves every file its old or its new
 // version, with no temporary file beside them.
+#include "tests/support/PrintQt.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ QString name(int i)
     return QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0'));
 }
 
-class Driver : public ::testing::TestWithParam<int>
+class Driver : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -125,14 +126,38 @@ protected:
         return found;
     }
 
+    // The new files the driver holds open without a name in the folder.
+    int unnamedHeld(pid_t pid) const
+    {
+        const QByteArray folder = QFile::encodeName(tree.path(QStringLiteral("files"))) + '/';
+        const QByteArray descriptors = "/proc/" + QByteArray::number(pid) + "/fd";
+        int held = 0;
+        DIR* listing = ::opendir(descriptors.constData());
+        if (!listing)
+            return 0;
+        while (const dirent* entry = ::readdir(listing)) {
+            char target[4096];
+            const QByteArray link = descriptors + '/' + entry->d_name;
+            const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+            const QByteArray named(target, length > 0 ? length : 0);
+            held += named.startsWith(folder) && named.endsWith(" (deleted)");
+        }
+        ::closedir(listing);
+        return held;
+    }
+
     TempTree tree;
     TempTree reference;
     QByteArray newText;
 };
 
+class EndSignal : public Driver, public ::testing::WithParamInterface<int>
+{
+};
+
 } // namespace
 
-TEST_P(Driver, AnEndSignalStopsItBetweenFilesAndItEndsByThatSignal)
+TEST_P(EndSignal, StopsItBetweenFilesAndItEndsByThatSignal)
 {
     const int number = GetParam();
     const pid_t pid = start();
@@ -162,5 +187,35 @@ TEST_P(Driver, AnEndSignalStopsItBetweenFilesAndItEndsByThatSignal)
                   .toUtf8());
 }
 
-INSTANTIATE_TEST_SUITE_P(EndSignals, Driver, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Driver, EndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Killed outright, it cannot clean up: the new files of its batch must have no name yet.
+TEST_F(Driver, AKillInTheMiddleOfABatchLeavesNoTemporaryFile)
+{
+    if (!tree.offersUnnamedFiles())
+        GTEST_SKIP() << "the temporary folder's file system has no unnamed files (O_TMPFILE)";
+    const pid_t pid = start();
+    waitUntilUnderWay(pid);
+    // A file has a name only in the instant between its naming and its rename: the driver
+    // is stopped at another, and then holds the new files of its batch without names.
+    int held = 0;
+    for (int attempt = 0; attempt < 100 && held == 0; ++attempt) {
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the driver ended before it was killed";
+        if (temporaryNames().isEmpty())
+            held = unnamedHeld(pid);
+        if (held == 0) {
+            ::kill(pid, SIGCONT);
+            QThread::msleep(2);
+        }
+    }
+    EXPECT_GT(held, 0) << "never stopped in the middle of a batch";
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    const int status = wait(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    const QSet<QString> found = converted();
+    EXPECT_LT(found.size(), Files) << "the run was over";
+}

@@ -41,13 +41,16 @@ class FaultyCalls : public SystemCalls
 public:
     explicit FaultyCalls(const QString& path)
         : m_file(native(path))
-        , m_temporaries(m_file.left(m_file.lastIndexOf('/')) + "/.ombrel-")
+        , m_folder(m_file.left(m_file.lastIndexOf('/')))
+        , m_temporaries(m_folder + "/.ombrel-")
     {
     }
 
     int readError = 0;      // after ReadFailsAfter bytes
     int readStatError = 0;  // the look at the file opened for its conversion
-    int createError = 0;
+    int createError = 0;   // both ways of making the new file: unnamed and named
+    int unnamedError = 0;  // only the unnamed one
+    int nameError = 0;     // giving the unnamed file its name before the rename
     int temporaryStatError = 0;
     int chownError = 0;
     int chmodError = 0;
@@ -107,6 +110,21 @@ public:
             m_fd = fd;
         return fd;
     }
+    int openUnnamed(const char* folder, int flags, mode_t mode) override
+    {
+        const bool ours = m_folder == folder;
+        if (ours && (createError || unnamedError))
+            return fail(createError ? createError : unnamedError);
+        const int fd = SystemCalls::openUnnamed(folder, flags, mode);
+        if (ours)
+            m_fd = fd;
+        return fd;
+    }
+    int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override
+    {
+        const bool ours = QByteArray(to).startsWith(m_temporaries);
+        return ours && nameError ? fail(nameError) : SystemCalls::linkat(fromFolder, from, toFolder, to, flags);
+    }
     int fchown(int fd, uid_t owner, gid_t group) override
     {
         return fd == m_fd && chownError ? fail(chownError) : SystemCalls::fchown(fd, owner, group);
@@ -158,6 +176,7 @@ private:
     static constexpr qint64 ReadFailsAfter = 100;
 
     QByteArray m_file;
+    QByteArray m_folder;
     QByteArray m_temporaries;
     int m_fd = -1; // the faulted file's temporary, until its fault: the number may be reused
     int m_opens = 0;
@@ -316,6 +335,50 @@ TEST(ConvertFaults, CallsThatAreOnlyHintsMayFail)
         ASSERT_EQ(results.size(), 1);
         EXPECT_EQ(results[0].kind, StepResult::Converted) << (results[0].reason ? results[0].reason->what() : "");
         EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Converted.mid(3).repeated(8000).prepend("\xEF\xBB\xBF"));
+    }
+}
+
+// Where the file system offers unnamed files, the new file has no name until its rename;
+// where it has none, the named temporary file serves instead.
+TEST(ConvertFaults, TheNewFileIsUnnamedUntilItsRename)
+{
+    TempTree probe;
+    if (!probe.offersUnnamedFiles())
+        GTEST_SKIP() << "the temporary folder's file system has no unnamed files (O_TMPFILE)";
+    const struct {
+        const char* what;
+        std::function<void(FaultyCalls&)> arrange;
+        bool namedWhileWritten;
+        int nameError; // the failure reported, 0 when the file is converted
+    } cases[] = {
+        {"unnamed, then named and renamed", [](FaultyCalls&) {}, false, 0},
+        {"no unnamed files: the named temporary file", [](FaultyCalls& calls) { calls.unnamedError = EOPNOTSUPP; }, true, 0},
+        {"the name cannot be given", [](FaultyCalls& calls) { calls.nameError = EMLINK; }, false, EMLINK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), Gb);
+        FaultyCalls calls(path);
+        c.arrange(calls);
+        QStringList whileWritten;
+        calls.beforeWrite = [&] { whileWritten = tree.entries(); };
+        StepResult result;
+        {
+            ScopedSystemCalls scoped(calls);
+            result = ConvertListedFile(path, Utf8, false);
+        }
+        EXPECT_EQ(whileWritten.size(), c.namedWhileWritten ? 2 : 1) << whileWritten.join(u' ').toStdString();
+        EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
+        if (c.nameError == 0) {
+            EXPECT_EQ(result.kind, StepResult::Converted) << (result.reason ? result.reason->what() : "");
+            EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Converted);
+        } else {
+            ASSERT_EQ(result.kind, StepResult::Failed);
+            EXPECT_EQ(result.reason->kind(), Error::CannotCreateTemporary) << result.reason->what();
+            EXPECT_EQ(result.reason->errorNumber(), c.nameError);
+            EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Gb);
+        }
     }
 }
 

@@ -8,6 +8,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +119,15 @@ QByteArray TempTree::read(const QString& name) const
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw std::runtime_error("cannot read fixture " + name.toStdString());
     return file.readAll();
+}
+
+bool TempTree::offersUnnamedFiles() const
+{
+    const int fd = ::open(QFile::encodeName(path()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 QStringList TempTree::entries(const QString& folder) const

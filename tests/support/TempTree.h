@@ -26,6 +26,8 @@ public:
     QString write(const QString& name, const QByteArray& bytes);
     QString makeFolder(const QString& name);
     QByteArray read(const QString& name) const;
+    // Whether the folder's file system offers files without a name (O_TMPFILE).
+    bool offersUnnamedFiles() const;
     // The bare names in the folder of name (all of them, hidden ones too), sorted.
     QStringList entries(const QString& folder = {}) const;
 
