@@ -1,5 +1,6 @@
 // A run over thousands of files: the window stays alive while it works, takes no input on
 // its controls, and stops on request, leaving every file its old or its new version.
+#include "engine/ConvertStep.h"
 #include "platform/EndSignals.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/ConfigHome.h"
@@ -173,13 +174,17 @@ TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)
         open();
         m_requested = false;
         whenUnderWay(UnderWay, c.request);
-        QElapsedTimer sinceAnswer;
+        // The files converted as the question is answered, told quickly by their size: after
+        // a yes, only the batch in progress then may still be finished.
+        int newWhenAnswered = -1;
         dialogs.onShown = [&](const ScriptedDialogs::Shown& shown) {
-            if (shown.kind == ScriptedDialogs::Kind::Question)
-                sinceAnswer.start();
+            if (shown.kind != ScriptedDialogs::Kind::Question)
+                return;
+            newWhenAnswered = 0;
+            for (int i = 0; i < Files; ++i)
+                newWhenAnswered += QFileInfo(files.path(name(i))).size() == Utf8Text.size();
         };
         runToTheEnd();
-        const qint64 stopping = sinceAnswer.isValid() ? sinceAnswer.elapsed() : -1;
         m_watch.reset();
         dialogs.onShown = nullptr;
 
@@ -194,7 +199,8 @@ TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)
             EXPECT_EQ(shown[1], Message(QStringLiteral("已停止：已转换%1个文件，%2个文件未处理。")
                                             .arg(found.newOnes)
                                             .arg(found.oldOnes - 1)));
-            EXPECT_LT(stopping, 1000) << "the stop took " << stopping << " ms";
+            // The batch in progress, and any renamed while the sizes were looked at.
+            EXPECT_LE(found.newOnes - newWhenAnswered, 2 * MostBatchFiles) << newWhenAnswered << " converted when answered";
         } else {
             EXPECT_EQ(found.newOnes, Files - 1);
             EXPECT_EQ(shown[1], Message(QStringLiteral("转换完毕！")));
