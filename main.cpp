@@ -1,9 +1,11 @@
-// The program: the main window over an empty pending list, with the platform's dialogs.
+// The program: the main window over the pending list, with the platform's dialogs; files
+// and folders named on its command line are in the list from the start.
 #include "collect/PendingList.h"
 #include "platform/Dialogs.h"
 #include "platform/EndSignals.h"
 #include "platform/FileDialog.h"
 #include "platform/FolderDialog.h"
+#include "platform/NativePath.h"
 #include "platform/OpenFileLimit.h"
 #include "ui/frmMain.h"
 
@@ -28,6 +30,13 @@ int main(int argc, char** argv)
     PendingList list;
     frmMain window(PlatformDialogs(), PlatformFileDialog(), PlatformFolderDialog(), list);
     window.endOnSignals(endSignals);
+    // The files and folders the desktop hands over (Exec=ombrel %F), or a shell. QApplication
+    // has taken its own options out of argv.
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given.append(PathFromNative(argv[i]));
+    if (!given.isEmpty())
+        window.AddPaths(given);
     window.show();
     const int status = QApplication::exec();
     if (endSignals.caught())

@@ -8,7 +8,10 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 FUZZ_BUILD="$ROOT/build-fuzz"
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
-install_missing "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+# The validators of the desktop entry and the AppStream metainfo.
+DESKTOP_PACKAGES=(desktop-file-utils appstream)
+
+install_missing "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
 build -DOMBREL_BUILD_TESTS=ON
 
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

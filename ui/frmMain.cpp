@@ -4,6 +4,7 @@
 #include "collect/ExtensionFilter.h"
 #include "collect/FileSelection.h"
 #include "collect/FolderScan.h"
+#include "collect/GivenPaths.h"
 #include "collect/ListCommands.h"
 #include "collect/PendingList.h"
 #include "engine/Charsets.h"
@@ -13,6 +14,7 @@
 #include "settings/MainOptions.h"
 #include "ui/FrmPath.h"
 #include "ui/Layout.h"
+#include "ui/ListDrop.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -105,6 +107,7 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List1->setUniformItemSizes(true);
+    new ListDrop(List1->viewport(), [this](const QStringList& paths) { AddPaths(paths); });
     for (int index = 0; index < int(std::size(CmdFileOp)); ++index)
         connect(CmdFileOp[index], &QPushButton::clicked, this, [this, index] { CmdFileOp_Click(index); });
 
@@ -233,6 +236,16 @@ void frmMain::CmdFileOp_Click(int Index)
             RefreshCounts();
         break;
     }
+}
+
+void frmMain::AddPaths(const QStringList& paths)
+{
+    const QStringList patterns = m_frmPath ? m_frmPath->patterns().stringList() : DefaultPatterns();
+    const bool recursive = m_frmPath && m_frmPath->includeSubfolders();
+    m_dialogs.setBusyCursor(true);
+    AddGivenPaths(m_list, paths, patterns, recursive);
+    m_dialogs.setBusyCursor(false);
+    RefreshCounts();
 }
 
 void frmMain::addFolder()

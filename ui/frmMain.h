@@ -58,6 +58,12 @@ public:
     // Rewrites the count caption from the list and empties the progress caption.
     void RefreshCounts();
 
+    // Adds files and folders named on the command line or dropped on the list, as the add
+    // commands do (AddGivenPaths): a folder with the add-folder dialog's patterns and
+    // subfolder choice as the user left them, its defaults before its first use. Then
+    // RefreshCounts.
+    void AddPaths(const QStringList& paths);
+
     // From now on a caught end signal stops a run without asking, as a stop would, closes
     // any dialog and then the window, which ends the program.
     void endOnSignals(const EndSignals& endSignals);
