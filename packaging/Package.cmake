@@ -1,4 +1,5 @@
-# What the program installs beside its two executables.
+# What the program installs beside its two executables, and the Debian package CPack makes
+# of it (scripts/package.sh): stripped, its dependencies found by dpkg-shlibdeps.
 
 # ombrel_install_manual(PAGE SECTION): the manual page, compressed as Debian wants it.
 function(ombrel_install_manual page section)
@@ -22,3 +23,35 @@ foreach(size 16 24 32 48 64 128 256)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ombrel.png)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ui/icons/ombrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# A native package: its changelog is changelog.gz, beside the copyright file.
+set(changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${changelog})
+install(FILES ${changelog} ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ombrel)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ombrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Ombrel maintainers <${OMBREL_SUPPORT_EMAIL}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "re-encode text and web-page files in place, in batches")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Ombrel converts plain-text and web-page files between UTF-8 (with or without\n"
+    "the byte-order mark), GB2312 (code page 936) and UTF-16, in place and in\n"
+    "batches, from a window with a Simplified Chinese interface (ombrel) or from\n"
+    "scripts (ombrel-cli). Each file is classified from its first bytes, left alone\n"
+    "when it already has the target encoding, and otherwise replaced safely; the\n"
+    "charset declaration of web pages can be rewritten to match.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
+include(CPack)
