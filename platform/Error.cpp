@@ -62,6 +62,12 @@ Error& Error::lookingLike(QString charset)
     return *this;
 }
 
+Error& Error::onAttribute(QString name)
+{
+    m_attribute = std::move(name);
+    return *this;
+}
+
 QString Error::message() const
 {
     // The system's reason: strerror's words for errno (C locale, so in English), else the
@@ -112,6 +118,33 @@ QString Error::message() const
         return failed("列出目录");
     case CannotReadAttributes:
         return failed("读取属性");
+    case ImmutableFile:
+        return QStringLiteral("“%1”设置了不可修改标志（chattr +i），无法替换，因此没有转换").arg(path);
+    case AppendOnlyFile:
+        return QStringLiteral("“%1”设置了只可追加标志（chattr +a），无法替换，因此没有转换").arg(path);
+    case ImmutableFolder:
+        return QStringLiteral("“%1”所在的目录设置了不可修改标志（chattr +i），无法在其中替换文件，因此没有转换").arg(path);
+    case AppendOnlyFolder:
+        return QStringLiteral("“%1”所在的目录设置了只可追加标志（chattr +a），无法在其中替换文件，因此没有转换").arg(path);
+    case CannotReadFlags:
+        return QStringLiteral("读取“%1”的文件标志失败：%2").arg(path, reason);
+    case CannotReadFolderFlags:
+        return QStringLiteral("读取“%1”所在目录的文件标志失败：%2").arg(path, reason);
+    case FlagsNotKept:
+        return QStringLiteral("无法让新文件保持“%1”的文件标志（chattr）：%2，因此没有转换").arg(path, reason);
+    case CannotReadExtendedAttribute:
+        if (m_attribute.isEmpty())
+            return QStringLiteral("读取“%1”的扩展属性失败：%2").arg(path, reason);
+        return QStringLiteral("读取“%1”的扩展属性%2失败：%3").arg(path, m_attribute, reason);
+    case ExtendedAttributeNotKept:
+        return QStringLiteral("无法让新文件保持“%1”的扩展属性%2：%3，因此没有转换").arg(path, m_attribute, reason);
+    case ExtendedAttributeNotRemoved:
+        return QStringLiteral("新文件从目录得到了“%1”没有的扩展属性%2，无法去掉：%3，因此没有转换")
+            .arg(path, m_attribute, reason);
+    case HeldOpenForWriting:
+        return QStringLiteral("“%1”正被其他程序以写入方式打开，替换后那个程序写入的内容会丢失，因此没有转换").arg(path);
+    case OpenedForWritingMeanwhile:
+        return QStringLiteral("“%1”在转换过程中被其他程序以写入方式打开，没有转换").arg(path);
     case OutOfMemory:
         return QStringLiteral("“%1”太大，内存不足，文件未改动").arg(path);
     case SystemRefused:

@@ -37,6 +37,19 @@ public:
         CannotReplace,          // the rename over the original failed: errno
         CannotListFolder,       // errno
         CannotReadAttributes,   // errno
+        ImmutableFile,          // refused before anything is written: chattr +i
+        AppendOnlyFile,         // refused before anything is written: chattr +a
+        ImmutableFolder,        // refused: the file's folder is chattr +i
+        AppendOnlyFolder,       // refused: the file's folder is chattr +a, a rename there fails
+        CannotReadFlags,        // the inode flags of the file or of its new file: errno
+        CannotReadFolderFlags,  // those of the file's folder: errno
+        FlagsNotKept,           // the new file cannot have the original's inode flags: errno
+        CannotReadExtendedAttribute, // errno; attribute, none when the list itself failed
+        ExtendedAttributeNotKept,    // the new file cannot have attribute: errno
+        ExtendedAttributeNotRemoved, // the new file took attribute from its folder, the
+                                     // original has none, and it cannot go: errno
+        HeldOpenForWriting,     // refused: another program has the file open for writing
+        OpenedForWritingMeanwhile, // another program opened it for writing during its conversion
         OutOfMemory,            // the file is too large for the memory there is
         SystemRefused,          // the system refused a thread or a lock: its words
         NoCharsetForCode,       // code has no charset (a program fault)
@@ -64,6 +77,7 @@ public:
     Error& withCode(int code);
     Error& withLength(qint64 length, qint64 limit);
     Error& lookingLike(QString charset);            // its name as the user knows it
+    Error& onAttribute(QString name);               // an extended attribute's name
 
     Kind kind() const noexcept { return m_kind; }
     const QString& path() const noexcept { return m_path; }
@@ -78,6 +92,7 @@ public:
     qint64 length() const noexcept { return m_length; }
     qint64 limit() const noexcept { return m_limit; }
     const QString& looksLike() const noexcept { return m_looksLike; }
+    const QString& attribute() const noexcept { return m_attribute; }
 
     // The sentence the user reads, in Chinese, built from the facts.
     QString message() const;
@@ -97,5 +112,6 @@ private:
     qint64 m_length = 0;
     qint64 m_limit = 0;
     QString m_looksLike;
+    QString m_attribute;
     mutable std::string m_utf8;
 };

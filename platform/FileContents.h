@@ -10,6 +10,7 @@
 #include <memory>
 
 class ReachedPath;
+class ReadLease;
 
 // What identifies the file that was read, to see whether it changed before the rename
 // and to give the new file the same permissions and owner.
@@ -18,6 +19,7 @@ struct FileIdentity {
     quint64 inode = 0;
     qint64 size = 0;
     qint64 modifiedNs = 0;
+    qint64 changedNs = 0; // the inode's change time, which no program can set back
     quint32 mode = 0;
     quint32 owner = 0;
     quint32 group = 0;
@@ -29,9 +31,13 @@ struct FileSnapshot {
     QString realPath; // the file read and replaced: path, or where it leads if it is a link
     FileIdentity identity;
     QByteArray bytes;
+    // The file as read, held open (and leased where the system lets it) until it is
+    // replaced or the last copy of the snapshot is dropped.
+    std::shared_ptr<const ReadLease> original;
 };
 
-// Reads the whole file the path names (through symbolic links). Throws on failure.
+// Reads the whole file the path names (through symbolic links). Throws on failure, and
+// when another program has the file open for writing.
 FileSnapshot ReadWholeFile(const QString& path);
 
 // Opens the regular file the path names (through symbolic links) for reading into file.
@@ -42,9 +48,12 @@ void OpenRegularFile(QFile& file, const QString& path);
 // rename would split them. FileReplacement makes the same check.
 void CheckReplaceable(const FileSnapshot& original);
 
-// A temporary file that replaces an original on commit() and is removed otherwise.
-// Refuses (throws) a file with other hard links, or one whose owner or group the new file
-// could not be given: a rename would split the links or change who owns the file.
+// A temporary file that replaces an original on commit() and is removed otherwise. It has
+// the original's mode, owner, group, extended attributes (access lists among them) and
+// inode flags. Refuses (throws), before anything is written, a file with other hard links,
+// an immutable or append-only file or folder, and one whose owner, group, attributes or
+// flags the new file could not be given: a rename would split the links, be refused, or
+// change who may do what with the file.
 // Where the folder's file system offers files without a name (Linux's O_TMPFILE: ext4,
 // xfs, btrfs, tmpfs), the new file has none until just before its rename, so that a
 // program killed or a machine stopped meanwhile leaves nothing behind; elsewhere it is
@@ -65,7 +74,8 @@ public:
     void startFlush();
     // The written bytes reach the disk. commit() calls it when it has not been called.
     void flush();
-    // Replaces the original, unless another program changed it since it was read, and
+    // Replaces the original, unless another program changed it since it was read (its
+    // size, times or identity differ) or opened it for writing (its lease broke), and
     // syncs the folder so that the rename reaches the disk too. The temporary file is
     // gone afterwards, whether it succeeded or threw.
     void commit();
@@ -92,6 +102,7 @@ private:
     QByteArray m_temporary; // the new file's name, while it has one
     bool m_unnamed = false;  // made without a name, and not named yet
     FileIdentity m_expected;
+    std::shared_ptr<const ReadLease> m_original;
     int m_fd = -1;
     qint64 m_written = 0;
     qint64 m_writebackStarted = 0;

@@ -3,6 +3,8 @@
 # fuzz target (built with clang and the sanitizers in build-fuzz/), then the unit tests.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# Only the tests need these: access lists are set and read in them as text.
+TEST_PACKAGES=(libacl1-dev)
 # Only the fuzz build needs these.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 FUZZ_BUILD="$ROOT/build-fuzz"
@@ -11,7 +13,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 # The validators of the desktop entry and the AppStream metainfo.
 DESKTOP_PACKAGES=(desktop-file-utils appstream)
 
-install_missing "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
+install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
 build -DOMBREL_BUILD_TESTS=ON
 
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \

@@ -2,7 +2,9 @@
 
 #include "platform/Error.h"
 #include "platform/NativePath.h"
+#include "platform/linux/FileMetadata.h"
 #include "platform/linux/ReachedPath.h"
+#include "platform/linux/ReadLease.h"
 #include "platform/linux/SystemCalls.h"
 
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -27,6 +30,7 @@ FileIdentity identityOf(const struct stat& st)
     id.inode = st.st_ino;
     id.size = st.st_size;
     id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     id.mode = st.st_mode & 07777;
     id.owner = st.st_uid;
     id.group = st.st_gid;
@@ -36,7 +40,8 @@ FileIdentity identityOf(const struct stat& st)
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b)
 {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs;
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs
+        && a.changedNs == b.changedNs;
 }
 
 QByteArray folderOf(const QByteArray& path)
@@ -93,11 +98,6 @@ QByteArray lastLinkFollowed(QByteArray native, const QString& path)
 // The start of a temporary file's name, in the original's folder.
 constexpr char TemporaryPrefix[] = "/.ombrel-";
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() { Calls().close(fd); }
-};
-
 } // namespace
 
 void OpenRegularFile(QFile& file, const QString& path)
@@ -139,13 +139,15 @@ FileSnapshot ReadWholeFile(const QString& path)
     const int fd = Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
         throw Error(Error::CannotOpen, path, errno);
-    FdCloser closer{fd};
+    ReadLease lease(fd);
     struct stat st {};
     if (Calls().fstat(fd, &st) != 0)
         throw Error(Error::CannotRead, path, errno);
     if (!S_ISREG(st.st_mode))
         throw Error(Error::NotRegularFile, path);
     snapshot.identity = identityOf(st);
+    // Before the read: a program that opens the file for writing from here on is seen.
+    lease.take(path);
 
     QByteArray& bytes = snapshot.bytes;
     bytes.resize(qsizetype(st.st_size) + 1); // one spare byte shows a file that grew
@@ -165,6 +167,7 @@ FileSnapshot ReadWholeFile(const QString& path)
         filled += got;
     }
     bytes.truncate(filled);
+    snapshot.original = std::make_shared<const ReadLease>(std::move(lease));
     return snapshot;
 }
 
@@ -180,8 +183,13 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     , m_place(std::make_unique<ReachedPath>(m_target))
     , m_folder(folderOf(m_target))
     , m_expected(original.identity)
+    , m_original(original.original)
 {
     CheckReplaceable(original);
+    // Before anything is written: an immutable or append-only file or folder is refused.
+    std::optional<FileMetadata> metadata;
+    if (m_place->error() == 0)
+        metadata.emplace(m_original->fd(), m_place->folderPath(), m_path);
 
     // The folder is the original's, so that the rename stays on one file system. A file
     // system without unnamed files refuses them (EOPNOTSUPP; EISDIR from a kernel that
@@ -212,6 +220,14 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
         && Calls().fchown(m_fd, m_expected.owner, m_expected.group) != 0) {
         discard();
         throw Error(Error::CannotKeepOwner, m_path);
+    }
+    // Before the mode: an access list sets the group bits of the mode from its mask, and
+    // the mode then sets the mask back to what it was.
+    try {
+        metadata->giveTo(m_fd);
+    } catch (...) {
+        discard();
+        throw;
     }
     if (Calls().fchmod(m_fd, m_expected.mode) != 0) {
         const int error = errno;
@@ -319,6 +335,7 @@ void FileReplacement::replaceOriginal()
         throw Error(Error::CannotRead, m_path, errno);
     if (!sameFile(identityOf(st), m_expected))
         throw Error(Error::ChangedMeanwhile, m_path);
+    m_original->check(m_path);
 
     // From here to the rename the new file has a name that a kill would leave behind.
     if (m_unnamed)
@@ -330,6 +347,7 @@ void FileReplacement::replaceOriginal()
     if (Calls().rename(m_temporary.constData(), m_place->path()) != 0)
         throw Error(Error::CannotReplace, m_path, errno);
     m_temporary.clear();
+    m_original.reset();
 }
 
 void FileReplacement::nameUnnamed()
@@ -368,6 +386,7 @@ void FileReplacement::discard() noexcept
         Calls().unlink(m_temporary.constData());
         m_temporary.clear();
     }
+    m_original.reset();
 }
 
 void SyncFolder(const QByteArray& folder) noexcept

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +107,36 @@ int SystemCalls::rename(const char* from, const char* to)
 int SystemCalls::unlink(const char* path)
 {
     return ::unlink(path);
+}
+
+int SystemCalls::fcntl(int fd, int command, int argument)
+{
+    return ::fcntl(fd, command, argument);
+}
+
+int SystemCalls::ioctl(int fd, unsigned long request, void* argument)
+{
+    return ::ioctl(fd, request, argument);
+}
+
+ssize_t SystemCalls::flistxattr(int fd, char* names, size_t size)
+{
+    return ::flistxattr(fd, names, size);
+}
+
+ssize_t SystemCalls::fgetxattr(int fd, const char* name, void* value, size_t size)
+{
+    return ::fgetxattr(fd, name, value, size);
+}
+
+int SystemCalls::fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+{
+    return ::fsetxattr(fd, name, value, size, flags);
+}
+
+int SystemCalls::fremovexattr(int fd, const char* name)
+{
+    return ::fremovexattr(fd, name);
 }
 
 SystemCalls& Calls()

@@ -1,6 +1,7 @@
-// The system calls with which a file is read for a rewrite and replaced, behind a small
-// interface so that fault tests can make one of them fail, or act between two of them, on
-// real files. The program always uses the real calls.
+// The system calls with which a file is read for a rewrite and replaced, with what it
+// carries besides its bytes and the lease that watches it, behind a small interface so
+// that fault tests can make one of them fail, or act between two of them, on real files.
+// The program always uses the real calls.
 #pragma once
 
 #include <sys/stat.h>
@@ -32,6 +33,14 @@ public:
     virtual int stat(const char* path, struct stat* st);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
+    // fcntl with an int argument: a lease, its signal.
+    virtual int fcntl(int fd, int command, int argument);
+    // ioctl with a pointer argument: the inode flags.
+    virtual int ioctl(int fd, unsigned long request, void* argument);
+    virtual ssize_t flistxattr(int fd, char* names, size_t size);
+    virtual ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
+    virtual int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
+    virtual int fremovexattr(int fd, const char* name);
 };
 
 // The calls in use: the real ones unless a ScopedSystemCalls has put others in place.

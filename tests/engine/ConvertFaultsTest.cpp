@@ -1,12 +1,14 @@
 // Faults while converting real files: the disk fills up, the file vanishes or is changed
-// by another program, the folder refuses the temporary file, the owner or permissions
-// cannot be kept. Where the machine cannot bring a fault about, the system-call seam
+// or opened for writing by another program, the folder refuses the temporary file, the
+// owner, permissions, extended attributes or inode flags cannot be kept, the file or its
+// folder is immutable. Where the machine cannot bring a fault about, the system-call seam
 // does, at the moment it would happen. In every case the file is as it was (or as the
 // other program left it), no temporary file is left, the file is reported, and the run
 // goes on with the next one, one file at a time and in batches alike.
 #include "engine/ConvertStep.h"
 #include "platform/Error.h"
 #include "platform/linux/SystemCalls.h"
+#include "tests/support/Metadata.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -45,6 +48,11 @@ public:
         , m_temporaries(m_folder + "/.ombrel-")
     {
     }
+    ~FaultyCalls() override
+    {
+        if (heldForWriting >= 0)
+            ::close(heldForWriting);
+    }
 
     int readError = 0;      // after ReadFailsAfter bytes
     int readStatError = 0;  // the look at the file opened for its conversion
@@ -61,11 +69,31 @@ public:
     int flushError = 0;
     int renameError = 0;
     int hintError = 0;     // calls whose failure changes nothing: lstat, writeback, folder sync
+    int flagsError = 0;    // the inode flags of the file opened for its conversion
+    int listError = 0;     // its extended attributes' names
+    int attributeError = 0; // an attribute's value
+    int folderOpenError = 0; // the folder opened to read its flags
+    int folderFlagsError = 0;
+    int temporaryFlagsError = 0;
+    int setFlagsError = 0;
+    int temporaryListError = 0;
+    int setAttributeError = 0;
+    int removeAttributeError = 0;
+    int signalError = 0;     // the lease's signal
+    int leaseError = 0;      // the lease taken
+    int leaseCheckError = 0; // the lease looked at before the rename
+    int temporariesMade = 0;
+    int heldForWriting = -1; // another program's descriptor, closed with the calls
     std::function<void()> beforeOpen;  // the file is opened for its conversion
     std::function<void()> beforeWrite; // its new bytes are first written
 
     int open(const char* path, int flags) override
     {
+        if (m_folder == path) {
+            if (folderOpenError)
+                return fail(folderOpenError);
+            return m_folderFd = SystemCalls::open(path, flags);
+        }
         if (m_file != path)
             return SystemCalls::open(path, flags);
         if (beforeOpen)
@@ -98,6 +126,8 @@ public:
     {
         // The descriptor is gone even when close reports an error.
         const int closed = SystemCalls::close(fd);
+        if (fd == m_folderFd)
+            m_folderFd = -1;
         return fd == m_fd && closeError ? fail(closeError) : closed;
     }
     int mkostemp(char* pattern, int flags) override
@@ -106,8 +136,10 @@ public:
         if (ours && createError)
             return fail(createError);
         const int fd = SystemCalls::mkostemp(pattern, flags);
-        if (ours)
+        if (ours) {
             m_fd = fd;
+            ++temporariesMade;
+        }
         return fd;
     }
     int openUnnamed(const char* folder, int flags, mode_t mode) override
@@ -164,11 +196,46 @@ public:
     {
         return m_file == to && renameError ? fail(renameError) : SystemCalls::rename(from, to);
     }
+    int fcntl(int fd, int command, int argument) override
+    {
+        const int error = fd != m_read ? 0
+            : command == F_SETSIG      ? signalError
+            : command == F_SETLEASE    ? leaseError
+            : command == F_GETLEASE    ? leaseCheckError
+                                       : 0;
+        return error ? fail(error) : SystemCalls::fcntl(fd, command, argument);
+    }
+    int ioctl(int fd, unsigned long request, void* argument) override
+    {
+        int error = 0;
+        if (request == FS_IOC_GETFLAGS)
+            error = fd == m_read ? flagsError : fd == m_folderFd ? folderFlagsError : fd == m_fd ? temporaryFlagsError : 0;
+        else if (request == FS_IOC_SETFLAGS && fd == m_fd)
+            error = setFlagsError;
+        return error ? fail(error) : SystemCalls::ioctl(fd, request, argument);
+    }
+    ssize_t flistxattr(int fd, char* names, size_t size) override
+    {
+        const int error = fd == m_read ? listError : fd == m_fd ? temporaryListError : 0;
+        return error ? fail(error) : SystemCalls::flistxattr(fd, names, size);
+    }
+    ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) override
+    {
+        return fd == m_read && attributeError ? fail(attributeError) : SystemCalls::fgetxattr(fd, name, value, size);
+    }
+    int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) override
+    {
+        return fd == m_fd && setAttributeError ? fail(setAttributeError) : SystemCalls::fsetxattr(fd, name, value, size, flags);
+    }
+    int fremovexattr(int fd, const char* name) override
+    {
+        return fd == m_fd && removeAttributeError ? fail(removeAttributeError) : SystemCalls::fremovexattr(fd, name);
+    }
 
 private:
     int fail(int error)
     {
-        m_fd = m_read = -1;
+        m_fd = m_read = m_folderFd = -1;
         errno = error;
         return -1;
     }
@@ -178,6 +245,7 @@ private:
     QByteArray m_file;
     QByteArray m_folder;
     QByteArray m_temporaries;
+    int m_folderFd = -1; // the folder, opened for its flags or its sync
     int m_fd = -1; // the faulted file's temporary, until its fault: the number may be reused
     int m_opens = 0;
     int m_read = -1; // the file opened for its conversion
@@ -196,6 +264,30 @@ void touch(const QString& path)
 {
     const struct timespec times[2] = {{UTIME_OMIT, 0}, {1000000000, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, native(path).constData(), times, 0), 0);
+}
+
+// Rewrites the file's first character in place and sets its modification time back, as
+// a program that keeps the time it found does (and any program, where the file system
+// keeps times to the second).
+void editKeepingSizeAndTime(const QString& path)
+{
+    struct stat st {};
+    ASSERT_EQ(stat(native(path).constData(), &st), 0);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write("\xCE\xC4", 2), 2);
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, native(path).constData(), times, 0), 0);
+}
+
+// Opens the file for writing and closes it, writing nothing (yet, as a log would).
+void openForWriting(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ::close(fd);
 }
 
 // Runs the three files through the per-file step one by one, or in one batch.
@@ -221,6 +313,45 @@ struct Fault {
 // A GB2312 file that turns out to need GB18030 only at its end: its new file is emptied
 // and written anew.
 const QByteArray NeedsGb18030 = Gb + "\x95\x32\x82\x36";
+
+// The file as editKeepingSizeAndTime leaves it.
+const QByteArray Edited = "\xCE\xC4" + Gb.mid(2);
+
+// The faulted file between two others: it is reported with the fault's kind and errno and
+// holds what the fault leaves, nothing else is left in its folder, the others convert.
+void expectKeptAndReported(const Fault& fault, bool batched)
+{
+    SCOPED_TRACE(std::string(fault.what) + (batched ? ", in a batch" : ", one by one"));
+    TempTree tree;
+    const QString before = tree.write(QStringLiteral("a.txt"), Gb);
+    const QString faulted = tree.write(QStringLiteral("bad/f.txt"), Gb);
+    const QString after = tree.write(QStringLiteral("z.txt"), Gb);
+    FaultyCalls calls(faulted);
+    fault.arrange(calls, tree, faulted);
+    QList<StepResult> results;
+    {
+        ScopedSystemCalls scoped(calls);
+        results = run({before, faulted, after}, batched);
+    }
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0].kind, StepResult::Converted);
+    EXPECT_EQ(results[1].kind, StepResult::Failed);
+    ASSERT_TRUE(results[1].reason);
+    EXPECT_EQ(results[1].reason->path(), faulted);
+    EXPECT_EQ(results[1].reason->kind(), fault.kind) << results[1].reason->what();
+    EXPECT_EQ(results[1].reason->errorNumber(), fault.errorNumber) << results[1].reason->what();
+    EXPECT_EQ(results[2].kind, StepResult::Converted);
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Converted);
+    EXPECT_EQ(tree.read(QStringLiteral("z.txt")), Converted);
+    if (fault.left.isNull()) {
+        EXPECT_TRUE(tree.entries(QStringLiteral("bad")).isEmpty());
+    } else {
+        EXPECT_EQ(tree.read(QStringLiteral("bad/f.txt")), fault.left);
+        EXPECT_EQ(tree.entries(QStringLiteral("bad")), QStringList{QStringLiteral("f.txt")});
+    }
+    EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("bad"), QStringLiteral("z.txt")}));
+}
+
 
 } // namespace
 
@@ -282,38 +413,180 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
          Gb, Error::CannotWrite, EIO},
         {"the rename is refused", [](FaultyCalls& calls, TempTree&, const QString&) { calls.renameError = EBUSY; }, Gb,
          Error::CannotReplace, EBUSY},
+        // Once overwritten: the check before the rename looked at size and modification time.
+        {"another program edits the file keeping its size and modification time",
+         [](FaultyCalls& calls, TempTree&, const QString& path) {
+             calls.beforeWrite = [path] { editKeepingSizeAndTime(path); };
+         },
+         Edited, Error::ChangedMeanwhile, 0},
+        {"no lease here, and another program edits the file keeping its size and modification time",
+         [](FaultyCalls& calls, TempTree&, const QString& path) {
+             calls.leaseError = EINVAL;
+             calls.beforeWrite = [path] { editKeepingSizeAndTime(path); };
+         },
+         Edited, Error::ChangedMeanwhile, 0},
+        // A lease taken all the same would end the process with SIGIO at the edit.
+        {"the lease's signal cannot be set, and another program edits the file keeping its size and time",
+         [](FaultyCalls& calls, TempTree&, const QString& path) {
+             calls.signalError = EINVAL;
+             calls.beforeWrite = [path] { editKeepingSizeAndTime(path); };
+         },
+         Edited, Error::ChangedMeanwhile, 0},
+        {"the inode flags cannot be read", [](FaultyCalls& calls, TempTree&, const QString&) { calls.flagsError = EIO; }, Gb,
+         Error::CannotReadFlags, EIO},
+        {"the folder cannot be opened for its flags",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.folderOpenError = EACCES; }, Gb,
+         Error::CannotReadFolderFlags, EACCES},
+        {"the folder's flags cannot be read",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.folderFlagsError = EIO; }, Gb,
+         Error::CannotReadFolderFlags, EIO},
+        {"the extended attributes cannot be listed",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.listError = EIO; }, Gb,
+         Error::CannotReadExtendedAttribute, EIO},
+        {"the new file's extended attributes cannot be listed",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.temporaryListError = EIO; }, Gb,
+         Error::CannotReadExtendedAttribute, EIO},
+    };
+    for (const bool batched : {false, true})
+        for (const Fault& fault : faults)
+            expectKeptAndReported(fault, batched);
+}
+
+// Faults in giving the new file the original's attributes and flags, which need a file
+// system that takes them.
+TEST(ConvertFaults, AttributesAndFlagsThatCannotBeKept)
+{
+    {
+        TempTree probe;
+        const QString path = probe.write(QStringLiteral("probe"), "x");
+        if (const int error = SetAttribute(path, "user.probe", "x"))
+            GTEST_SKIP() << "no user attributes here: " << std::strerror(error);
+        if (const int error = SetAccessList(probe.path(), "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", true))
+            GTEST_SKIP() << "no access lists here: " << std::strerror(error);
+        if (const int error = SetInodeFlags(path, FS_NODUMP_FL))
+            GTEST_SKIP() << "no inode flags here: " << std::strerror(error);
+    }
+    const auto note = [](const QString& path) { ASSERT_EQ(SetAttribute(path, "user.note", "kept"), 0); };
+    const auto noDump = [](const QString& path) { ASSERT_EQ(SetInodeFlags(path, FS_NODUMP_FL), 0); };
+    const Fault faults[] = {
+        {"an attribute cannot be read",
+         [&](FaultyCalls& calls, TempTree&, const QString& path) {
+             note(path);
+             calls.attributeError = EIO;
+         },
+         Gb, Error::CannotReadExtendedAttribute, EIO},
+        {"an attribute the process may not give, as a security one without the privilege",
+         [&](FaultyCalls& calls, TempTree&, const QString& path) {
+             note(path);
+             calls.setAttributeError = EPERM;
+         },
+         Gb, Error::ExtendedAttributeNotKept, EPERM},
+        {"a file system that takes no attributes for the new file",
+         [&](FaultyCalls& calls, TempTree&, const QString& path) {
+             note(path);
+             calls.setAttributeError = ENOTSUP;
+         },
+         Gb, Error::ExtendedAttributeNotKept, ENOTSUP},
+        {"the list the new file took from the folder's default list cannot be taken away",
+         [](FaultyCalls& calls, TempTree& tree, const QString&) {
+             ASSERT_EQ(SetAccessList(tree.path(QStringLiteral("bad")), "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", true), 0);
+             calls.removeAttributeError = EPERM;
+         },
+         Gb, Error::ExtendedAttributeNotRemoved, EPERM},
+        {"the new file's flags cannot be read",
+         [&](FaultyCalls& calls, TempTree&, const QString& path) {
+             noDump(path);
+             calls.temporaryFlagsError = EIO;
+         },
+         Gb, Error::CannotReadFlags, EIO},
+        {"the flags cannot be given",
+         [&](FaultyCalls& calls, TempTree&, const QString& path) {
+             noDump(path);
+             calls.setFlagsError = EPERM;
+         },
+         Gb, Error::FlagsNotKept, EPERM},
+    };
+    for (const bool batched : {false, true})
+        for (const Fault& fault : faults)
+            expectKeptAndReported(fault, batched);
+}
+
+// What a read lease shows, where the file system gives one: a program that has the file
+// open for writing, or opens it so while it is converted, would write on into the old
+// file after the rename and lose it all.
+TEST(ConvertFaults, FileOpenForWritingIsNotReplaced)
+{
+    {
+        TempTree probe;
+        const int fd = ::open(native(probe.write(QStringLiteral("probe"), "x")).constData(), O_RDONLY | O_CLOEXEC);
+        const int leased = ::fcntl(fd, F_SETLEASE, F_RDLCK);
+        const int error = errno;
+        ::close(fd);
+        if (leased != 0)
+            GTEST_SKIP() << "no leases here: " << std::strerror(error);
+    }
+    const Fault faults[] = {
+        {"another program has the file open for writing",
+         [](FaultyCalls& calls, TempTree&, const QString& path) {
+             calls.heldForWriting = ::open(native(path).constData(), O_WRONLY | O_CLOEXEC);
+             ASSERT_GE(calls.heldForWriting, 0);
+         },
+         Gb, Error::HeldOpenForWriting, 0},
+        {"another program opens the file for writing while it is converted, and writes nothing yet",
+         [](FaultyCalls& calls, TempTree&, const QString& path) { calls.beforeWrite = [path] { openForWriting(path); }; },
+         Gb, Error::OpenedForWritingMeanwhile, 0},
+        {"the lease cannot be looked at before the rename",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.leaseCheckError = EIO; }, Gb, Error::CannotRead, EIO},
+    };
+    for (const bool batched : {false, true})
+        for (const Fault& fault : faults)
+            expectKeptAndReported(fault, batched);
+}
+
+// A rename over an immutable or append-only file, or in such a folder, is refused; in an
+// append-only folder even the temporary file cannot be removed again. Such a file is
+// refused before any temporary file is made, with the reason.
+TEST(ConvertFaults, ImmutableOrAppendOnlyIsRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* what;
+        const char* on;
+        int flag;
+        Error::Kind kind;
+    } cases[] = {
+        {"an immutable file", "bad/f.txt", FS_IMMUTABLE_FL, Error::ImmutableFile},
+        {"an append-only file", "bad/f.txt", FS_APPEND_FL, Error::AppendOnlyFile},
+        {"a file in an immutable folder", "bad", FS_IMMUTABLE_FL, Error::ImmutableFolder},
+        {"a file in an append-only folder", "bad", FS_APPEND_FL, Error::AppendOnlyFolder},
     };
     for (const bool batched : {false, true}) {
-        for (const Fault& fault : faults) {
-            SCOPED_TRACE(std::string(fault.what) + (batched ? ", in a batch" : ", one by one"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (batched ? ", in a batch" : ", one by one"));
             TempTree tree;
             const QString before = tree.write(QStringLiteral("a.txt"), Gb);
             const QString faulted = tree.write(QStringLiteral("bad/f.txt"), Gb);
             const QString after = tree.write(QStringLiteral("z.txt"), Gb);
+            const QString flagged = tree.path(QString::fromUtf8(c.on));
+            if (const int error = SetInodeFlags(flagged, c.flag))
+                GTEST_SKIP() << "cannot set immutable or append-only here (root with CAP_LINUX_IMMUTABLE, on a file "
+                                "system with inode flags): "
+                             << std::strerror(error);
             FaultyCalls calls(faulted);
-            fault.arrange(calls, tree, faulted);
             QList<StepResult> results;
             {
                 ScopedSystemCalls scoped(calls);
                 results = run({before, faulted, after}, batched);
             }
+            ASSERT_EQ(ClearInodeFlags(flagged, c.flag), 0);
             ASSERT_EQ(results.size(), 3);
             EXPECT_EQ(results[0].kind, StepResult::Converted);
-            EXPECT_EQ(results[1].kind, StepResult::Failed);
             ASSERT_TRUE(results[1].reason);
+            EXPECT_EQ(results[1].reason->kind(), c.kind) << results[1].reason->what();
             EXPECT_EQ(results[1].reason->path(), faulted);
-            EXPECT_EQ(results[1].reason->kind(), fault.kind) << results[1].reason->what();
-            EXPECT_EQ(results[1].reason->errorNumber(), fault.errorNumber) << results[1].reason->what();
+            EXPECT_EQ(calls.temporariesMade, 0);
             EXPECT_EQ(results[2].kind, StepResult::Converted);
-            EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Converted);
-            EXPECT_EQ(tree.read(QStringLiteral("z.txt")), Converted);
-            if (fault.left.isNull()) {
-                EXPECT_TRUE(tree.entries(QStringLiteral("bad")).isEmpty());
-            } else {
-                EXPECT_EQ(tree.read(QStringLiteral("bad/f.txt")), fault.left);
-                EXPECT_EQ(tree.entries(QStringLiteral("bad")), QStringList{QStringLiteral("f.txt")});
-            }
-            EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("bad"), QStringLiteral("z.txt")}));
+            EXPECT_EQ(tree.read(QStringLiteral("bad/f.txt")), Gb);
+            EXPECT_EQ(tree.entries(QStringLiteral("bad")), QStringList{QStringLiteral("f.txt")});
         }
     }
 }

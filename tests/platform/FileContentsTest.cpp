@@ -1,10 +1,16 @@
 #include "platform/Error.h"
 #include "platform/FileContents.h"
+#include "tests/support/Metadata.h"
+#include "tests/support/PrintQt.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <linux/fs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,4 +140,57 @@ TEST(FileContents, OwnerIsKeptOrTheFileRefused)
     EXPECT_EQ(st.st_uid, other);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "new");
+}
+
+// The rename once dropped access lists (a masked group could write again, a named user
+// lost access), gave a private file its folder's default list, and dropped extended
+// attributes and chattr flags. Each row's file must carry exactly what it carried before.
+TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
+{
+    const struct {
+        const char* what;
+        mode_t mode;
+        std::function<int(TempTree&, const QString& path)> arrange; // errno of a setting this machine refuses
+        const char* accessList; // the file's list afterwards, when the row is about lists
+    } cases[] = {
+        {"an access list that names a user and masks the group's write", 0660,
+         [](TempTree&, const QString& path) { return SetAccessList(path, "u::rw-,u:65534:rw-,g::rw-,m::r--,o::---"); },
+         "u::rw-,u:65534:rw-,g::rw-,m::r--,o::---"},
+        {"a private file in a folder whose default list names a user", 0640,
+         [](TempTree& tree, const QString&) {
+             return SetAccessList(tree.path(QStringLiteral("shared")), "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", true);
+         },
+         "u::rw-,g::r--,o::---"},
+        {"a user attribute holding any bytes", 0644,
+         [](TempTree&, const QString& path) { return SetAttribute(path, "user.note", QByteArray("a\0b\xFF", 4)); }, nullptr},
+        {"a trusted attribute, which only root may set", 0644,
+         [](TempTree&, const QString& path) { return SetAttribute(path, "trusted.ombrel", "kept"); }, nullptr},
+        {"chattr flags d, A and S", 0644,
+         [](TempTree&, const QString& path) { return SetInodeFlags(path, FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL); },
+         nullptr},
+        {"a folder whose flags a new file takes, and a file that has none of them", 0644,
+         [](TempTree& tree, const QString&) { return SetInodeFlags(tree.path(QStringLiteral("shared")), FS_NODUMP_FL); },
+         nullptr},
+    };
+    QStringList skipped;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("shared/f.txt"), "old");
+        ASSERT_EQ(chmod(native(path).constData(), c.mode), 0);
+        if (const int error = c.arrange(tree, path)) {
+            skipped.append(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(c.what), QString::fromLocal8Bit(strerror(error))));
+            continue;
+        }
+        const Metadata before = MetadataOf(path);
+        replace(path, "new bytes");
+        EXPECT_EQ(tree.read(QStringLiteral("shared/f.txt")), "new bytes");
+        EXPECT_EQ(MetadataOf(path), before);
+        if (c.accessList) {
+            EXPECT_EQ(AccessListText(path), QString::fromUtf8(c.accessList));
+        }
+        EXPECT_EQ(tree.entries(QStringLiteral("shared")), QStringList{QStringLiteral("f.txt")});
+    }
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << "this machine cannot set: " << skipped.join(QStringLiteral("; ")).toStdString();
 }
