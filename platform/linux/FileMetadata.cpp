@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,6 +87,30 @@ void forEachName(const QByteArray& names, Take&& take)
     }
 }
 
+// FS_IMMUTABLE_FL and FS_APPEND_FL of the folder: from a look at it where the file system
+// tells them there (most do), which spares opening the folder for each of its files.
+int folderLocks(const QByteArray& folder, const QString& path)
+{
+    constexpr unsigned Locks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    struct statx look {};
+    if (Calls().statx(AT_FDCWD, folder.constData(), AT_STATX_SYNC_AS_STAT, 0, &look) != 0)
+        throw Error(Error::CannotReadFolderFlags, path, errno);
+    if ((look.stx_attributes_mask & Locks) == Locks)
+        return (look.stx_attributes & STATX_ATTR_IMMUTABLE ? FS_IMMUTABLE_FL : 0)
+            | (look.stx_attributes & STATX_ATTR_APPEND ? FS_APPEND_FL : 0);
+
+    const int fd = Calls().open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(Error::CannotReadFolderFlags, path, errno);
+    int flags = 0;
+    const bool read = readFlags(fd, flags);
+    const int error = errno;
+    Calls().close(fd);
+    if (!read)
+        throw Error(Error::CannotReadFolderFlags, path, error);
+    return flags & (FS_IMMUTABLE_FL | FS_APPEND_FL);
+}
+
 } // namespace
 
 FileMetadata::FileMetadata(int fd, const QByteArray& folder, const QString& path)
@@ -100,17 +125,10 @@ FileMetadata::FileMetadata(int fd, const QByteArray& folder, const QString& path
 
     // A folder that is append-only lets the new file be made, then refuses the rename
     // and even the removal of the new file.
-    const int folderFd = Calls().open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        throw Error(Error::CannotReadFolderFlags, path, errno);
-    const bool read = readFlags(folderFd, m_folderFlags);
-    const int error = errno;
-    Calls().close(folderFd);
-    if (!read)
-        throw Error(Error::CannotReadFolderFlags, path, error);
-    if (m_folderFlags & FS_IMMUTABLE_FL)
+    const int locks = folderLocks(folder, path);
+    if (locks & FS_IMMUTABLE_FL)
         throw Error(Error::ImmutableFolder, path);
-    if (m_folderFlags & FS_APPEND_FL)
+    if (locks & FS_APPEND_FL)
         throw Error(Error::AppendOnlyFolder, path);
 
     forEachName(attributeNames(fd, path), [&](const char* name) {
@@ -134,9 +152,7 @@ void FileMetadata::giveTo(int fd) const
             throw Error(Error::ExtendedAttributeNotKept, m_path, errno).onAttribute(QString::fromUtf8(attribute.name));
     }
 
-    // A new file's flags come from its folder only.
-    if (((m_flags | m_folderFlags) & KeptFlags) == 0)
-        return;
+    // The new file may have taken flags from its folder.
     int flags = 0;
     if (!readFlags(fd, flags))
         throw Error(Error::CannotReadFlags, m_path, errno);

@@ -32,6 +32,5 @@ private:
 
     QString m_path;
     QList<Attribute> m_attributes;
-    int m_flags = 0;       // the original's
-    int m_folderFlags = 0; // its folder's, some of which a new file takes
+    int m_flags = 0;
 };

@@ -99,6 +99,11 @@ int SystemCalls::stat(const char* path, struct stat* st)
     return ::stat(path, st);
 }
 
+int SystemCalls::statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* look)
+{
+    return ::statx(dirFd, path, flags, mask, look);
+}
+
 int SystemCalls::rename(const char* from, const char* to)
 {
     return ::rename(from, to);

@@ -31,6 +31,7 @@ public:
     virtual int fdatasync(int fd);
     virtual int fsync(int fd);
     virtual int stat(const char* path, struct stat* st);
+    virtual int statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* look);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
     // fcntl with an int argument: a lease, its signal.

@@ -72,7 +72,9 @@ public:
     int flagsError = 0;    // the inode flags of the file opened for its conversion
     int listError = 0;     // its extended attributes' names
     int attributeError = 0; // an attribute's value
-    int folderOpenError = 0; // the folder opened to read its flags
+    int folderLookError = 0; // the folder looked at for its immutable and append-only flags
+    bool lookTellsNoFlags = false; // as on file systems that tell them only through ioctl
+    int folderOpenError = 0; // the folder opened to read its flags, then
     int folderFlagsError = 0;
     int temporaryFlagsError = 0;
     int setFlagsError = 0;
@@ -195,6 +197,17 @@ public:
     int rename(const char* from, const char* to) override
     {
         return m_file == to && renameError ? fail(renameError) : SystemCalls::rename(from, to);
+    }
+    int statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* look) override
+    {
+        if (m_folder != path)
+            return SystemCalls::statx(dirFd, path, flags, mask, look);
+        if (folderLookError)
+            return fail(folderLookError);
+        const int result = SystemCalls::statx(dirFd, path, flags, mask, look);
+        if (lookTellsNoFlags)
+            look->stx_attributes_mask &= ~(STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND);
+        return result;
     }
     int fcntl(int fd, int command, int argument) override
     {
@@ -434,12 +447,20 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
          Edited, Error::ChangedMeanwhile, 0},
         {"the inode flags cannot be read", [](FaultyCalls& calls, TempTree&, const QString&) { calls.flagsError = EIO; }, Gb,
          Error::CannotReadFlags, EIO},
-        {"the folder cannot be opened for its flags",
-         [](FaultyCalls& calls, TempTree&, const QString&) { calls.folderOpenError = EACCES; }, Gb,
-         Error::CannotReadFolderFlags, EACCES},
-        {"the folder's flags cannot be read",
-         [](FaultyCalls& calls, TempTree&, const QString&) { calls.folderFlagsError = EIO; }, Gb,
-         Error::CannotReadFolderFlags, EIO},
+        {"the folder cannot be looked at", [](FaultyCalls& calls, TempTree&, const QString&) { calls.folderLookError = EIO; },
+         Gb, Error::CannotReadFolderFlags, EIO},
+        {"the look tells no flags, and the folder cannot be opened for them",
+         [](FaultyCalls& calls, TempTree&, const QString&) {
+             calls.lookTellsNoFlags = true;
+             calls.folderOpenError = EACCES;
+         },
+         Gb, Error::CannotReadFolderFlags, EACCES},
+        {"the look tells no flags, and the folder's flags cannot be read",
+         [](FaultyCalls& calls, TempTree&, const QString&) {
+             calls.lookTellsNoFlags = true;
+             calls.folderFlagsError = EIO;
+         },
+         Gb, Error::CannotReadFolderFlags, EIO},
         {"the extended attributes cannot be listed",
          [](FaultyCalls& calls, TempTree&, const QString&) { calls.listError = EIO; }, Gb,
          Error::CannotReadExtendedAttribute, EIO},
@@ -559,34 +580,40 @@ TEST(ConvertFaults, ImmutableOrAppendOnlyIsRefusedBeforeAnythingIsWritten)
         {"a file in an immutable folder", "bad", FS_IMMUTABLE_FL, Error::ImmutableFolder},
         {"a file in an append-only folder", "bad", FS_APPEND_FL, Error::AppendOnlyFolder},
     };
+    // The folder's flags come from a look at it, or from the folder opened where the file
+    // system tells them only so.
     for (const bool batched : {false, true}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (batched ? ", in a batch" : ", one by one"));
-            TempTree tree;
-            const QString before = tree.write(QStringLiteral("a.txt"), Gb);
-            const QString faulted = tree.write(QStringLiteral("bad/f.txt"), Gb);
-            const QString after = tree.write(QStringLiteral("z.txt"), Gb);
-            const QString flagged = tree.path(QString::fromUtf8(c.on));
-            if (const int error = SetInodeFlags(flagged, c.flag))
-                GTEST_SKIP() << "cannot set immutable or append-only here (root with CAP_LINUX_IMMUTABLE, on a file "
-                                "system with inode flags): "
-                             << std::strerror(error);
-            FaultyCalls calls(faulted);
-            QList<StepResult> results;
-            {
-                ScopedSystemCalls scoped(calls);
-                results = run({before, faulted, after}, batched);
+        for (const bool looked : {true, false}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + (batched ? ", in a batch" : ", one by one")
+                             + (looked ? "" : ", the look telling no flags"));
+                TempTree tree;
+                const QString before = tree.write(QStringLiteral("a.txt"), Gb);
+                const QString faulted = tree.write(QStringLiteral("bad/f.txt"), Gb);
+                const QString after = tree.write(QStringLiteral("z.txt"), Gb);
+                const QString flagged = tree.path(QString::fromUtf8(c.on));
+                if (const int error = SetInodeFlags(flagged, c.flag))
+                    GTEST_SKIP() << "cannot set immutable or append-only here (root with CAP_LINUX_IMMUTABLE, on a file "
+                                    "system with inode flags): "
+                                 << std::strerror(error);
+                FaultyCalls calls(faulted);
+                calls.lookTellsNoFlags = !looked;
+                QList<StepResult> results;
+                {
+                    ScopedSystemCalls scoped(calls);
+                    results = run({before, faulted, after}, batched);
+                }
+                ASSERT_EQ(ClearInodeFlags(flagged, c.flag), 0);
+                ASSERT_EQ(results.size(), 3);
+                EXPECT_EQ(results[0].kind, StepResult::Converted);
+                ASSERT_TRUE(results[1].reason);
+                EXPECT_EQ(results[1].reason->kind(), c.kind) << results[1].reason->what();
+                EXPECT_EQ(results[1].reason->path(), faulted);
+                EXPECT_EQ(calls.temporariesMade, 0);
+                EXPECT_EQ(results[2].kind, StepResult::Converted);
+                EXPECT_EQ(tree.read(QStringLiteral("bad/f.txt")), Gb);
+                EXPECT_EQ(tree.entries(QStringLiteral("bad")), QStringList{QStringLiteral("f.txt")});
             }
-            ASSERT_EQ(ClearInodeFlags(flagged, c.flag), 0);
-            ASSERT_EQ(results.size(), 3);
-            EXPECT_EQ(results[0].kind, StepResult::Converted);
-            ASSERT_TRUE(results[1].reason);
-            EXPECT_EQ(results[1].reason->kind(), c.kind) << results[1].reason->what();
-            EXPECT_EQ(results[1].reason->path(), faulted);
-            EXPECT_EQ(calls.temporariesMade, 0);
-            EXPECT_EQ(results[2].kind, StepResult::Converted);
-            EXPECT_EQ(tree.read(QStringLiteral("bad/f.txt")), Gb);
-            EXPECT_EQ(tree.entries(QStringLiteral("bad")), QStringList{QStringLiteral("f.txt")});
         }
     }
 }
