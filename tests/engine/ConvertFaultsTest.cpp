@@ -84,7 +84,7 @@ public:
     int signalError = 0;     // the lease's signal
     int leaseError = 0;      // the lease taken
     int leaseCheckError = 0; // the lease looked at before the rename
-    int temporariesMade = 0;
+    int temporariesMade = 0; // named or not
     int heldForWriting = -1; // another program's descriptor, closed with the calls
     std::function<void()> beforeOpen;  // the file is opened for its conversion
     std::function<void()> beforeWrite; // its new bytes are first written
@@ -150,8 +150,10 @@ public:
         if (ours && (createError || unnamedError))
             return fail(createError ? createError : unnamedError);
         const int fd = SystemCalls::openUnnamed(folder, flags, mode);
-        if (ours)
+        if (ours) {
             m_fd = fd;
+            temporariesMade += fd >= 0;
+        }
         return fd;
     }
     int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override
