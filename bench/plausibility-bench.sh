@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whether files of each legacy encoding are converted right, refused, or converted into
 # wrong characters: bench/plausibility-corpus.py writes real translated text in each
-# encoding and size, ombrel-convert converts a fresh copy to each target, and each file is
+# encoding and size, ombrel-cli converts a fresh copy to each target, and each file is
 # compared with its text. Prints one table per target (markdown).
 #
 #   bench/plausibility-bench.sh [--count N] [--seed S] [--targets "utf8 utf16 gb2312"]
@@ -30,7 +30,7 @@ done
 CATALOG_PACKAGES=(coreutils bash dpkg tar grep sed findutils apt libc-l10n iso-codes gettext)
 install_missing "${PACKAGES[@]}" python3 "${CATALOG_PACKAGES[@]}"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target ombrel-convert >/dev/null
+cmake --build "$BUILD" --target ombrel-cli >/dev/null
 
 CORPUS="$WORK/corpus-$COUNT-$SEED"
 if [ ! -f "$CORPUS/manifest.tsv" ]; then
@@ -43,15 +43,15 @@ for target in $TARGETS; do
     rm -rf "$COPY"
     cp -a "$CORPUS" "$COPY"
     cut -f1 "$COPY/manifest.tsv" >"$COPY/files.list"
-    (cd "$COPY" && "$BUILD/bench/ombrel-convert" --target "$target" --from files.list >report.tsv 2>/dev/null) || true
+    (cd "$COPY" && "$BUILD/cli/ombrel-cli" convert --to "$target" --from files.list >report.tsv 2>/dev/null) || true
     python3 - "$CORPUS" "$COPY" "$target" <<'EOF'
 import collections, sys
 
 corpus, copy, target = sys.argv[1:]
 outcome = {}
 for line in open(f"{copy}/report.tsv", encoding="utf-8"):
-    code, result, path = line.rstrip("\n").split("\t", 2)
-    outcome[path] = (code, result)
+    action, code, charset, verdict, path, reason = line.rstrip("\n").split("\t", 5)
+    outcome[path] = (code, {"convert": "converted", "skip": "skipped"}.get(action, "failed"))
 
 def target_bytes(text):
     if target == "utf8":

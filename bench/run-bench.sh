@@ -29,11 +29,10 @@ done
 
 install_missing "${PACKAGES[@]}" time icu-devtools python3
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target ombrel-cli ombrel-convert ombrel-corpus rewrite-floor >/dev/null
+cmake --build "$BUILD" --target ombrel-cli ombrel-corpus rewrite-floor >/dev/null
 
 BENCH="$ROOT/bench"
 CLI="$BUILD/cli/ombrel-cli"
-CONVERT="$BUILD/bench/ombrel-convert"
 FLOOR="$BUILD/bench/rewrite-floor"
 CORPUS="$WORK/corpus-$KINDS-$FILES-$LARGE-$SEED"
 mkdir -p "$WORK"
@@ -55,11 +54,10 @@ converter_loop() {
 }
 export -f converter_loop
 
-TOOLS=(ombrel ombrel-each iconv uconv python floor durable-floor)
+TOOLS=(ombrel iconv uconv python floor durable-floor)
 command_of() { # tool list → the command line
     case "$1" in
     ombrel) echo "$CLI convert --to utf8 --from $2" ;;
-    ombrel-each) echo "$CONVERT --target utf8 --each --from $2" ;;
     iconv | uconv) echo "bash -c 'converter_loop $1 $2'" ;;
     python) echo "python3 $BENCH/convert.py $2" ;;
     floor) echo "$FLOOR $2" ;;
@@ -103,7 +101,6 @@ for run in $(seq 1 "$RUNS"); do
     if [ "$LARGE" -gt 0 ]; then
         for i in "${!TOOLS[@]}"; do
             tool=${TOOLS[$(((i + run) % ${#TOOLS[@]}))]}
-            [ "$tool" = ombrel-each ] && continue
             measure large "$tool" large.list "$run"
         done
     fi

@@ -67,7 +67,7 @@ int runFiles(const CommandLine& line)
     std::fflush(stdout);
     bar.finish();
     if (endSignals.caught()) {
-        writeError(CliText::tr("stopped by signal %1: %2 converted, %3 not worked on")
+        writeError(QStringLiteral("ombrel-cli: ") + CliText::tr("stopped by signal %1: %2 converted, %3 not worked on")
                        .arg(endSignals.signalNumber())
                        .arg(counts.converted)
                        .arg(paths.size() - reported));

@@ -11,4 +11,4 @@ build -DOMBREL_BUILD_TESTS=OFF
 if [ -x "$BUILD/ombrel" ]; then
     exec "$BUILD/ombrel" "$@"
 fi
-echo "The main window is not built yet; $BUILD/bench/ombrel-convert converts files from the command line."
+echo "The main window is not built; $BUILD/cli/ombrel-cli converts files from the command line."

@@ -343,38 +343,3 @@ TEST(Cli, ProgressBarOnlyOnATerminal)
     EXPECT_TRUE(seen.contains("3 file(s): 3 converted")) << seen.constData();
     EXPECT_EQ(tree.read(QStringLiteral("f2.txt")), Utf8Marked);
 }
-
-TEST(Cli, AnEndSignalStopsBetweenFilesAndLeavesNoTemporaryFile)
-{
-    TempTree tree;
-    // Enough files that the run is still going when the first batch is reported.
-    const QByteArray text = Gb.repeated(2048);
-    constexpr int Files = 3000;
-    for (int i = 0; i < Files; ++i)
-        tree.write(QStringLiteral("d/f%1.txt").arg(i, 4, 10, QLatin1Char('0')), text);
-
-    QProcess process;
-    process.start(QStringLiteral(OMBREL_CLI), {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf16"),
-                                               QStringLiteral("--pattern"), QStringLiteral("*.txt"), tree.path(QStringLiteral("d"))});
-    ASSERT_TRUE(process.waitForReadyRead(60000));
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-    const QByteArray err = process.readAllStandardError();
-    EXPECT_TRUE(err.contains("stopped by signal 15")) << err.constData();
-
-    // Every file is its old or its new self, and each one reported converted is the new.
-    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-    const QStringList entries = tree.entries(QStringLiteral("d"));
-    EXPECT_EQ(entries.size(), Files) << "a temporary file is left";
-    int converted = 0;
-    for (const QString& name : entries) {
-        const QByteArray bytes = tree.read(QStringLiteral("d/") + name);
-        if (bytes != text) {
-            ++converted;
-            EXPECT_TRUE(bytes.startsWith("\xFF\xFE") && bytes.size() == 2 + text.size()) << name.toStdString();
-        }
-    }
-    EXPECT_GE(converted, lines.size() - 1);
-    EXPECT_LT(converted, Files);
-}

@@ -1,6 +1,6 @@
-// ombrel-convert ended in the middle of a run of thousands of files: by an end signal it
-// stops between files, and even killed outright it leaves every file its old or its new
-// version, with no temporary file beside them.
+// ombrel-cli ended in the middle of a run of thousands of files: by an end signal it stops
+// between files, and even killed outright it leaves every file its old or its new version,
+// with no temporary file beside them.
 #include "tests/support/PrintQt.h"
 #include "tests/support/TempTree.h"
 
@@ -33,16 +33,18 @@ QString name(int i)
     return QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0'));
 }
 
-class Driver : public ::testing::Test
+class CliRun : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        // Its messages in English.
+        ::setenv("LC_ALL", "C", 1);
         QByteArray list;
         for (int i = 0; i < Files; ++i)
             list += QFile::encodeName(tree.write(QStringLiteral("files/") + name(i), OldText)) + '\n';
         tree.write(QStringLiteral("list"), list);
-        // What the driver writes: converted here once, for comparing.
+        // What ombrel-cli writes: converted here once, for comparing.
         reference.write(QStringLiteral("f.txt"), OldText);
         const int status = runToTheEnd({reference.path(QStringLiteral("f.txt"))});
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -50,10 +52,10 @@ protected:
         ASSERT_NE(newText, OldText);
     }
 
-    // Starts the driver over the list (or the paths given), its output in the tree.
+    // Starts ombrel-cli over the list (or the paths given), its output in the tree.
     pid_t start(const QStringList& paths = {})
     {
-        std::vector<QByteArray> args = {OMBREL_CONVERT, "--target", "utf8"};
+        std::vector<QByteArray> args = {OMBREL_CLI, "convert", "--to", "utf8"};
         if (paths.isEmpty()) {
             args.push_back("--from");
             args.push_back(QFile::encodeName(tree.path(QStringLiteral("list"))));
@@ -87,13 +89,13 @@ protected:
         return status;
     }
 
-    // Waits until the driver has printed its first lines: its first batch is done, and the
+    // Waits until ombrel-cli has printed its first lines: its first batch is done, and the
     // next one under way.
     void waitUntilUnderWay(pid_t pid)
     {
         for (int i = 0; i < 6000 && QFileInfo(tree.path(QStringLiteral("out"))).size() == 0; ++i) {
             int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the driver ended before its first lines";
+            ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "ombrel-cli ended before its first lines";
             QThread::msleep(5);
         }
         ASSERT_GT(QFileInfo(tree.path(QStringLiteral("out"))).size(), 0) << "no line in 30 s";
@@ -126,7 +128,7 @@ protected:
         return found;
     }
 
-    // The new files the driver holds open without a name in the folder.
+    // The new files ombrel-cli holds open without a name in the folder.
     int unnamedHeld(pid_t pid) const
     {
         const QByteArray folder = QFile::encodeName(tree.path(QStringLiteral("files"))) + '/';
@@ -151,7 +153,7 @@ protected:
     QByteArray newText;
 };
 
-class EndSignal : public Driver, public ::testing::WithParamInterface<int>
+class EndSignal : public CliRun, public ::testing::WithParamInterface<int>
 {
 };
 
@@ -170,8 +172,8 @@ TEST_P(EndSignal, StopsItBetweenFilesAndItEndsByThatSignal)
     QSet<QString> said;
     for (const QByteArray& line : tree.read(QStringLiteral("out")).split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 3 && fields[1] == "converted")
-            said.insert(QFileInfo(QFile::decodeName(fields[2])).fileName());
+        if (fields.size() == 6 && fields[0] == "convert")
+            said.insert(QFileInfo(QFile::decodeName(fields[4])).fileName());
         else if (!line.isEmpty())
             ADD_FAILURE() << "unexpected line: " << line.toStdString();
     }
@@ -180,31 +182,31 @@ TEST_P(EndSignal, StopsItBetweenFilesAndItEndsByThatSignal)
     EXPECT_GT(found.size(), 0);
     EXPECT_LT(found.size(), Files) << "the run was not stopped";
     EXPECT_EQ(tree.read(QStringLiteral("err")),
-              QStringLiteral("ombrel-convert: stopped by signal %1: %2 converted, %3 not worked on\n")
+              QStringLiteral("ombrel-cli: stopped by signal %1: %2 converted, %3 not worked on\n")
                   .arg(number)
                   .arg(found.size())
                   .arg(Files - found.size())
                   .toUtf8());
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, EndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(CliRun, EndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Killed outright, it cannot clean up: the new files of its batch must have no name yet.
-TEST_F(Driver, AKillInTheMiddleOfABatchLeavesNoTemporaryFile)
+TEST_F(CliRun, AKillInTheMiddleOfABatchLeavesNoTemporaryFile)
 {
     if (!tree.offersUnnamedFiles())
         GTEST_SKIP() << "the temporary folder's file system has no unnamed files (O_TMPFILE)";
     const pid_t pid = start();
     waitUntilUnderWay(pid);
-    // A file has a name only in the instant between its naming and its rename: the driver
+    // A file has a name only in the instant between its naming and its rename: ombrel-cli
     // is stopped at another, and then holds the new files of its batch without names.
     int held = 0;
     for (int attempt = 0; attempt < 100 && held == 0; ++attempt) {
         ASSERT_EQ(::kill(pid, SIGSTOP), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
-        ASSERT_TRUE(WIFSTOPPED(status)) << "the driver ended before it was killed";
+        ASSERT_TRUE(WIFSTOPPED(status)) << "ombrel-cli ended before it was killed";
         if (temporaryNames().isEmpty())
             held = unnamedHeld(pid);
         if (held == 0) {

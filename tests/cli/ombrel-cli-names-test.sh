@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Runs the built ombrel-convert over files with names that are not UTF-8, given as arguments
+# Runs the built ombrel-cli over files with names that are not UTF-8, given as arguments
 # and in a list, and over names that look like options, and checks that each file is
 # converted by its own bytes and printed so.
-#   ombrel-convert-test.sh PATH-TO-OMBREL-CONVERT
+#   ombrel-cli-names-test.sh PATH-TO-OMBREL-CLI
 set -uo pipefail
 
-CONVERT=$1
+CLI=$1
 ROOT=$(mktemp -d)
 trap 'rm -rf "$ROOT"' EXIT
 
@@ -33,9 +33,9 @@ printf '%s' "$NEWS_GB" >"$REPORT"
 printf '%s' "$NEWS_GB" >"$NOTICE"
 printf 'plain' >"$LOOKALIKE"
 printf '%s\n' "$NOTICE" >"$ROOT/list"
-output=$("$CONVERT" --target utf8 "$REPORT" --from "$ROOT/list")
+output=$("$CLI" convert --to utf8 "$REPORT" --from "$ROOT/list" 2>/dev/null)
 status=$?
-expected=$(printf '1\tconverted\t%s\n1\tconverted\t%s' "$REPORT" "$NOTICE")
+expected=$(printf 'convert\t1\tGB2312\tplausible\t%s\t\nconvert\t1\tGB2312\tplausible\t%s\t' "$REPORT" "$NOTICE")
 [ "$status" = 0 ] && [ "$output" = "$expected" ] || fail "GBK names: exit $status, output: $output"
 check "a GBK name as an argument" "$REPORT" "$NEWS_UTF8"
 check "a GBK name in a list" "$NOTICE" "$NEWS_UTF8"
@@ -43,13 +43,13 @@ check "the file named as Qt reads the GBK name" "$LOOKALIKE" "plain"
 
 # A file named as an option is a path after "--", and only there.
 printf '%s' "$NEWS_GB" >"$ROOT/--meta"
-output=$(cd "$ROOT" && "$CONVERT" --target utf8 --meta 2>&1)
-[ "$?" = 0 ] && [ -z "$output" ] || fail "--meta before -- is the option: $output"
+output=$(cd "$ROOT" && "$CLI" convert --to utf8 --meta 2>&1)
+[ "$?" = 2 ] || fail "--meta before -- is the option, and no path is given: $output"
 check "a file named --meta, not named as a path" "$ROOT/--meta" "$NEWS_GB"
-output=$(cd "$ROOT" && "$CONVERT" --target utf8 -- --meta 2>&1)
-[ "$?" = 0 ] && [ "$output" = "$(printf '1\tconverted\t--meta')" ] || fail "-- ends the options: $output"
+output=$(cd "$ROOT" && "$CLI" convert --to utf8 -- --meta 2>/dev/null)
+[ "$?" = 0 ] && [ "$output" = "$(printf 'convert\t1\tGB2312\tplausible\t--meta\t')" ] || fail "-- ends the options: $output"
 check "a file named --meta after --" "$ROOT/--meta" "$NEWS_UTF8"
-(cd "$ROOT" && "$CONVERT" --target utf8 --flat a >/dev/null 2>&1)
+(cd "$ROOT" && "$CLI" convert --to utf8 --flat a >/dev/null 2>&1)
 [ "$?" = 2 ] || fail "an unknown option is a usage error"
 
 exit $((failures > 0))
