@@ -13,9 +13,12 @@ int main(int argc, char** argv)
 {
     RaiseOpenFileLimit();
     QCoreApplication application(argc, argv);
-    // Chinese under a zh_* locale; the texts in the source are English.
+    // Chinese under a zh_* locale, English otherwise. The command's own texts are English in
+    // the source, the reasons a file failed (Error) Chinese: each gets the translation its
+    // language needs.
     QTranslator texts;
-    if (texts.load(QLocale(), QStringLiteral("ombrel-cli"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+    const bool chinese = QLocale().language() == QLocale::Chinese;
+    if (texts.load(chinese ? QStringLiteral(":/i18n/ombrel-cli_zh.qm") : QStringLiteral(":/i18n/ombrel-errors_en.qm")))
         QCoreApplication::installTranslator(&texts);
     // A line reaches a pipe as soon as its file is reported, not when a buffer fills.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -70,110 +70,113 @@ Error& Error::onAttribute(QString name)
 
 QString Error::message() const
 {
+    // The sentences are Chinese as written here; a program that shows them in another
+    // language (ombrel-cli outside a zh_* locale) installs their translation (Error's
+    // context, platform/translations/).
     // The system's reason: strerror's words for errno (C locale, so in English), else the
     // words the system gave some other way.
     // Paths as the user reads them: a name that is not UTF-8 in its GBK reading, or escaped.
     const QString path = ShownPath(m_path);
     const QString reason = m_errorNumber != 0 ? QString::fromLocal8Bit(std::strerror(m_errorNumber)) : m_detail;
-    const auto failed = [&](const char* action) { return QStringLiteral("%1“%2”失败：%3").arg(QString::fromUtf8(action), path, reason); };
+    const auto failed = [&](const QString& action) { return tr("%1“%2”失败：%3").arg(action, path, reason); };
     switch (m_kind) {
     case InvalidPath:
-        return QStringLiteral("路径“%1”含有不能出现在路径中的字符").arg(path);
+        return tr("路径“%1”含有不能出现在路径中的字符").arg(path);
     case NotRegularFile:
-        return QStringLiteral("“%1”不是普通文件").arg(path);
+        return tr("“%1”不是普通文件").arg(path);
     case CannotOpen:
-        return failed("打开文件");
+        return failed(tr("打开文件"));
     case CannotRead:
-        return failed("读取文件");
+        return failed(tr("读取文件"));
     case InvalidBytes: {
-        const QString shown = m_bytes.isEmpty() ? QStringLiteral("（文件末尾）") : QString::fromLatin1(m_bytes.toHex(' ').toUpper());
-        return QStringLiteral("“%1”不是有效的%2文本：偏移%3处的字节%4无法解码，文件未改动")
+        const QString shown = m_bytes.isEmpty() ? tr("（文件末尾）") : QString::fromLatin1(m_bytes.toHex(' ').toUpper());
+        return tr("“%1”不是有效的%2文本：偏移%3处的字节%4无法解码，文件未改动")
             .arg(path, m_charset)
             .arg(m_offset)
             .arg(shown);
     }
     case Unrepresentable:
-        return QStringLiteral("“%1”第%2行的字符“%3”（U+%4）无法用%5表示，文件未改动")
+        return tr("“%1”第%2行的字符“%3”（U+%4）无法用%5表示，文件未改动")
             .arg(path)
             .arg(m_line)
             .arg(QStringView(QChar::fromUcs4(m_character)).toString())
             .arg(QString::number(uint(m_character), 16).toUpper().rightJustified(4, u'0'))
             .arg(m_charset);
     case ChangedMeanwhile:
-        return QStringLiteral("“%1”在转换过程中被其他程序修改，没有转换").arg(path);
+        return tr("“%1”在转换过程中被其他程序修改，没有转换").arg(path);
     case HardLinked:
-        return QStringLiteral("“%1”还有其他硬链接，替换它会拆开这些链接，因此没有转换").arg(path);
+        return tr("“%1”还有其他硬链接，替换它会拆开这些链接，因此没有转换").arg(path);
     case CannotCreateTemporary:
         // Named by the file, not the folder: the run reports files.
-        return QStringLiteral("无法在“%1”所在的目录中创建临时文件，文件未改动：%2").arg(path, reason);
+        return tr("无法在“%1”所在的目录中创建临时文件，文件未改动：%2").arg(path, reason);
     case CannotKeepOwner:
-        return QStringLiteral("无法让新文件保持“%1”的所有者和用户组，因此没有转换").arg(path);
+        return tr("无法让新文件保持“%1”的所有者和用户组，因此没有转换").arg(path);
     case CannotSetPermissions:
-        return failed("设置权限");
+        return failed(tr("设置权限"));
     case CannotWrite:
-        return failed("写入文件");
+        return failed(tr("写入文件"));
     case CannotReplace:
-        return failed("替换文件");
+        return failed(tr("替换文件"));
     case CannotListFolder:
-        return failed("列出目录");
+        return failed(tr("列出目录"));
     case CannotReadAttributes:
-        return failed("读取属性");
+        return failed(tr("读取属性"));
     case ImmutableFile:
-        return QStringLiteral("“%1”设置了不可修改标志（chattr +i），无法替换，因此没有转换").arg(path);
+        return tr("“%1”设置了不可修改标志（chattr +i），无法替换，因此没有转换").arg(path);
     case AppendOnlyFile:
-        return QStringLiteral("“%1”设置了只可追加标志（chattr +a），无法替换，因此没有转换").arg(path);
+        return tr("“%1”设置了只可追加标志（chattr +a），无法替换，因此没有转换").arg(path);
     case ImmutableFolder:
-        return QStringLiteral("“%1”所在的目录设置了不可修改标志（chattr +i），无法在其中替换文件，因此没有转换").arg(path);
+        return tr("“%1”所在的目录设置了不可修改标志（chattr +i），无法在其中替换文件，因此没有转换").arg(path);
     case AppendOnlyFolder:
-        return QStringLiteral("“%1”所在的目录设置了只可追加标志（chattr +a），无法在其中替换文件，因此没有转换").arg(path);
+        return tr("“%1”所在的目录设置了只可追加标志（chattr +a），无法在其中替换文件，因此没有转换").arg(path);
     case CannotReadFlags:
-        return QStringLiteral("读取“%1”的文件标志失败：%2").arg(path, reason);
+        return tr("读取“%1”的文件标志失败：%2").arg(path, reason);
     case CannotReadFolderFlags:
-        return QStringLiteral("读取“%1”所在目录的文件标志失败：%2").arg(path, reason);
+        return tr("读取“%1”所在目录的文件标志失败：%2").arg(path, reason);
     case FlagsNotKept:
-        return QStringLiteral("无法让新文件保持“%1”的文件标志（chattr）：%2，因此没有转换").arg(path, reason);
+        return tr("无法让新文件保持“%1”的文件标志（chattr）：%2，因此没有转换").arg(path, reason);
     case CannotReadExtendedAttribute:
         if (m_attribute.isEmpty())
-            return QStringLiteral("读取“%1”的扩展属性失败：%2").arg(path, reason);
-        return QStringLiteral("读取“%1”的扩展属性%2失败：%3").arg(path, m_attribute, reason);
+            return tr("读取“%1”的扩展属性失败：%2").arg(path, reason);
+        return tr("读取“%1”的扩展属性%2失败：%3").arg(path, m_attribute, reason);
     case ExtendedAttributeNotKept:
-        return QStringLiteral("无法让新文件保持“%1”的扩展属性%2：%3，因此没有转换").arg(path, m_attribute, reason);
+        return tr("无法让新文件保持“%1”的扩展属性%2：%3，因此没有转换").arg(path, m_attribute, reason);
     case ExtendedAttributeNotRemoved:
-        return QStringLiteral("新文件从目录得到了“%1”没有的扩展属性%2，无法去掉：%3，因此没有转换")
+        return tr("新文件从目录得到了“%1”没有的扩展属性%2，无法去掉：%3，因此没有转换")
             .arg(path, m_attribute, reason);
     case HeldOpenForWriting:
-        return QStringLiteral("“%1”正被其他程序以写入方式打开，替换后那个程序写入的内容会丢失，因此没有转换").arg(path);
+        return tr("“%1”正被其他程序以写入方式打开，替换后那个程序写入的内容会丢失，因此没有转换").arg(path);
     case OpenedForWritingMeanwhile:
-        return QStringLiteral("“%1”在转换过程中被其他程序以写入方式打开，没有转换").arg(path);
+        return tr("“%1”在转换过程中被其他程序以写入方式打开，没有转换").arg(path);
     case OutOfMemory:
-        return QStringLiteral("“%1”太大，内存不足，文件未改动").arg(path);
+        return tr("“%1”太大，内存不足，文件未改动").arg(path);
     case SystemRefused:
-        return QStringLiteral("转换“%1”失败：%2").arg(path, reason);
+        return tr("转换“%1”失败：%2").arg(path, reason);
     case NoCharsetForCode:
-        return QStringLiteral("没有编码代码为%1的字符集").arg(m_code);
+        return tr("没有编码代码为%1的字符集").arg(m_code);
     case InvalidTargetCode:
-        return QStringLiteral("目标编码代码%1无效").arg(m_code);
+        return tr("目标编码代码%1无效").arg(m_code);
     case CannotOpenCharset:
-        return QStringLiteral("无法打开字符集%1：%2").arg(m_charset, reason);
+        return tr("无法打开字符集%1：%2").arg(m_charset, reason);
     case SelectionTooLong:
-        return QStringLiteral("所选文件的名称共长 %1 个字符，超过了 %2 个字符的上限").arg(m_length).arg(m_limit);
+        return tr("所选文件的名称共长 %1 个字符，超过了 %2 个字符的上限").arg(m_length).arg(m_limit);
     case SelectionInSeveralFolders:
-        return QStringLiteral("所选的文件不在同一个目录中");
+        return tr("所选的文件不在同一个目录中");
     case WrongUse:
         return m_detail;
     case LooksLikeOtherCharset:
         if (m_looksLike.isEmpty())
-            return QStringLiteral("“%1”看起来不是%2编码的文本，文件未改动").arg(m_path, m_charset);
-        return QStringLiteral("“%1”看起来是%2编码，不是%3，文件未改动").arg(m_path, m_looksLike, m_charset);
+            return tr("“%1”看起来不是%2编码的文本，文件未改动").arg(m_path, m_charset);
+        return tr("“%1”看起来是%2编码，不是%3，文件未改动").arg(m_path, m_looksLike, m_charset);
     case AmbiguousCharset:
-        return QStringLiteral("“%1”既像%2编码又像%3编码，无法确定是哪一种，文件未改动").arg(m_path, m_charset, m_looksLike);
+        return tr("“%1”既像%2编码又像%3编码，无法确定是哪一种，文件未改动").arg(m_path, m_charset, m_looksLike);
     case StrayUtf8:
-        return QStringLiteral("“%1”是%2文本，但偏移%3处夹有UTF-8编码的字符（字节%4），文件未改动")
+        return tr("“%1”是%2文本，但偏移%3处夹有UTF-8编码的字符（字节%4），文件未改动")
             .arg(m_path, m_charset)
             .arg(m_offset)
             .arg(QString::fromLatin1(m_bytes.toHex(' ').toUpper()));
     case CannotCatchSignals:
-        return QStringLiteral("无法接收结束程序的信号：%1").arg(reason);
+        return tr("无法接收结束程序的信号：%1").arg(reason);
     }
     return {};
 }

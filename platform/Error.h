@@ -12,12 +12,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <exception>
 #include <string>
 
 class Error : public std::exception
 {
+    Q_DECLARE_TR_FUNCTIONS(Error)
+
 public:
     // What went wrong. The facts each kind fills are named beside it; every kind about a
     // file has its path. A new kind adds a case to the message in Error.cpp.

@@ -299,6 +299,14 @@ TEST(Cli, MessagesInChineseUnderAChineseLocale)
         EXPECT_TRUE(QString::fromUtf8(run({QStringLiteral("--help")}, {}, QString::fromLatin1(locale)).out).startsWith(QStringLiteral("用法：")));
     }
     EXPECT_TRUE(run({QStringLiteral("--help")}, {}, QStringLiteral("de_DE.UTF-8")).out.startsWith("Usage:"));
+
+    // The reason a file failed, too.
+    const QString bad = tree.write(QStringLiteral("bad.txt"), BadGb);
+    const QStringList arguments{QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), bad};
+    EXPECT_TRUE(run(arguments).out.endsWith("\t'" + bad.toUtf8()
+                                            + "' is not valid GB2312 text: the bytes 81 at offset 2 cannot be decoded; the file is unchanged\n"));
+    EXPECT_TRUE(QString::fromUtf8(run(arguments, {}, QStringLiteral("zh_CN.UTF-8")).out)
+                    .endsWith(QStringLiteral("\t“%1”不是有效的GB2312文本：偏移2处的字节81无法解码，文件未改动\n").arg(bad)));
 }
 
 // Only a terminal gets the bar: a log or a pipe gets the summary alone.

@@ -1,0 +1,174 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Error</name>
+    <message>
+        <source>%1“%2”失败：%3</source>
+        <translation>%1 '%2' failed: %3</translation>
+    </message>
+    <message>
+        <source>路径“%1”含有不能出现在路径中的字符</source>
+        <translation>The path '%1' holds characters no path may hold</translation>
+    </message>
+    <message>
+        <source>“%1”不是普通文件</source>
+        <translation>'%1' is not a regular file</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Opening the file</translation>
+    </message>
+    <message>
+        <source>读取文件</source>
+        <translation>Reading the file</translation>
+    </message>
+    <message>
+        <source>（文件末尾）</source>
+        <translation>(the end of the file)</translation>
+    </message>
+    <message>
+        <source>“%1”不是有效的%2文本：偏移%3处的字节%4无法解码，文件未改动</source>
+        <translation>'%1' is not valid %2 text: the bytes %4 at offset %3 cannot be decoded; the file is unchanged</translation>
+    </message>
+    <message>
+        <source>“%1”第%2行的字符“%3”（U+%4）无法用%5表示，文件未改动</source>
+        <translation>The character '%3' (U+%4) on line %2 of '%1' cannot be written in %5; the file is unchanged</translation>
+    </message>
+    <message>
+        <source>“%1”在转换过程中被其他程序修改，没有转换</source>
+        <translation>'%1' was changed by another program during its conversion; not converted</translation>
+    </message>
+    <message>
+        <source>“%1”还有其他硬链接，替换它会拆开这些链接，因此没有转换</source>
+        <translation>'%1' has other hard links, which replacing it would split; not converted</translation>
+    </message>
+    <message>
+        <source>无法在“%1”所在的目录中创建临时文件，文件未改动：%2</source>
+        <translation>Cannot make a temporary file in the folder of '%1'; the file is unchanged: %2</translation>
+    </message>
+    <message>
+        <source>无法让新文件保持“%1”的所有者和用户组，因此没有转换</source>
+        <translation>The new file cannot keep the owner and group of '%1'; not converted</translation>
+    </message>
+    <message>
+        <source>设置权限</source>
+        <translation>Setting the permissions of</translation>
+    </message>
+    <message>
+        <source>写入文件</source>
+        <translation>Writing the file</translation>
+    </message>
+    <message>
+        <source>替换文件</source>
+        <translation>Replacing the file</translation>
+    </message>
+    <message>
+        <source>列出目录</source>
+        <translation>Listing the folder</translation>
+    </message>
+    <message>
+        <source>读取属性</source>
+        <translation>Reading the attributes of</translation>
+    </message>
+    <message>
+        <source>“%1”设置了不可修改标志（chattr +i），无法替换，因此没有转换</source>
+        <translation>'%1' is immutable (chattr +i) and cannot be replaced; not converted</translation>
+    </message>
+    <message>
+        <source>“%1”设置了只可追加标志（chattr +a），无法替换，因此没有转换</source>
+        <translation>'%1' is append-only (chattr +a) and cannot be replaced; not converted</translation>
+    </message>
+    <message>
+        <source>“%1”所在的目录设置了不可修改标志（chattr +i），无法在其中替换文件，因此没有转换</source>
+        <translation>The folder of '%1' is immutable (chattr +i): no file in it can be replaced; not converted</translation>
+    </message>
+    <message>
+        <source>“%1”所在的目录设置了只可追加标志（chattr +a），无法在其中替换文件，因此没有转换</source>
+        <translation>The folder of '%1' is append-only (chattr +a): no file in it can be replaced; not converted</translation>
+    </message>
+    <message>
+        <source>读取“%1”的文件标志失败：%2</source>
+        <translation>Reading the file flags of '%1' failed: %2</translation>
+    </message>
+    <message>
+        <source>读取“%1”所在目录的文件标志失败：%2</source>
+        <translation>Reading the file flags of the folder of '%1' failed: %2</translation>
+    </message>
+    <message>
+        <source>无法让新文件保持“%1”的文件标志（chattr）：%2，因此没有转换</source>
+        <translation>The new file cannot keep the file flags (chattr) of '%1': %2; not converted</translation>
+    </message>
+    <message>
+        <source>读取“%1”的扩展属性失败：%2</source>
+        <translation>Reading the extended attributes of '%1' failed: %2</translation>
+    </message>
+    <message>
+        <source>读取“%1”的扩展属性%2失败：%3</source>
+        <translation>Reading the extended attribute %2 of '%1' failed: %3</translation>
+    </message>
+    <message>
+        <source>无法让新文件保持“%1”的扩展属性%2：%3，因此没有转换</source>
+        <translation>The new file cannot keep the extended attribute %2 of '%1': %3; not converted</translation>
+    </message>
+    <message>
+        <source>新文件从目录得到了“%1”没有的扩展属性%2，无法去掉：%3，因此没有转换</source>
+        <translation>The new file got the extended attribute %2, which '%1' lacks, from its folder and it cannot be removed: %3; not converted</translation>
+    </message>
+    <message>
+        <source>“%1”正被其他程序以写入方式打开，替换后那个程序写入的内容会丢失，因此没有转换</source>
+        <translation>'%1' is open for writing in another program, whose writes a replacement would lose; not converted</translation>
+    </message>
+    <message>
+        <source>“%1”在转换过程中被其他程序以写入方式打开，没有转换</source>
+        <translation>'%1' was opened for writing by another program during its conversion; not converted</translation>
+    </message>
+    <message>
+        <source>“%1”太大，内存不足，文件未改动</source>
+        <translation>'%1' is too large for the memory there is; the file is unchanged</translation>
+    </message>
+    <message>
+        <source>转换“%1”失败：%2</source>
+        <translation>Converting '%1' failed: %2</translation>
+    </message>
+    <message>
+        <source>没有编码代码为%1的字符集</source>
+        <translation>No charset has the encoding code %1</translation>
+    </message>
+    <message>
+        <source>目标编码代码%1无效</source>
+        <translation>The target encoding code %1 is not valid</translation>
+    </message>
+    <message>
+        <source>无法打开字符集%1：%2</source>
+        <translation>Cannot open the charset %1: %2</translation>
+    </message>
+    <message>
+        <source>所选文件的名称共长 %1 个字符，超过了 %2 个字符的上限</source>
+        <translation>The names of the chosen files are %1 characters long, over the limit of %2</translation>
+    </message>
+    <message>
+        <source>所选的文件不在同一个目录中</source>
+        <translation>The chosen files are not in one folder</translation>
+    </message>
+    <message>
+        <source>“%1”看起来不是%2编码的文本，文件未改动</source>
+        <translation>'%1' does not look like %2 text; the file is unchanged</translation>
+    </message>
+    <message>
+        <source>“%1”看起来是%2编码，不是%3，文件未改动</source>
+        <translation>'%1' looks like %2, not %3; the file is unchanged</translation>
+    </message>
+    <message>
+        <source>“%1”既像%2编码又像%3编码，无法确定是哪一种，文件未改动</source>
+        <translation>'%1' looks like %2 and like %3 alike, and which it is cannot be told; the file is unchanged</translation>
+    </message>
+    <message>
+        <source>“%1”是%2文本，但偏移%3处夹有UTF-8编码的字符（字节%4），文件未改动</source>
+        <translation>'%1' is %2 text, but holds a UTF-8 character at offset %3 (bytes %4); the file is unchanged</translation>
+    </message>
+    <message>
+        <source>无法接收结束程序的信号：%1</source>
+        <translation>Cannot catch the signals that end the program: %1</translation>
+    </message>
+</context>
+</TS>
