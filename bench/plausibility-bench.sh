@@ -7,6 +7,7 @@
 #   bench/plausibility-bench.sh [--count N] [--seed S] [--targets "utf8 utf16 gb2312"]
 #                               [--work DIR] [--build DIR]
 #
+# The files converted wrong are listed in DIR/wrong-TARGET.tsv: path, outcome, text.
 # Right: converted to exactly its characters in the target, or left alone where it already
 # is the target. Refused: failed and left byte for byte. Wrong: anything else (converted into
 # other characters, left alone as the target while it is not, or changed while failing).
@@ -62,6 +63,7 @@ def target_bytes(text):
 
 already = {"utf8": ("utf-8",), "utf16": (), "gb2312": ("gbk", "gb18030")}[target]
 counts = collections.defaultdict(lambda: [0, 0, 0])
+wrong = open(f"{copy}/../wrong-{target}.tsv", "w", encoding="utf-8")
 sizes = []
 for line in open(f"{corpus}/manifest.tsv"):
     path, kind, codec, size = line.rstrip("\n").split("\t")
@@ -82,6 +84,8 @@ for line in open(f"{corpus}/manifest.tsv"):
     else:
         column = 1 if after == before else 2
     counts[(kind, size)][column] += 1
+    if column == 2:
+        print(path, result, repr(text[:80]), sep="\t", file=wrong)
 
 print(f"\nTarget {target}: right / refused / wrong, per encoding and size\n")
 print("| encoding | " + " | ".join(sizes) + " |")

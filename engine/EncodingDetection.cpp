@@ -135,8 +135,9 @@ TextSample ReadTextSample(QIODevice& content, const QString& name)
 {
     TextSample sample;
     QByteArray kept; // the ASCII bytes last read, for the context
-    for (;;) {
-        QByteArray bytes = readUpTo(content, ScanChunk, name);
+    // A text starts with no long ASCII head as a rule: read no more than its sample first.
+    for (qint64 chunk = TextSample::SampleBytes + 1;; chunk = ScanChunk) {
+        QByteArray bytes = readUpTo(content, chunk, name);
         const qsizetype high = firstHighByte(bytes, 0);
         if (bytes.isEmpty() || high >= 0) {
             bytes.prepend(kept.right(TextSample::ContextBytes));

@@ -22,7 +22,7 @@ EncodingCode ClassifyContent(QIODevice& content, const QString& nameForMessages)
 // most SampleBytes after it. Reads from the device's current position; a device that
 // fails to read throws.
 struct TextSample {
-    static constexpr qsizetype SampleBytes = 4096;
+    static constexpr qsizetype SampleBytes = 2048;
     static constexpr qsizetype ContextBytes = 32; // of ASCII kept before the first high byte
     QByteArray bytes;
     qint64 offset = 0;     // in the content, of bytes[0]

@@ -126,9 +126,32 @@ struct Tally {
     int kana = 0;
     int symbols = 0;     // GBK: the rows of kana, Greek, Cyrillic, pinyin and box drawing
     int hangul = 0;
+    int spaced = 0;      // characters after one space after another non-ASCII one: words
     int letters = 0;     // single-byte: letters of the charset's script
     int oddLetters = 0;  // single-byte: letters where real text of the script has none
 };
+
+// A character of the GBK reading, told by its bytes alone: GBK's rows say what it is, and
+// its decode yields no unassigned character, so that no character property is looked up
+// (this runs on every file converted from GB2312).
+void tallyGbk(UChar32 c, quint8 lead, quint8 trail, Tally& t)
+{
+    if ((c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000 || c < 0xA0)
+        ++t.unusable;
+    const bool level1 = lead >= 0xB0 && lead <= 0xD7 && trail >= 0xA1;
+    if (level1 || ((lead == 0xA1 || lead == 0xA3) && trail >= 0xA1))
+        ++t.common;
+    if (level1 && lead >= 0xC9)
+        ++t.upperLevel1;
+    const bool hanzi = (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0x20000 && c <= 0x3FFFF);
+    if (hanzi && !level1)
+        ++t.rarer;
+    if ((lead == 0xA4 || lead == 0xA5) && trail >= 0xA1)
+        ++t.kana;
+    if ((lead == 0xA2 || (lead >= 0xA4 && lead <= 0xA9)) && trail >= 0xA1)
+        ++t.symbols;
+}
 
 Tally tally(const std::vector<Character>& characters, Family family, const TextSample& sample)
 {
@@ -144,6 +167,12 @@ Tally tally(const std::vector<Character>& characters, Family family, const TextS
         const quint8 lead = byteAt(offset);
         const quint8 trail = byteAt(offset + 1);
         ++t.characters;
+        if (before == ' ' && i > 1 && characters[i - 2].c >= 0x80)
+            ++t.spaced;
+        if (family == Family::Gbk) {
+            tallyGbk(c, lead, trail, t);
+            continue;
+        }
         if (unusable(c))
             ++t.unusable;
         const UScriptCode script = scriptOf(c);
@@ -153,17 +182,8 @@ Tally tally(const std::vector<Character>& characters, Family family, const TextS
             ++t.hangul;
         bool common = false;
         switch (family) {
-        case Family::Gbk: {
-            const bool level1 = lead >= 0xB0 && lead <= 0xD7 && trail >= 0xA1;
-            common = level1 || ((lead == 0xA1 || lead == 0xA3) && trail >= 0xA1);
-            if (level1 && lead >= 0xC9)
-                ++t.upperLevel1;
-            if (script == USCRIPT_HAN && !level1)
-                ++t.rarer;
-            if ((lead == 0xA2 || (lead >= 0xA4 && lead <= 0xA9)) && trail >= 0xA1)
-                ++t.symbols;
+        case Family::Gbk:
             break;
-        }
         case Family::Big5:
             common = (lead >= 0xA1 && lead <= 0xA3) || (lead >= 0xA4 && lead < 0xC6) || (lead == 0xC6 && trail <= 0x7E);
             break;
@@ -314,7 +334,11 @@ void judgeGb2312(const TextSample& sample, const QString& path)
     const double gbkShare = double(g.common) / g.characters;
     // Korean read as GBK is level-1 Hanzi, common as they come, but never past row C8.
     const bool koreanShape = (g.upperLevel1 + g.rarer) * 100 <= g.characters;
-    if (!implausible && gbkShare >= 1 && !koreanShape)
+    // Chinese puts no spaces between its words; Korean, Russian and the Western languages
+    // do. Common Hanzi without such spaces no other reading beats (see the rules below):
+    // most GBK files stop here.
+    const bool words = g.spaced * 10 >= g.characters;
+    if (!implausible && gbkShare > 0.75 && !koreanShape && !words)
         return;
 
     const char* looksLike = nullptr;
