@@ -64,42 +64,88 @@ void rewriteXmlDeclaration(QString& text, const QString& name)
     replaceSpan(text, start, length, name);
 }
 
-// False when the text holds no tag of this form.
-bool rewriteHttpEquivTag(QString& text, const QString& replacement)
+// The first tag of the http-equiv form in text, or the null text.
+QString firstHttpEquivTag(const QString& text)
 {
-    QString tag;
-    {
-        const QRegularExpressionMatch match = charsetTag().match(text);
-        if (!match.hasMatch())
-            return false;
-        tag = match.captured(0);
-    }
-    text.replace(tag, replacement, Qt::CaseSensitive);
-    return true;
+    const QRegularExpressionMatch match = charsetTag().match(text);
+    return match.hasMatch() ? match.captured(0) : QString();
 }
 
-// The value gets name; an empty name removes the tag.
-void rewriteShortTag(QString& text, const QString& name)
+// The value gets name; an empty name removes the tag. False when text holds no such tag.
+bool rewriteShortTag(QString& text, const QString& name)
 {
     qsizetype start = -1, length = 0;
     {
         const QRegularExpressionMatch match = shortCharsetTag().match(text);
         if (!match.hasMatch())
-            return;
+            return false;
         const int group = name.isEmpty() ? 0 : match.capturedStart(1) >= 0 ? 1 : match.capturedStart(2) >= 0 ? 2 : 3;
         start = match.capturedStart(group);
         length = match.capturedLength(group);
     }
     replaceSpan(text, start, length, name);
+    return true;
 }
+
+// The longest tag a piece waits for: a "<" with no ">" after it further back than this is
+// no tag the filter rewrites, and the piece is cut anyway, so that memory stays bounded.
+constexpr qsizetype LongestTag = 4 * 1024 * 1024;
 
 } // namespace
 
 QString RewriteCharsetTag(QString text, EncodingCode newCode)
 {
-    const Encoding& declared = EncodingOf(newCode);
-    rewriteXmlDeclaration(text, QString::fromLatin1(declared.xmlName));
-    if (!rewriteHttpEquivTag(text, QString::fromLatin1(declared.httpEquivTag)))
-        rewriteShortTag(text, QString::fromLatin1(declared.htmlName));
+    CharsetTagFilter filter(newCode);
+    filter.start();
+    filter.filter(text, true, {});
     return text;
+}
+
+CharsetTagFilter::CharsetTagFilter(EncodingCode newCode)
+    : m_declared(EncodingOf(newCode))
+{
+}
+
+void CharsetTagFilter::start()
+{
+    m_first = true;
+    m_tag.clear();
+    m_noHttpEquiv = m_shortDone = false;
+}
+
+qsizetype CharsetTagFilter::cut(QStringView text) const
+{
+    // A declaration ends at the first ">" after its "<": only one that begins at the last
+    // "<", when no ">" follows it, can go on past the end of text.
+    const qsizetype open = text.lastIndexOf(u'<');
+    if (open < 0 || text.indexOf(u'>', open) >= 0 || text.size() - open > LongestTag)
+        return text.size();
+    return open;
+}
+
+void CharsetTagFilter::filter(QString& piece, bool last, const LookAhead& rest)
+{
+    if (m_first) {
+        rewriteXmlDeclaration(piece, QString::fromLatin1(m_declared.xmlName));
+        m_first = false;
+    }
+    if (m_tag.isEmpty() && !m_noHttpEquiv)
+        m_tag = firstHttpEquivTag(piece);
+    if (!m_tag.isEmpty()) {
+        piece.replace(m_tag, QString::fromLatin1(m_declared.httpEquivTag), Qt::CaseSensitive);
+        return;
+    }
+    if (m_shortDone || !shortCharsetTag().match(piece).hasMatch())
+        return;
+    // The <meta charset> tag is rewritten only where the whole text holds no tag of the
+    // http-equiv form: one may still come.
+    if (!last && !m_noHttpEquiv) {
+        m_noHttpEquiv = !rest([](const QString& ahead) { return !firstHttpEquivTag(ahead).isNull(); });
+        if (!m_noHttpEquiv) {
+            m_shortDone = true;
+            return;
+        }
+    }
+    rewriteShortTag(piece, QString::fromLatin1(m_declared.htmlName));
+    m_shortDone = true;
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "engine/EncodingCode.h"
+#include "engine/TextCodec.h"
+
+struct Encoding;
 
 #include <QString>
 
@@ -15,3 +18,25 @@
 // - an XML declaration at the very start gets the target's name in its encoding="…".
 // Unchanged where it declares nothing.
 QString RewriteCharsetTag(QString text, EncodingCode newCode);
+
+// RewriteCharsetTag for a text that goes by in pieces, of any length. Every declaration
+// lies between a "<" and the next ">", with neither inside: a piece is cut so that none
+// straddles two. Once the first tag of the http-equiv form is found its copies are
+// replaced wherever they come; a <meta charset> tag met before any such tag makes the
+// filter look ahead, once, for one in the rest of the text.
+class CharsetTagFilter final : public TextFilter
+{
+public:
+    explicit CharsetTagFilter(EncodingCode newCode);
+
+    void start() override;
+    qsizetype cut(QStringView text) const override;
+    void filter(QString& piece, bool last, const LookAhead& rest) override;
+
+private:
+    const Encoding& m_declared;
+    bool m_first = true;
+    QString m_tag;             // the first tag of the http-equiv form, once found
+    bool m_noHttpEquiv = false; // none in the whole text
+    bool m_shortDone = false;  // the <meta charset> tag rewritten, or left as it must be
+};

@@ -7,13 +7,19 @@
 
 namespace {
 
-const Charset Gb18030{"gb18030", {}, "GB18030", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr};
+const Charset Gb18030{"gb18030", {}, "GB18030", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr,
+                      Charset::GbSequences};
 // Code page 936 is what Windows means by "gb2312": GBK, a superset of GB2312.
-const Charset Cp936{"windows-936-2000", {}, "GB2312", Charset::ReadThroughCp936Table, Charset::WriteThroughIcu, &Gb18030};
-const Charset Utf8Charset{"UTF-8", "\xEF\xBB\xBF", "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, nullptr};
-const Charset Utf8UnmarkedCharset{"UTF-8", {}, "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, nullptr};
-const Charset Utf16LeCharset{"UTF-16LE", "\xFF\xFE", "UTF-16LE", Charset::ReadThroughIcu, Charset::WriteUtf16Le, nullptr};
-const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr};
+const Charset Cp936{"windows-936-2000", {}, "GB2312", Charset::ReadThroughCp936Table, Charset::WriteThroughIcu, &Gb18030,
+                    Charset::GbSequences};
+const Charset Utf8Charset{"UTF-8", "\xEF\xBB\xBF", "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, nullptr,
+                          Charset::Utf8Sequences};
+const Charset Utf8UnmarkedCharset{"UTF-8", {}, "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, nullptr,
+                                  Charset::Utf8Sequences};
+const Charset Utf16LeCharset{"UTF-16LE", "\xFF\xFE", "UTF-16LE", Charset::ReadThroughIcu, Charset::WriteUtf16Le, nullptr,
+                             Charset::Utf16LeUnits};
+const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr,
+                             Charset::Utf16BeUnits};
 
 // UTF-16 declares no charset in a tag: the mark is what a browser goes by, and a browser
 // takes "utf-16" in such a tag for UTF-8. XML has a name for UTF-16, with the mark in front.

@@ -33,6 +33,18 @@ struct Charset {
     // When reading fails first at a GB18030 four-byte sequence, the file is read again in
     // this charset; null for none.
     const Charset* wider;
+    // How its characters lie in the bytes, which tells where a file may be cut to be read
+    // in pieces. A charset that files are never read in (one only judged on a sample) has
+    // none, and is read whole.
+    enum Sequences {
+        Utf8Sequences,
+        Utf16LeUnits,
+        Utf16BeUnits,
+        // Code page 936 and GB18030: a byte below 0x30 is never part of a longer sequence.
+        GbSequences,
+        WholeOnly,
+    };
+    Sequences sequences = WholeOnly;
 };
 
 struct Encoding {

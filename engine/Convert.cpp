@@ -8,7 +8,7 @@
 #include "platform/Error.h"
 #include "platform/FileContents.h"
 
-#include <QBuffer>
+#include <QIODevice>
 
 bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta)
 {
@@ -21,11 +21,67 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta)
 
 namespace {
 
-// False when the skip rule leaves the file alone; otherwise true, with the file's bytes in
-// snapshot and code turned into the code it is read as (TextPlausibility.h). Throws for a
+// The file being converted as the codec reads it: in pieces, into one buffer no larger
+// than a piece.
+class FileSource final : public ByteSource
+{
+public:
+    explicit FileSource(FileReader& reader)
+        : m_reader(reader)
+    {
+    }
+    QByteArrayView read(qint64 size) override
+    {
+        // A small file takes no more room than it needs: the spare byte shows its end. One
+        // that grew since it was opened is read on to the piece's end, as any other.
+        const qint64 room = qBound<qint64>(1, m_reader.snapshot().identity.size - m_offset + 1, size);
+        if (m_buffer.size() < room)
+            m_buffer.resize(room);
+        qint64 got = m_reader.read(m_buffer.data(), room);
+        if (got == room && room < size) {
+            m_buffer.resize(size);
+            got += m_reader.read(m_buffer.data() + got, size - got);
+        }
+        m_offset += got;
+        return QByteArrayView(m_buffer.constData(), got);
+    }
+    void seek(qint64 offset) override
+    {
+        m_reader.seek(offset);
+        m_offset = offset;
+    }
+
+private:
+    FileReader& m_reader;
+    QByteArray m_buffer;
+    qint64 m_offset = 0;
+};
+
+// The same file for the classification's own reading, which takes a device.
+class ReaderDevice final : public QIODevice
+{
+public:
+    explicit ReaderDevice(FileReader& reader)
+        : m_reader(reader)
+    {
+        m_reader.seek(0);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override { return m_reader.read(data, size); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    FileReader& m_reader;
+};
+
+// False when the skip rule leaves the file alone; otherwise true, with the file open in
+// reader and code turned into the code it is read as (TextPlausibility.h). Throws for a
 // code that is no target, when the bytes read are not the file its classification judged,
 // and when the text is not plausible in its charset.
-bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCode, FileSnapshot& snapshot,
+bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCode, std::unique_ptr<FileReader>& reader,
                     EncodingCode* readAs)
 {
     if (!IsTarget(NewCode))
@@ -44,31 +100,27 @@ bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCo
         }
     }
 
-    snapshot = ReadWholeFile(File1);
+    reader = std::make_unique<FileReader>(File1);
     // The classification read the file separately: the bytes read now must still be
     // the file it judged, or they would be decoded with the wrong charset.
-    QBuffer content(&snapshot.bytes);
-    content.open(QIODevice::ReadOnly);
-    if (ClassifyContent(content, File1) != code)
-        throw Error(Error::ChangedMeanwhile, File1);
-    content.seek(0);
+    {
+        ReaderDevice content(*reader);
+        if (ClassifyContent(content, File1) != code)
+            throw Error(Error::ChangedMeanwhile, File1);
+    }
+    ReaderDevice content(*reader);
     code = JudgeText(ReadTextSample(content, File1), code, File1);
     if (readAs)
         *readAs = code;
     return !IsAlreadyIn(code, NewCode);
 }
 
-void writeConverted(FileSnapshot& snapshot, EncodingCode code, EncodingCode NewCode, bool OpMeta, const ByteSink& sink,
+void writeConverted(FileReader& reader, EncodingCode code, EncodingCode NewCode, bool OpMeta, const ByteSink& sink,
                     const std::function<void()>& restart)
 {
-    if (OpMeta) {
-        // The tag may be anywhere, and every copy of it is replaced: this needs the whole text.
-        QString text = DecodeText(snapshot.bytes, code, snapshot.path);
-        snapshot.bytes = QByteArray(); // the text holds it all now; keep one copy in memory
-        EncodeText(RewriteCharsetTag(std::move(text), NewCode), NewCode, snapshot.path, sink);
-    } else {
-        TranscodeText(snapshot.bytes, code, NewCode, snapshot.path, sink, restart);
-    }
+    FileSource source(reader);
+    CharsetTagFilter tags(NewCode);
+    TranscodeText(source, code, NewCode, reader.snapshot().path, sink, restart, OpMeta ? &tags : nullptr);
 }
 
 } // namespace
@@ -76,12 +128,12 @@ void writeConverted(FileSnapshot& snapshot, EncodingCode code, EncodingCode NewC
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, EncodingCode code, EncodingCode NewCode,
                                                    bool OpMeta, EncodingCode* readAs)
 {
-    FileSnapshot snapshot;
-    if (!readClassified(File1, code, NewCode, snapshot, readAs))
+    std::unique_ptr<FileReader> reader;
+    if (!readClassified(File1, code, NewCode, reader, readAs))
         return nullptr;
-    auto replacement = std::make_unique<FileReplacement>(snapshot);
+    auto replacement = std::make_unique<FileReplacement>(reader->snapshot());
     writeConverted(
-        snapshot, code, NewCode, OpMeta, [&replacement](const char* data, qint64 size) { replacement->write(data, size); },
+        *reader, code, NewCode, OpMeta, [&replacement](const char* data, qint64 size) { replacement->write(data, size); },
         [&replacement] { replacement->rewind(); });
     replacement->startFlush();
     return replacement;
@@ -89,10 +141,10 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
 
 bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta, EncodingCode* readAs)
 {
-    FileSnapshot snapshot;
-    if (!readClassified(path, code, newCode, snapshot, readAs))
+    std::unique_ptr<FileReader> reader;
+    if (!readClassified(path, code, newCode, reader, readAs))
         return false;
-    CheckReplaceable(snapshot);
-    writeConverted(snapshot, code, newCode, opMeta, [](const char*, qint64) {}, [] {});
+    CheckReplaceable(reader->snapshot());
+    writeConverted(*reader, code, newCode, opMeta, [](const char*, qint64) {}, [] {});
     return true;
 }

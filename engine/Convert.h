@@ -1,6 +1,7 @@
 // Re-encodes one file in place: classify it, leave it alone when there is nothing to do,
-// otherwise decode it whole, optionally rewrite its charset tag, and replace it safely with
-// the text in the target encoding.
+// otherwise decode it piece by piece, optionally rewriting its charset tag on the way, into
+// a temporary file that then replaces it safely with the text in the target encoding.
+// Memory stays at a few pieces (tens of megabytes) whatever the file's size.
 #pragma once
 
 #include "engine/EncodingCode.h"

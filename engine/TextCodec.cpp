@@ -6,10 +6,17 @@
 #include "engine/StrictEncoder.h"
 #include "platform/Error.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
 namespace {
+
+// The pieces a file is read in. The decoded text of a piece takes at most twice its size;
+// the fast path's pieces are larger, to give each of its threads a part of its own.
+constexpr qint64 PieceBytes = 8 * 1024 * 1024;
+constexpr qint64 FastPieceBytes = 32 * 1024 * 1024;
 
 bool isGb18030FourByte(QByteArrayView bytes, qint64 at)
 {
@@ -20,48 +27,161 @@ bool isGb18030FourByte(QByteArrayView bytes, qint64 at)
         && b(3) <= 0x39;
 }
 
-// The bytes after the charset's mark, when they begin with it.
-QByteArrayView bodyOf(QByteArrayView bytes, const Charset& charset)
+// How much of bytes, which more bytes follow, ends with a whole character of charset. A
+// fault the cut meets is met again, at the same offset, in the piece after it.
+qsizetype characterCut(QByteArrayView bytes, const Charset& charset)
 {
-    return bytes.sliced(bytes.startsWith(charset.mark) ? charset.mark.size() : 0);
+    const auto at = [&](qsizetype i) { return quint8(bytes[i]); };
+    const qsizetype size = bytes.size();
+    switch (charset.sequences) {
+    case Charset::Utf8Sequences: {
+        qsizetype lead = size - 1;
+        while (lead > 0 && lead > size - 4 && (at(lead) & 0xC0) == 0x80)
+            --lead;
+        const quint8 b = at(lead);
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return lead + length > size ? lead : size;
+    }
+    case Charset::Utf16LeUnits:
+    case Charset::Utf16BeUnits: {
+        const qsizetype even = size & ~qsizetype(1);
+        const quint8 high = charset.sequences == Charset::Utf16LeUnits ? at(even - 1) : at(even - 2);
+        return high >= 0xD8 && high <= 0xDB ? even - 2 : even; // the first half of a pair waits
+    }
+    case Charset::GbSequences: {
+        // After the last byte below 0x30, which is a whole character; else after the last
+        // character a walk from the start finds whole.
+        for (qsizetype i = size - 1; i >= 0 && i >= size - 64 * 1024; --i) {
+            if (at(i) < 0x30)
+                return i + 1;
+        }
+        qsizetype i = 0;
+        while (i < size) {
+            const qsizetype length = at(i) < 0x81 ? 1 : i + 1 < size && at(i + 1) >= 0x30 && at(i + 1) <= 0x39 ? 4 : 2;
+            if (i + length > size)
+                break;
+            i += length;
+        }
+        return i;
+    }
+    case Charset::WholeOnly:
+        break;
+    }
+    return size;
 }
 
-// The decode of a file with the charset of its code, and for a charset with a wider one
-// whose first fault is a GB18030 four-byte sequence, a second one in the wider charset.
-// Each attempt hands its text to the piece function that startAttempt() answers for it.
-template <typename StartAttempt>
-void decodeFile(QByteArrayView bytes, EncodingCode code, const QString& path, StartAttempt&& startAttempt)
-{
-    const Charset& charset = EncodingOf(code).charset;
-    const QByteArrayView body = bodyOf(bytes, charset);
+// A fault of a decode, at its offset in the file.
+struct DecodeFault {
+    Error error;
+    bool gb18030; // the bytes there are a GB18030 four-byte sequence
+};
 
-    if (charset.reading == Charset::ReadThroughCp936Table && DecodeWithCp936Table(body, startAttempt()))
-        return;
-    std::optional<Error> fault = DecodeWithIcu(charset, body, startAttempt());
-    if (!fault)
-        return;
-    if (charset.wider && isGb18030FourByte(body, fault->offset())) {
-        fault = DecodeWithIcu(*charset.wider, body, startAttempt());
+// Reads source from offset to its end in pieces cut between characters, and hands each
+// piece's bytes to piece(body, bodyOffset, last, next): the mark is dropped when offset is
+// 0, bodyOffset is the body's offset in the file and next the offset of the bytes after it.
+// Stops when piece answers false.
+template <typename Piece>
+void readPieces(ByteSource& source, const Charset& charset, qint64 offset, qint64 pieceBytes, Piece&& piece)
+{
+    if (charset.sequences == Charset::WholeOnly)
+        pieceBytes = std::numeric_limits<qint64>::max();
+    source.seek(offset);
+    for (;;) {
+        const QByteArrayView bytes = source.read(pieceBytes);
+        const bool last = bytes.size() < pieceBytes;
+        const qsizetype skip = offset == 0 && bytes.startsWith(charset.mark) ? charset.mark.size() : 0;
+        const qsizetype cut = last ? bytes.size() : characterCut(bytes, charset);
+        const qint64 bodyOffset = offset + skip;
+        offset += cut;
+        if (!piece(bytes.sliced(skip, cut - skip), bodyOffset, last, offset) || last)
+            return;
+        source.seek(offset);
+    }
+}
+
+// readPieces, each piece decoded with charset and its text handed to piece(text, last,
+// next). The text of a piece that fails is not handed on: the fault is answered.
+template <typename Piece>
+std::optional<DecodeFault> decodePieces(ByteSource& source, const Charset& charset, qint64 offset, Piece&& piece)
+{
+    std::optional<DecodeFault> fault;
+    QString text;
+    const TextSink append = [&text](QStringView decoded) { text.append(decoded); };
+    readPieces(source, charset, offset, PieceBytes, [&](QByteArrayView body, qint64 bodyOffset, bool last, qint64 next) {
+        text.clear();
+        text.reserve(body.size()); // no charset here turns one byte into more than one unit
+        if (!(charset.reading == Charset::ReadThroughCp936Table && DecodeWithCp936Table(body, append))) {
+            text.clear();
+            if (std::optional<Error> error = DecodeWithIcu(charset, body, append)) {
+                const bool gb18030 = isGb18030FourByte(body, error->offset());
+                error->atOffset(bodyOffset + error->offset(), error->bytes());
+                fault = DecodeFault{*error, gb18030};
+                return false;
+            }
+        }
+        return piece(text, last, next);
+    });
+    return fault;
+}
+
+// Decodes all of source with the charset of code, and for a charset with a wider one whose
+// first fault is a GB18030 four-byte sequence, once more in the wider charset from the
+// start. Each attempt calls start(charset) first; piece as decodePieces'.
+template <typename Start, typename Piece>
+void decodeFile(ByteSource& source, EncodingCode code, const QString& path, Start&& start, Piece&& piece)
+{
+    const Charset* charset = &EncodingOf(code).charset;
+    for (;;) {
+        start(*charset);
+        std::optional<DecodeFault> fault = decodePieces(source, *charset, 0, piece);
         if (!fault)
             return;
+        if (charset->wider && fault->gb18030) {
+            charset = charset->wider;
+            continue;
+        }
+        Error error(Error::InvalidBytes, path);
+        throw error.inCharset(fault->error.charset()).atOffset(fault->error.offset(), fault->error.bytes());
     }
-    // The offset is the file's: the mark counts in it.
-    Error error(Error::InvalidBytes, path);
-    throw error.inCharset(fault->charset()).atOffset(fault->offset() + (bytes.size() - body.size()), fault->bytes());
 }
+
+class MemorySource final : public ByteSource
+{
+public:
+    explicit MemorySource(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
+    QByteArrayView read(qint64 size) override
+    {
+        const QByteArrayView bytes = m_bytes.sliced(m_offset, qMin(size, m_bytes.size() - m_offset));
+        m_offset += bytes.size();
+        return bytes;
+    }
+    void seek(qint64 offset) override { m_offset = offset; }
+
+private:
+    QByteArrayView m_bytes;
+    qint64 m_offset = 0;
+};
 
 } // namespace
 
 QString DecodeText(QByteArrayView bytes, EncodingCode code, const QString& path)
 {
+    MemorySource source(bytes);
     QString text;
-    decodeFile(bytes, code, path, [&text, &bytes]() -> TextSink {
-        // No charset here turns one byte into more than one UTF-16 unit. The reserved room
-        // that is never written stays out of memory.
-        text.clear();
-        text.reserve(bytes.size());
-        return [&text](QStringView piece) { text.append(piece); };
-    });
+    decodeFile(
+        source, code, path,
+        [&](const Charset&) {
+            // The reserved room that is never written stays out of memory.
+            text.clear();
+            text.reserve(bytes.size());
+        },
+        [&text](const QString& piece, bool, qint64) {
+            text.append(piece);
+            return true;
+        });
     text.squeeze();
     return text;
 }
@@ -72,26 +192,75 @@ void EncodeText(const QString& text, EncodingCode target, const QString& path, c
     encoder.finish(text);
 }
 
-void TranscodeText(QByteArrayView bytes, EncodingCode code, EncodingCode target, const QString& path,
-                   const ByteSink& sink, const std::function<void()>& restart)
+void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, const QString& path,
+                   const ByteSink& sink, const std::function<void()>& restart, TextFilter* filter)
 {
-    const Charset& source = EncodingOf(code).charset;
+    const Charset& sourceCharset = EncodingOf(code).charset;
     const Charset& targetCharset = EncodingOf(target).charset;
     std::unique_ptr<StrictEncoder> encoder;
     // Each attempt writes the output anew, mark first.
     const auto startOutput = [&] {
         if (encoder)
             restart();
+        // Lines are counted across pieces where the encoder can fail on a character.
         encoder = std::make_unique<StrictEncoder>(targetCharset, path, sink, targetCharset.writing == Charset::WriteThroughIcu);
     };
-    if (source.reading == Charset::ReadThroughCp936Table && targetCharset.writing == Charset::WriteUtf8) {
+    if (!filter && sourceCharset.reading == Charset::ReadThroughCp936Table && targetCharset.writing == Charset::WriteUtf8) {
         startOutput();
-        if (TranscodeCp936ToUtf8(bodyOf(bytes, source), sink))
+        bool whole = true;
+        readPieces(source, sourceCharset, 0, FastPieceBytes, [&](QByteArrayView body, qint64, bool, qint64) {
+            whole = TranscodeCp936ToUtf8(body, sink);
+            return whole;
+        });
+        if (whole)
             return;
     }
-    decodeFile(bytes, code, path, [&]() -> TextSink {
-        startOutput();
-        return [&encoder](QStringView piece) { encoder->feed(piece); };
-    });
+
+    const Charset* charset = nullptr;
+    QString pending; // decoded, not yet filtered
+    decodeFile(
+        source, code, path,
+        [&](const Charset& attempt) {
+            charset = &attempt;
+            startOutput();
+            pending.clear();
+            if (filter)
+                filter->start();
+        },
+        [&](const QString& text, bool last, qint64 next) {
+            if (!filter) {
+                encoder->feed(text);
+                return true;
+            }
+            pending += text;
+            const qsizetype cut = last ? pending.size() : filter->cut(pending);
+            if (cut == 0 && !last)
+                return true;
+            QString piece = pending.left(cut);
+            pending.remove(0, cut);
+            filter->filter(piece, last, [&](const std::function<bool(const QString&)>& found) {
+                // The rest: what is pending, then the file after this piece, read ahead
+                // and dropped; the reading goes back to next afterwards.
+                QString ahead = pending;
+                bool seen = false;
+                decodePieces(source, *charset, next, [&](const QString& more, bool end, qint64) {
+                    ahead += more;
+                    const qsizetype aheadCut = end ? ahead.size() : filter->cut(ahead);
+                    seen = found(ahead.left(aheadCut));
+                    ahead.remove(0, aheadCut);
+                    return !seen;
+                });
+                return seen;
+            });
+            encoder->feed(piece);
+            return true;
+        });
     encoder->finish();
+}
+
+void TranscodeText(QByteArrayView bytes, EncodingCode code, EncodingCode target, const QString& path,
+                   const ByteSink& sink, const std::function<void()>& restart)
+{
+    MemorySource source(bytes);
+    TranscodeText(source, code, target, path, sink, restart);
 }

@@ -20,9 +20,46 @@ QString DecodeText(QByteArrayView bytes, EncodingCode code, const QString& path)
 using ByteSink = std::function<void(const char* data, qint64 size)>;
 void EncodeText(const QString& text, EncodingCode target, const QString& path, const ByteSink& sink);
 
-// DecodeText then EncodeText without ever holding the whole text: the text goes to sink in
-// the target's charset piece by piece as it is decoded. Fails where either would, at the
-// first fault in the file. A GB2312 file that turns out to need GB18030 is read again from
-// its start: restart() is called, and sink then gets the whole output anew.
+// A file's bytes for the codec to read in pieces.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // The next bytes, size of them but at the end of the file; valid until the next call.
+    // Throws Error when reading fails.
+    virtual QByteArrayView read(qint64 size) = 0;
+    // Reading goes on from offset, the bytes before it read already (or 0).
+    virtual void seek(qint64 offset) = 0;
+};
+
+// Rewrites the text on its way from the decoder to the encoder, piece by piece.
+class TextFilter
+{
+public:
+    // Scans the text that follows the piece being filtered, in pieces cut as cut() cuts
+    // them, until found(piece) answers true; answers whether it did.
+    using LookAhead = std::function<bool(const std::function<bool(const QString& piece)>& found)>;
+
+    virtual ~TextFilter() = default;
+    // Called before the text's first piece, each time the text is read from its start.
+    virtual void start() = 0;
+    // How much of text (the text not yet filtered) may be filtered as one piece: nothing
+    // the filter rewrites may straddle two pieces. More than a few megabytes are never kept
+    // back.
+    virtual qsizetype cut(QStringView text) const = 0;
+    // Rewrites piece in place; last: no text follows it.
+    virtual void filter(QString& piece, bool last, const LookAhead& rest) = 0;
+};
+
+// DecodeText then EncodeText without ever holding the whole text or the whole file: the
+// file is read from source in pieces of a few megabytes, cut between characters, and the
+// text goes to sink in the target's charset as it is decoded, through filter when one is
+// given. Fails where either would, at the first fault in the file. A GB2312 file that turns
+// out to need GB18030 is read again from its start: restart() is called, and sink then gets
+// the whole output anew.
+void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, const QString& path,
+                   const ByteSink& sink, const std::function<void()>& restart, TextFilter* filter = nullptr);
+
+// TranscodeText over bytes in memory, with no filter.
 void TranscodeText(QByteArrayView bytes, EncodingCode code, EncodingCode target, const QString& path,
                    const ByteSink& sink, const std::function<void()>& restart);

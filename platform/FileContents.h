@@ -1,4 +1,4 @@
-// Reading a whole file for a rewrite, and replacing it safely: the new bytes go to a
+// Reading a file for a rewrite, in pieces, and replacing it safely: the new bytes go to a
 // temporary file beside the original, reach the disk, and take its place in one rename,
 // only if the original is still the file that was read.
 #pragma once
@@ -30,15 +30,34 @@ struct FileSnapshot {
     QString path;     // as the caller named it
     QString realPath; // the file read and replaced: path, or where it leads if it is a link
     FileIdentity identity;
-    QByteArray bytes;
     // The file as read, held open (and leased where the system lets it) until it is
     // replaced or the last copy of the snapshot is dropped.
     std::shared_ptr<const ReadLease> original;
 };
 
-// Reads the whole file the path names (through symbolic links). Throws on failure, and
-// when another program has the file open for writing.
-FileSnapshot ReadWholeFile(const QString& path);
+// The file the path names (through symbolic links) opened for a rewrite and read in pieces
+// from its start, so that no file is ever held whole.
+class FileReader
+{
+public:
+    // Throws when it cannot be opened, for anything but a regular file, and when another
+    // program has the file open for writing.
+    explicit FileReader(const QString& path);
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    const FileSnapshot& snapshot() const { return m_snapshot; }
+    // Reads up to size bytes to data and answers how many: fewer only at the end of the
+    // file. Throws on failure.
+    qint64 read(char* data, qint64 size);
+    // Reading goes on at offset.
+    void seek(qint64 offset);
+
+private:
+    FileSnapshot m_snapshot; // its lease holds the file open
+    int m_fd = -1;
+};
+
 
 // Opens the regular file the path names (through symbolic links) for reading into file.
 // Throws when it cannot, and for anything but a regular file, which is never waited for.

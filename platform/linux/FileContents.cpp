@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,19 +55,6 @@ constexpr int MaxLinksFollowed = 40;
 // While a large file is written, its writeback is started every this many bytes, so that
 // the disk works while the rest is converted instead of all at the flush.
 constexpr qint64 WritebackStep = 8 * 1024 * 1024;
-
-// Asks for the memory of a large buffer in one go: taking it a page fault at a time costs
-// more than the read itself on some machines (virtual ones most). Only a hint.
-void prefault(QByteArray& bytes)
-{
-    constexpr qsizetype Large = 1024 * 1024;
-    if (bytes.size() < Large)
-        return;
-    const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr begin = (quintptr(bytes.data()) + page - 1) & ~(page - 1);
-    const quintptr end = (quintptr(bytes.data()) + quintptr(bytes.size())) & ~(page - 1);
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-}
 
 // The path of what native leads to when its last name is a symbolic link, as the kernel
 // follows it: a relative link from the link's folder, until the last name is no link.
@@ -121,54 +107,56 @@ void OpenRegularFile(QFile& file, const QString& path)
     }
 }
 
-FileSnapshot ReadWholeFile(const QString& path)
+FileReader::FileReader(const QString& path)
 {
-    FileSnapshot snapshot;
-    snapshot.path = path;
+    m_snapshot.path = path;
     // Only a link as the last part of the path must be resolved, for the rename to
     // replace the file it points to and not the link; folders on the way may be links.
     // A path that turns into a link after the look is refused (O_NOFOLLOW).
     const QByteArray target = lastLinkFollowed(NativePath(path), path);
-    snapshot.realPath = PathFromNative(target);
+    m_snapshot.realPath = PathFromNative(target);
 
     // O_NONBLOCK: should the path have become a FIFO since it was classified, opening it
     // must not wait for a writer. It changes nothing for a regular file.
     const ReachedPath reached(target);
     if (reached.error() != 0)
         throw Error(Error::CannotOpen, path, reached.error());
-    const int fd = Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0)
+    m_fd = Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (m_fd < 0)
         throw Error(Error::CannotOpen, path, errno);
-    ReadLease lease(fd);
+    ReadLease lease(m_fd); // which closes it
     struct stat st {};
-    if (Calls().fstat(fd, &st) != 0)
+    if (Calls().fstat(m_fd, &st) != 0)
         throw Error(Error::CannotRead, path, errno);
     if (!S_ISREG(st.st_mode))
         throw Error(Error::NotRegularFile, path);
-    snapshot.identity = identityOf(st);
+    m_snapshot.identity = identityOf(st);
     // Before the read: a program that opens the file for writing from here on is seen.
     lease.take(path);
+    m_snapshot.original = std::make_shared<const ReadLease>(std::move(lease));
+}
 
-    QByteArray& bytes = snapshot.bytes;
-    bytes.resize(qsizetype(st.st_size) + 1); // one spare byte shows a file that grew
-    prefault(bytes);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = Calls().read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+qint64 FileReader::read(char* data, qint64 size)
+{
+    qint64 filled = 0;
+    while (filled < size) {
+        const ssize_t got = Calls().read(m_fd, data + filled, size_t(size - filled));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error(Error::CannotRead, path, errno);
+            throw Error(Error::CannotRead, m_snapshot.path, errno);
         }
         if (got == 0)
             break;
         filled += got;
     }
-    bytes.truncate(filled);
-    snapshot.original = std::make_shared<const ReadLease>(std::move(lease));
-    return snapshot;
+    return filled;
+}
+
+void FileReader::seek(qint64 offset)
+{
+    if (Calls().lseek(m_fd, off_t(offset), SEEK_SET) != off_t(offset))
+        throw Error(Error::CannotRead, m_snapshot.path, errno);
 }
 
 void CheckReplaceable(const FileSnapshot& original)

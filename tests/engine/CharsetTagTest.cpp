@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString Utf8Tag = QStringLiteral("<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />");
@@ -15,11 +17,48 @@ struct Case {
     QString expected;
 };
 
+// The text through CharsetTagFilter as the codec hands it on: it arrives step characters
+// at a time, and each piece the filter's cut allows is filtered, with the rest of the text
+// to look ahead in.
+QString rewrittenInPieces(const QString& text, EncodingCode target, qsizetype step)
+{
+    CharsetTagFilter filter(target);
+    filter.start();
+    QString written;
+    QString pending;
+    for (qsizetype fed = 0; fed < text.size();) {
+        pending += QStringView(text).sliced(fed, qMin(step, text.size() - fed));
+        fed += step;
+        const bool last = fed >= text.size();
+        const qsizetype cut = last ? pending.size() : filter.cut(pending);
+        if (cut == 0 && !last)
+            continue;
+        QString piece = pending.left(cut);
+        pending.remove(0, cut);
+        filter.filter(piece, last, [&](const std::function<bool(const QString&)>& found) {
+            QString ahead = pending;
+            for (qsizetype more = fed; more < text.size(); more += step) {
+                ahead += QStringView(text).sliced(more, qMin(step, text.size() - more));
+                const qsizetype aheadCut = more + step >= text.size() ? ahead.size() : filter.cut(ahead);
+                if (found(ahead.left(aheadCut)))
+                    return true;
+                ahead.remove(0, aheadCut);
+            }
+            return !ahead.isEmpty() && found(ahead);
+        });
+        written += piece;
+    }
+    return written;
+}
+
+// Each text rewritten whole, and in pieces of a few sizes, which must change nothing.
 void expectRewrites(std::initializer_list<Case> cases)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(RewriteCharsetTag(c.text, c.target), c.expected);
+        for (const qsizetype step : {1, 5, 16, 100})
+            EXPECT_EQ(rewrittenInPieces(c.text, c.target, step), c.expected) << step;
     }
 }
 

@@ -221,3 +221,40 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
         }
     }
 }
+
+// Files of more than one piece (8 MiB) are read in pieces cut between characters: the cut
+// once had to be right for every charset, inside two-, three- and four-byte sequences and
+// surrogate pairs, in GB2312 text with no ASCII byte to cut after, and in a file read again
+// as GB18030. The text of a piece goes to the encoder as it is decoded.
+TEST(TextCodec, LargeFilesAreReadInPiecesCutBetweenCharacters)
+{
+    const qsizetype large = 9 * 1024 * 1024;
+    const struct {
+        const char* what;
+        EncodingCode code;
+        QByteArray head; // decoded alone, then unit over and over
+        QByteArray unit;
+    } cases[] = {
+        {"UTF-8", Utf8, "ab", "\xE4\xB8\xAD\xF0\x9F\x98\x80x"},
+        {"UTF-16LE", Utf16Le, bytes("\xFF\xFE" "a\x00"), bytes("\x3D\xD8\x00\xDE\x2D\x4E")},
+        {"UTF-16BE", Utf16Be, bytes("\xFE\xFF\x00" "a"), bytes("\xD8\x3D\xDE\x00\x4E\x2D")},
+        {"GB2312 without an ASCII byte", Gb2312, "a", "\xD6\xD0\xCE\xC4\xB0\xA1"},
+        {"GB2312 read again as GB18030", Gb2312, "a", "\x95\x32\x82\x36\xD6\xD0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype count = large / c.unit.size();
+        // Small enough to be decoded in one piece.
+        const QString text = DecodeText(c.head, c.code, Path) + DecodeText(c.unit, c.code, Path).repeated(count);
+        for (const EncodingCode target : {Utf8, Utf16Le}) {
+            QByteArray written;
+            TranscodeText(
+                c.head + c.unit.repeated(count), c.code, target, Path,
+                [&written](const char* data, qint64 size) { written.append(data, size); }, [&written] { written.clear(); });
+            EXPECT_TRUE(written == encode(text, target)) << int(target);
+        }
+    }
+    const std::optional<Error> late = decodeFailure(QByteArray(large, 'a') + "\xE4\xB8\xFF", Utf8);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->offset(), large);
+}

@@ -30,22 +30,30 @@ mode_t modeOf(const QString& path)
 
 void replace(const QString& path, const QByteArray& bytes)
 {
-    FileReplacement replacement(ReadWholeFile(path));
+    FileReplacement replacement(FileReader(path).snapshot());
     replacement.write(bytes.constData(), bytes.size());
     replacement.commit();
 }
 
 } // namespace
 
-TEST(FileContents, ReadsTheWholeFile)
+TEST(FileContents, ReadsTheFileInPieces)
 {
     TempTree tree;
-    const QByteArray big(300 * 1024, 'x');
-    const FileSnapshot snapshot = ReadWholeFile(tree.write(QStringLiteral("a"), big));
-    EXPECT_EQ(snapshot.bytes, big);
-    EXPECT_EQ(snapshot.identity.size, big.size());
-    EXPECT_THROW(ReadWholeFile(tree.path(QStringLiteral("missing"))), Error);
-    EXPECT_THROW(ReadWholeFile(tree.makeFolder(QStringLiteral("folder"))), Error);
+    QByteArray big;
+    for (int i = 0; i < 30000; ++i)
+        big += QByteArray::number(i).rightJustified(10, ' ');
+    FileReader reader(tree.write(QStringLiteral("a"), big));
+    EXPECT_EQ(reader.snapshot().identity.size, big.size());
+    QByteArray piece(200 * 1024, Qt::Uninitialized);
+    EXPECT_EQ(reader.read(piece.data(), piece.size()), piece.size());
+    EXPECT_EQ(piece, big.left(piece.size()));
+    reader.seek(5);
+    EXPECT_EQ(reader.read(piece.data(), piece.size()), piece.size());
+    EXPECT_EQ(piece, big.mid(5, piece.size()));
+    EXPECT_EQ(reader.read(piece.data(), piece.size()), big.size() - 5 - piece.size());
+    EXPECT_THROW(FileReader(tree.path(QStringLiteral("missing"))), Error);
+    EXPECT_THROW(FileReader(tree.makeFolder(QStringLiteral("folder"))), Error);
 }
 
 // A FIFO has no writer here: opening it the ordinary way would wait for ever, as the
@@ -94,7 +102,7 @@ TEST(FileContents, NothingLeftWithoutCommit)
     TempTree tree;
     const QString path = tree.write(QStringLiteral("a.txt"), "old");
     {
-        FileReplacement replacement(ReadWholeFile(path));
+        FileReplacement replacement(FileReader(path).snapshot());
         replacement.write("partial", 7);
         replacement.flush();
     }
@@ -106,7 +114,7 @@ TEST(FileContents, FileChangedSinceReadIsNotReplaced)
 {
     TempTree tree;
     const QString path = tree.write(QStringLiteral("a.txt"), "old");
-    FileReplacement replacement(ReadWholeFile(path));
+    FileReplacement replacement(FileReader(path).snapshot());
     replacement.write("new", 3);
     tree.write(QStringLiteral("a.txt"), "changed by another program");
     EXPECT_THROW(replacement.commit(), Error);
@@ -119,7 +127,7 @@ TEST(FileContents, FileWithOtherHardLinksIsRefused)
     TempTree tree;
     const QString path = tree.write(QStringLiteral("a.txt"), "old");
     link(native(path).constData(), native(tree.path(QStringLiteral("b.txt"))).constData());
-    EXPECT_THROW(FileReplacement{ReadWholeFile(path)}, Error);
+    EXPECT_THROW(FileReplacement{FileReader(path).snapshot()}, Error);
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "old");
     EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
 }
