@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Converts files past the 32-bit lengths of ICU's calls, and measures time and peak memory
 # against iconv in the same run:
-#   a UTF-16 file of --utf16 GiB (default 3), written by ombrel-convert from a seeded GBK
+#   a UTF-16 file of --utf16 GiB (default 3), written by ombrel-cli from a seeded GBK
 #   text and repeated to that size, converted to UTF-8;
 #   a GBK web page of --page MB (default 1200) with its charset tag near the top, converted
 #   to UTF-8 with the tag option (iconv converts the same bytes without a tag rewrite).
 # Each run converts a fresh copy; the tools take turns, and the median of --runs runs
-# (default 3) is printed, with the peak RSS of `ombrel-convert` over a tiny file (the
+# (default 3) is printed, with the peak RSS of `ombrel-cli` over a tiny file (the
 # program's own) beside it.
 #   bench/large-bench.sh [--utf16 GiB] [--page MB] [--runs R] [--work DIR] [--build DIR]
 set -euo pipefail
@@ -27,9 +27,9 @@ while [ $# -gt 0 ]; do
     esac
     shift 2
 done
-CONVERT=$BUILD/bench/ombrel-convert
+CONVERT="$BUILD/cli/ombrel-cli convert"
 [ -x /usr/bin/time ] || apt-get install -y time >/dev/null
-cmake --build "$BUILD" --target ombrel-convert ombrel-corpus >/dev/null
+cmake --build "$BUILD" --target ombrel-cli ombrel-corpus >/dev/null
 
 mkdir -p "$WORK"
 SOURCE=$WORK/source
@@ -43,7 +43,7 @@ if [ ! -f "$SOURCE/page.htm" ]; then
     } >"$SOURCE/page.htm"
     # The UTF-16 file as the program writes it, its text then repeated to the size.
     cp "$SOURCE/large/big.txt" "$SOURCE/one.txt"
-    "$CONVERT" --target utf16 "$SOURCE/one.txt" >/dev/null
+    $CONVERT --to utf16 "$SOURCE/one.txt" >/dev/null
     wanted=$((UTF16_GIB * 1024 * 1024 * 1024))
     cp "$SOURCE/one.txt" "$SOURCE/utf16.txt"
     while [ "$(stat -c %s "$SOURCE/utf16.txt")" -lt "$wanted" ]; do
@@ -53,7 +53,7 @@ if [ ! -f "$SOURCE/page.htm" ]; then
     rm -f "$SOURCE/one.txt" "$SOURCE/large/big.txt"
 fi
 printf 'x\xD6\xD0\r\n' >"$WORK/tiny.txt"
-OWN=$( { /usr/bin/time -f '%M' "$CONVERT" --target utf8 "$WORK/tiny.txt" >/dev/null; } 2>&1 | tail -1)
+OWN=$( { /usr/bin/time -f '%M' $CONVERT --to utf8 "$WORK/tiny.txt" >/dev/null; } 2>&1 | tail -1)
 
 RESULTS=$WORK/results
 : >"$RESULTS"
@@ -65,7 +65,7 @@ measure() {
     sync
     local out
     case $tool in
-    ombrel) out=$( { /usr/bin/time -f '%e %M' "$CONVERT" --target utf8 $4 "$copy" >/dev/null; } 2>&1 | tail -1) ;;
+    ombrel) out=$( { /usr/bin/time -f '%e %M' $CONVERT --to utf8 $4 "$copy" >/dev/null; } 2>&1 | tail -1) ;;
     iconv) out=$( { /usr/bin/time -f '%e %M' bash -c "iconv -f $5 -t UTF-8 '$copy' >'$copy.new' && mv '$copy.new' '$copy'"; } 2>&1 | tail -1) ;;
     esac
     echo "$name $tool $out" >>"$RESULTS"
@@ -87,7 +87,7 @@ for line in open(results):
     rows.setdefault((name, tool), []).append((float(seconds), int(peak)))
 sizes = {"utf16": os.path.getsize(os.path.join(source, "utf16.txt")), "page": os.path.getsize(os.path.join(source, "page.htm"))}
 titles = {"utf16": "UTF-16LE to UTF-8, %.2f GiB" % (sizes["utf16"] / 2**30), "page": "GBK page to UTF-8 with the tag, %.0f MB" % (sizes["page"] / 1e6)}
-print("ombrel-convert's own peak over a tiny file: %d MB" % (own // 1024))
+print("ombrel-cli's own peak over a tiny file: %d MB" % (own // 1024))
 for name in ("utf16", "page"):
     print("\n| %s | s | MB/s | peak MB | above its own, MB |" % titles[name])
     print("|---|---:|---:|---:|---:|")
