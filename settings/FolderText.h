@@ -9,5 +9,7 @@
 // folder that holds one) comes back empty, and so does one that cannot be listed at all.
 QString RestoreFolderText();
 
-// Stores text as it stands, the empty text included.
+// Stores text as it stands, the empty text included. A text whose names are not all UTF-8
+// is stored as the user is shown it (ShownPath), with its bytes beside it under
+// "Path"/"PathBytes", from which RestoreFolderText takes it back exactly.
 void StoreFolderText(const QString& text);
