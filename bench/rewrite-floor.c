@@ -1,44 +1,89 @@
-/* Benchmark floor: what any safe in-place rewrite costs at least. Reads each listed file
- * and writes the same bytes back through a temporary file in its folder and a rename,
- * without converting anything.
+/* Benchmark floor: what a safe in-place rewrite costs at least, with each way of getting
+ * the new bytes to the disk. Reads each listed file and writes the same bytes back through
+ * a temporary file in its folder and a rename, without converting anything.
  *
- *   rewrite-floor [--durable] LIST
+ *   rewrite-floor [--flush none|end|file|batch|syncfs|uring] [--writeback] [--batch N]
+ *                 [--threads T] [--close-later] LIST
  *
- * LIST holds one path a line. --durable flushes each temporary file with fdatasync before
- * its rename: the floor for a rewrite that never puts bytes in place before they are on
- * disk. Exits 1 when any file failed. */
+ * LIST holds one path a line. --flush says when the new bytes are flushed:
+ *   none    never (the default): the floor of any rewrite;
+ *   end     never before a rename, one syncfs after the last: durable at the end only, a
+ *           crash before it may leave renamed files whose bytes are not on the disk;
+ *   file    fdatasync of each temporary file before its rename;
+ *   batch   batches of N files (default 256): all written, then each flushed with
+ *           fdatasync, then all renamed in list order;
+ *   syncfs  batches, one syncfs of the file system per batch instead of the fdatasyncs;
+ *   uring   batches, the fdatasyncs submitted together through io_uring, when the program
+ *           was built with liburing.
+ * Every mode but none and end syncs each folder once after the last rename, as Ombrel does.
+ * --writeback starts each temporary file's writeback (sync_file_range) as soon as it is
+ * written, so that the disk works while the rest of the batch is written. --threads T has
+ * T threads read and write the temporary files, up to two batches ahead of the thread that
+ * flushes and renames (with --flush file, the threads flush too); without it one thread
+ * does everything in turn. --close-later keeps each original open until after its rename and
+ * leaves closing it to a thread of its own: the last close, not the rename, then frees the
+ * replaced file's blocks (and waits for their discard, on a file system mounted with it).
+ * Exits 1 when any file failed. */
 #define _GNU_SOURCE
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef HAVE_LIBURING
+#include <liburing.h>
+#endif
 
-static int rewrite(const char *path, int durable)
+enum Flush { None, End, File, Batch, Syncfs, Uring };
+
+static enum Flush flush = None;
+static int writeback = 0;
+static int closeLater = 0;
+static size_t batchFiles = 256;
+
+struct Item {
+    char *path;
+    char temporary[4096];
+    int fd; /* the temporary file, open until its batch is flushed; -1 when it failed */
+    int original; /* with --close-later, the original, open until after the rename */
+    int ready;
+};
+
+static struct Item *items;
+static size_t itemCount;
+static int failed;
+
+/* Reads path and writes its bytes to a new temporary file beside it. */
+static void prepare(struct Item *item)
 {
-    int in = open(path, O_RDONLY | O_CLOEXEC);
+    item->fd = -1;
+    item->original = -1;
+    int in = open(item->path, O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return -1;
+        return;
     struct stat st;
     if (fstat(in, &st) != 0) {
         close(in);
-        return -1;
+        return;
     }
     char *bytes = malloc((size_t)st.st_size + 1);
     size_t filled = 0;
     ssize_t got;
     while (bytes && (got = read(in, bytes + filled, (size_t)st.st_size + 1 - filled)) > 0)
         filled += (size_t)got;
-    close(in);
+    if (closeLater)
+        item->original = in;
+    else
+        close(in);
     if (!bytes)
-        return -1;
+        return;
 
-    char temporary[4096];
-    const char *slash = strrchr(path, '/');
-    const int folderLength = slash ? (int)(slash - path) : 1;
-    snprintf(temporary, sizeof temporary, "%.*s/.floor-XXXXXX", folderLength, slash ? path : ".");
-    int out = mkostemp(temporary, O_CLOEXEC);
+    const char *slash = strrchr(item->path, '/');
+    const int folderLength = slash ? (int)(slash - item->path) : 1;
+    snprintf(item->temporary, sizeof item->temporary, "%.*s/.floor-XXXXXX", folderLength, slash ? item->path : ".");
+    int out = mkostemp(item->temporary, O_CLOEXEC);
     int ok = out >= 0;
     for (size_t done = 0; ok && done < filled;) {
         const ssize_t n = write(out, bytes + done, filled - done);
@@ -46,38 +91,300 @@ static int rewrite(const char *path, int durable)
         done += ok ? (size_t)n : 0;
     }
     free(bytes);
-    if (ok && durable)
+    if (ok && writeback)
+        sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (ok && flush == File)
         ok = fdatasync(out) == 0;
-    if (out >= 0)
-        ok = close(out) == 0 && ok;
-    if (ok)
-        ok = rename(temporary, path) == 0;
-    if (!ok && out >= 0)
-        unlink(temporary);
-    return ok ? 0 : -1;
+    if (!ok && out >= 0) {
+        close(out);
+        unlink(item->temporary);
+        out = -1;
+    }
+    item->fd = out;
+}
+
+static void fail(struct Item *item)
+{
+    perror(item->path);
+    failed = 1;
+    if (item->fd >= 0) {
+        close(item->fd);
+        unlink(item->temporary);
+        item->fd = -1;
+    }
+}
+
+/* Flushes the batch's temporary files as the mode says; a file that fails is dropped. */
+static void flushBatch(struct Item *first, size_t count)
+{
+    if (flush == Batch) {
+        for (size_t i = 0; i < count; ++i)
+            if (first[i].fd >= 0 && fdatasync(first[i].fd) != 0)
+                fail(&first[i]);
+    } else if (flush == Syncfs) {
+        int fd = -1;
+        for (size_t i = 0; i < count && fd < 0; ++i)
+            fd = first[i].fd;
+        if (fd >= 0 && syncfs(fd) != 0)
+            for (size_t i = 0; i < count; ++i)
+                if (first[i].fd >= 0)
+                    fail(&first[i]);
+    }
+#ifdef HAVE_LIBURING
+    else if (flush == Uring) {
+        struct io_uring ring;
+        if (io_uring_queue_init((unsigned)count, &ring, 0) != 0) {
+            perror("io_uring_queue_init");
+            exit(2);
+        }
+        unsigned submitted = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (first[i].fd < 0)
+                continue;
+            struct io_uring_sqe *sqe = io_uring_get_sqe(&ring);
+            io_uring_prep_fsync(sqe, first[i].fd, IORING_FSYNC_DATASYNC);
+            io_uring_sqe_set_data64(sqe, i);
+            ++submitted;
+        }
+        io_uring_submit(&ring);
+        for (unsigned done = 0; done < submitted; ++done) {
+            struct io_uring_cqe *cqe;
+            if (io_uring_wait_cqe(&ring, &cqe) != 0) {
+                perror("io_uring_wait_cqe");
+                exit(2);
+            }
+            if (cqe->res < 0)
+                fail(&first[io_uring_cqe_get_data64(cqe)]);
+            io_uring_cqe_seen(&ring, cqe);
+        }
+        io_uring_queue_exit(&ring);
+    }
+#endif
+}
+
+/* The closer thread's queue of originals to close, and its end. */
+static pthread_mutex_t closerLock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t closerChanged = PTHREAD_COND_INITIALIZER;
+static int *toClose;
+static size_t toCloseCount, toCloseCapacity;
+static int closerEnds;
+
+static void closeLaterOn(int fd)
+{
+    pthread_mutex_lock(&closerLock);
+    if (toCloseCount == toCloseCapacity) {
+        toCloseCapacity = toCloseCapacity ? 2 * toCloseCapacity : 1024;
+        toClose = realloc(toClose, toCloseCapacity * sizeof *toClose);
+    }
+    toClose[toCloseCount++] = fd;
+    pthread_cond_signal(&closerChanged);
+    pthread_mutex_unlock(&closerLock);
+}
+
+static void *closer(void *unused)
+{
+    (void)unused;
+    pthread_mutex_lock(&closerLock);
+    for (;;) {
+        while (toCloseCount == 0 && !closerEnds)
+            pthread_cond_wait(&closerChanged, &closerLock);
+        if (toCloseCount == 0)
+            break;
+        const int fd = toClose[--toCloseCount];
+        pthread_mutex_unlock(&closerLock);
+        close(fd);
+        pthread_mutex_lock(&closerLock);
+    }
+    pthread_mutex_unlock(&closerLock);
+    return NULL;
+}
+
+static void renameBatch(struct Item *first, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        struct Item *item = &first[i];
+        if (item->fd < 0) {
+            perror(item->path);
+            failed = 1;
+        } else if (close(item->fd) != 0 || rename(item->temporary, item->path) != 0) {
+            perror(item->path);
+            unlink(item->temporary);
+            failed = 1;
+        }
+        item->fd = -1;
+        if (item->original >= 0)
+            closeLaterOn(item->original);
+        item->original = -1;
+    }
+}
+
+/* The threads that prepare files ahead: each takes the next file not taken, but never one
+ * more than two batches past the batch being flushed. */
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t changed = PTHREAD_COND_INITIALIZER;
+static size_t nextToTake;
+static size_t allowedBelow;
+
+static void *worker(void *unused)
+{
+    (void)unused;
+    for (;;) {
+        pthread_mutex_lock(&lock);
+        while (nextToTake < itemCount && nextToTake >= allowedBelow)
+            pthread_cond_wait(&changed, &lock);
+        if (nextToTake >= itemCount) {
+            pthread_mutex_unlock(&lock);
+            return NULL;
+        }
+        struct Item *item = &items[nextToTake++];
+        pthread_mutex_unlock(&lock);
+        prepare(item);
+        pthread_mutex_lock(&lock);
+        item->ready = 1;
+        pthread_cond_broadcast(&changed);
+        pthread_mutex_unlock(&lock);
+    }
+}
+
+static int sameFolder(const char *a, const char *b)
+{
+    const char *sa = strrchr(a, '/'), *sb = strrchr(b, '/');
+    const size_t la = sa ? (size_t)(sa - a) : 0, lb = sb ? (size_t)(sb - b) : 0;
+    return la == lb && memcmp(a, b, la) == 0;
+}
+
+static void syncFolders(void)
+{
+    for (size_t i = 0; i < itemCount; ++i) {
+        if (i > 0 && sameFolder(items[i].path, items[i - 1].path))
+            continue;
+        char folder[4096];
+        const char *slash = strrchr(items[i].path, '/');
+        snprintf(folder, sizeof folder, "%.*s", slash ? (int)(slash - items[i].path) : 1, slash ? items[i].path : ".");
+        const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+    }
+}
+
+static int usage(void)
+{
+    fputs("usage: rewrite-floor [--flush none|end|file|batch|syncfs|uring] [--writeback] [--batch N] [--threads T] "
+          "[--close-later] LIST\n",
+          stderr);
+    return 2;
 }
 
 int main(int argc, char **argv)
 {
-    int durable = argc == 3 && strcmp(argv[1], "--durable") == 0;
-    if (argc != 2 + durable) {
-        fputs("usage: rewrite-floor [--durable] LIST\n", stderr);
-        return 2;
-    }
-    FILE *list = fopen(argv[argc - 1], "r");
-    if (!list) {
-        perror(argv[argc - 1]);
-        return 2;
-    }
-    char path[4096];
-    int failed = 0;
-    while (fgets(path, sizeof path, list)) {
-        path[strcspn(path, "\n")] = '\0';
-        if (path[0] && rewrite(path, durable) != 0) {
-            perror(path);
-            failed = 1;
+    int threads = 0;
+    const char *listName = NULL;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--flush") == 0 && i + 1 < argc) {
+            const char *name = argv[++i];
+            static const char *const names[] = {"none", "end", "file", "batch", "syncfs", "uring"};
+            int found = -1;
+            for (int n = 0; n < 6; ++n)
+                if (strcmp(name, names[n]) == 0)
+                    found = n;
+            if (found < 0)
+                return usage();
+            flush = (enum Flush)found;
+#ifndef HAVE_LIBURING
+            if (flush == Uring) {
+                fputs("rewrite-floor: built without liburing\n", stderr);
+                return 2;
+            }
+#endif
+        } else if (strcmp(argv[i], "--close-later") == 0) {
+            closeLater = 1;
+        } else if (strcmp(argv[i], "--writeback") == 0) {
+            writeback = 1;
+        } else if (strcmp(argv[i], "--batch") == 0 && i + 1 < argc) {
+            batchFiles = strtoul(argv[++i], NULL, 10);
+        } else if (strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            threads = atoi(argv[++i]);
+        } else if (argv[i][0] == '-' || listName) {
+            return usage();
+        } else {
+            listName = argv[i];
         }
     }
+    if (!listName || batchFiles == 0)
+        return usage();
+    /* Without batches, a batch is the whole list as far as preparing ahead goes. */
+    const int batched = flush == Batch || flush == Syncfs || flush == Uring;
+    if (!batched)
+        batchFiles = 256;
+
+    FILE *list = fopen(listName, "r");
+    if (!list) {
+        perror(listName);
+        return 2;
+    }
+    size_t capacity = 1024;
+    items = calloc(capacity, sizeof *items);
+    char path[4096];
+    while (fgets(path, sizeof path, list)) {
+        path[strcspn(path, "\n")] = '\0';
+        if (!path[0])
+            continue;
+        if (itemCount == capacity) {
+            capacity *= 2;
+            items = realloc(items, capacity * sizeof *items);
+            memset(items + itemCount, 0, (capacity - itemCount) * sizeof *items);
+        }
+        items[itemCount++].path = strdup(path);
+    }
     fclose(list);
+
+    pthread_t *pool = calloc((size_t)(threads > 0 ? threads : 1), sizeof *pool);
+    allowedBelow = 2 * batchFiles;
+    for (int t = 0; t < threads; ++t)
+        pthread_create(&pool[t], NULL, worker, NULL);
+    pthread_t closerThread;
+    if (closeLater)
+        pthread_create(&closerThread, NULL, closer, NULL);
+
+    for (size_t start = 0; start < itemCount; start += batchFiles) {
+        const size_t count = itemCount - start < batchFiles ? itemCount - start : batchFiles;
+        if (threads > 0) {
+            pthread_mutex_lock(&lock);
+            allowedBelow = start + 2 * batchFiles;
+            pthread_cond_broadcast(&changed);
+            for (size_t i = start; i < start + count; ++i)
+                while (!items[i].ready)
+                    pthread_cond_wait(&changed, &lock);
+            pthread_mutex_unlock(&lock);
+        } else {
+            for (size_t i = start; i < start + count; ++i)
+                prepare(&items[i]);
+        }
+        flushBatch(&items[start], count);
+        renameBatch(&items[start], count);
+    }
+    for (int t = 0; t < threads; ++t)
+        pthread_join(pool[t], NULL);
+    if (closeLater) {
+        pthread_mutex_lock(&closerLock);
+        closerEnds = 1;
+        pthread_cond_signal(&closerChanged);
+        pthread_mutex_unlock(&closerLock);
+        pthread_join(closerThread, NULL);
+    }
+
+    if (flush == End && itemCount > 0) {
+        const int fd = open(items[0].path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || syncfs(fd) != 0) {
+            perror("syncfs");
+            failed = 1;
+        }
+        if (fd >= 0)
+            close(fd);
+    } else if (flush != None) {
+        syncFolders();
+    }
     return failed;
 }
