@@ -6,10 +6,16 @@
 #include "platform/FileContents.h"
 #include "platform/OpenFileLimit.h"
 
+#include <QPair>
 #include <QSet>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,9 +60,160 @@ struct Entry {
     std::unique_ptr<FileReplacement> replacement;
 };
 
-bool sameFile(const FileIdentity& a, const FileIdentity& b)
+// Prepares the files of a list ahead of the run on worker threads, each file once it is
+// handed over, and gives them back in list order. Without threads, a file is prepared on
+// the caller's thread as it is handed over.
+class Preparer
 {
-    return a.device == b.device && a.inode == b.inode;
+public:
+    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, int threads)
+        : m_paths(paths)
+        , m_newCode(newCode)
+        , m_opMeta(opMeta)
+    {
+        for (int i = 0; i < threads; ++i) {
+            try {
+                m_workers.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break; // the threads there are do the work; with none, the caller does
+            }
+        }
+    }
+
+    // Ends the workers once their current file is prepared; the files handed over but not
+    // taken are dropped, their temporary files with them.
+    ~Preparer()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_ending = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+    }
+
+    Preparer(const Preparer&) = delete;
+    Preparer& operator=(const Preparer&) = delete;
+
+    bool threaded() const { return !m_workers.empty(); }
+    qsizetype handedOver() const { return m_handedOver; }
+
+    // Hands over the next file of the list.
+    void handOver()
+    {
+        const std::lock_guard lock(m_lock);
+        Slot& slot = m_slots.emplace_back();
+        slot.entry.position = m_handedOver++;
+        if (threaded()) {
+            m_changed.notify_one();
+        } else {
+            slot.entry.replacement = prepare(slot.entry.position, slot.entry.result);
+            slot.prepared = true;
+            ++m_nextToStart;
+        }
+    }
+
+    // The oldest file handed over and not taken yet, once it is prepared.
+    Entry take()
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return m_slots.front().prepared; });
+        Entry entry = std::move(m_slots.front().entry);
+        m_slots.pop_front();
+        --m_nextToStart;
+        return entry;
+    }
+
+    std::unique_ptr<FileReplacement> prepare(qsizetype position, StepResult& result) const
+    {
+        return prepareListedFile(m_paths.at(position), m_newCode, m_opMeta, result);
+    }
+
+private:
+    struct Slot {
+        Entry entry;
+        bool prepared = false;
+    };
+
+    void work()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_ending || m_nextToStart < qsizetype(m_slots.size()); });
+            if (m_ending)
+                return;
+            // A deque keeps its elements in place while others are added and taken at its
+            // ends, and only this thread touches this one until it is prepared.
+            Slot& slot = m_slots[m_nextToStart++];
+            lock.unlock();
+            slot.entry.replacement = prepare(slot.entry.position, slot.entry.result);
+            lock.lock();
+            slot.prepared = true;
+            m_changed.notify_all();
+        }
+    }
+
+    const QStringList& m_paths;
+    const EncodingCode m_newCode;
+    const bool m_opMeta;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Slot> m_slots; // handed over and not taken yet, in list order
+    qsizetype m_nextToStart = 0; // index in m_slots of the first no worker has begun
+    qsizetype m_handedOver = 0;
+    bool m_ending = false;
+    std::vector<std::thread> m_workers;
+};
+
+// Flushes the batch's new files, then replaces each file in list order. together: the
+// flushes go to the system at once (FileReplacement::flushTogether), else one by one.
+void commitBatch(const QStringList& paths, std::vector<Entry>& batch, QSet<QByteArray>& folders, bool together)
+{
+    // All flushes first: the first makes the disk's journal take in every file of the
+    // batch, and the renames then do not start a new round of it before each flush.
+    if (together) {
+        std::vector<FileReplacement*> replacements;
+        std::vector<Entry*> flushed;
+        for (Entry& entry : batch) {
+            if (entry.replacement) {
+                replacements.push_back(entry.replacement.get());
+                flushed.push_back(&entry);
+            }
+        }
+        const std::vector<std::optional<Error>> failures = FileReplacement::flushTogether(replacements);
+        for (size_t i = 0; i < flushed.size(); ++i) {
+            if (failures[i]) {
+                flushed[i]->result.kind = StepResult::Failed;
+                flushed[i]->result.reason = failures[i];
+                flushed[i]->replacement.reset();
+            }
+        }
+    } else {
+        for (Entry& entry : batch) {
+            if (entry.replacement)
+                reportingFailure(paths.at(entry.position), entry.result, [&] { entry.replacement->flush(); });
+            if (entry.result.kind == StepResult::Failed)
+                entry.replacement.reset();
+        }
+    }
+    for (Entry& entry : batch) {
+        if (!entry.replacement)
+            continue;
+        reportingFailure(paths.at(entry.position), entry.result, [&] {
+            entry.replacement->commitLeavingFolder();
+            folders.insert(entry.replacement->folder());
+        });
+        entry.replacement.reset();
+    }
+}
+
+// The threads that prepare files ahead of a run: each file's reading, classification and
+// conversion take the processor, and its writes the disk, while the run flushes and
+// renames the files before it.
+int preparingThreads()
+{
+    return qBound(1, int(std::thread::hardware_concurrency()) - 1, MostPreparingThreads);
 }
 
 } // namespace
@@ -93,6 +250,14 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
                         const std::function<bool()>& stopRequested)
 {
     const qsizetype batchFiles = BatchFiles();
+    // Threads pay off only past one batch; a shorter list is worked through on the
+    // caller's thread alone.
+    Preparer preparer(paths, newCode, opMeta, paths.size() > batchFiles ? preparingThreads() : 0);
+    // Files handed over ahead of the one taken: at most a batch, so that the run holds
+    // at most three batches of open files (this one, the batch being written and the one
+    // being committed).
+    const qsizetype ahead = preparer.threaded() ? batchFiles : 0;
+
     std::vector<Entry> batch;
     qsizetype waiting = 0; // entries of the batch with a replacement
     qint64 bytes = 0;
@@ -100,35 +265,44 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     // rename, which leaves the original, and the disk's journal takes the renames in
     // within seconds by itself.
     QSet<QByteArray> folders;
+    // Every file a replacement was made for in this run: a file prepared ahead that is
+    // one of them under another name (a symbolic link) may have been read before that
+    // one's rename, and is prepared again after it, as one file at a time would see it.
+    QSet<QPair<quint64, quint64>> replaced;
 
-    const auto finishBatch = [&] {
-        // All flushes first: the first makes the disk's journal take in every file of the
-        // batch, and the renames then do not start a new round of it before each flush.
-        for (Entry& entry : batch) {
-            if (entry.replacement)
-                reportingFailure(paths.at(entry.position), entry.result, [&] { entry.replacement->flush(); });
-            if (entry.result.kind == StepResult::Failed)
-                entry.replacement.reset();
-        }
-        for (Entry& entry : batch) {
-            if (!entry.replacement)
-                continue;
-            reportingFailure(paths.at(entry.position), entry.result, [&] {
-                entry.replacement->commitLeavingFolder();
-                folders.insert(entry.replacement->folder());
-            });
-            entry.replacement.reset();
-        }
-        for (const Entry& entry : batch)
+    // The batch committed on a thread of its own while the next is prepared: its done
+    // calls come when it is joined, still in list order and on the caller's thread.
+    std::vector<Entry> committing;
+    std::jthread committer;
+    const auto joinCommitted = [&] {
+        if (committer.joinable())
+            committer.join();
+        for (const Entry& entry : committing)
             done(entry.position, entry.result);
+        committing.clear();
+    };
+    const auto finishBatch = [&](bool wait) {
+        joinCommitted();
+        committing = std::move(batch);
         batch.clear();
         waiting = 0;
         bytes = 0;
+        if (!wait) {
+            try {
+                committer = std::jthread([&] { commitBatch(paths, committing, folders, true); });
+                return;
+            } catch (const std::system_error&) {
+            }
+        }
+        commitBatch(paths, committing, folders, preparer.threaded());
+        joinCommitted();
     };
 
     // A stop leaves the files whose new bytes are not on the disk yet as they were: their
-    // flush is the slow part of a batch, and waiting for it would delay the stop.
+    // flush is the slow part of a batch, and waiting for it would delay the stop. A batch
+    // already being committed is let finish; the files prepared ahead are dropped.
     const auto dropBatch = [&] {
+        joinCommitted();
         for (const Entry& entry : batch) {
             if (!entry.replacement)
                 done(entry.position, entry.result);
@@ -143,33 +317,32 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             stopped = true;
             break;
         }
-        if (starting)
-            starting(position);
-        const QString& path = paths.at(position);
-        StepResult result;
-        std::unique_ptr<FileReplacement> replacement = prepareListedFile(path, newCode, opMeta, result);
-        // The same file under another name (a symbolic link) must see the first
-        // conversion done, as it would one file at a time.
-        if (replacement) {
-            for (const Entry& entry : batch) {
-                if (entry.replacement && sameFile(entry.replacement->original(), replacement->original())) {
-                    replacement.reset();
-                    finishBatch();
-                    replacement = prepareListedFile(path, newCode, opMeta, result);
-                    break;
-                }
+        while (preparer.handedOver() < paths.size() && preparer.handedOver() <= position + ahead) {
+            if (starting)
+                starting(preparer.handedOver());
+            preparer.handOver();
+        }
+        Entry entry = preparer.take();
+        if (entry.replacement) {
+            const FileIdentity& original = entry.replacement->original();
+            if (replaced.contains({original.device, original.inode})) {
+                entry.replacement.reset();
+                finishBatch(true);
+                entry.replacement = preparer.prepare(position, entry.result);
             }
         }
-        if (replacement) {
+        if (entry.replacement) {
+            const FileIdentity& original = entry.replacement->original();
+            replaced.insert({original.device, original.inode});
             ++waiting;
-            bytes += replacement->original().size;
+            bytes += original.size;
         }
-        batch.push_back({position, std::move(result), std::move(replacement)});
+        batch.push_back(std::move(entry));
         if (waiting >= batchFiles || bytes >= BatchBytes)
-            finishBatch();
+            finishBatch(!preparer.threaded());
     }
     if (!stopped)
-        finishBatch();
+        finishBatch(true);
     for (const QByteArray& folder : folders)
         SyncFolder(folder);
     return !stopped;

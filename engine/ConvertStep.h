@@ -37,6 +37,7 @@ StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opM
 qsizetype BatchFiles();
 constexpr qsizetype MostBatchFiles = 256;
 constexpr qint64 BatchBytes = 64 * 1024 * 1024;
+constexpr int MostPreparingThreads = 4;
 
 // ConvertListedFile for each path in turn, with the flushes to disk shared: the new bytes
 // of up to BatchFiles() files (or BatchBytes) are written to their temporary files first, go

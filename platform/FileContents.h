@@ -3,11 +3,15 @@
 // only if the original is still the file that was read.
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ReachedPath;
 class ReadLease;
@@ -93,6 +97,10 @@ public:
     void startFlush();
     // The written bytes reach the disk. commit() calls it when it has not been called.
     void flush();
+    // flush() for many replacements at once: their flushes go to the system together, so
+    // that the disk's cache is emptied for many files at a time rather than once for each.
+    // Answers each one's failure, in the same order (none for those now on the disk).
+    static std::vector<std::optional<Error>> flushTogether(const std::vector<FileReplacement*>& replacements);
     // Replaces the original, unless another program changed it since it was read (its
     // size, times or identity differ) or opened it for writing (its lease broke), and
     // syncs the folder so that the rename reaches the disk too. The temporary file is

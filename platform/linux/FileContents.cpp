@@ -299,6 +299,36 @@ void FileReplacement::flush()
     m_flushed = true;
 }
 
+std::vector<std::optional<Error>> FileReplacement::flushTogether(const std::vector<FileReplacement*>& replacements)
+{
+    std::vector<std::optional<Error>> failures(replacements.size());
+    std::vector<size_t> flushing;
+    std::vector<int> fds;
+    for (size_t i = 0; i < replacements.size(); ++i) {
+        FileReplacement& replacement = *replacements[i];
+        if (replacement.m_flushed)
+            continue;
+        try {
+            replacement.writeBuffered();
+        } catch (const Error& error) {
+            failures[i] = error;
+            continue;
+        }
+        flushing.push_back(i);
+        fds.push_back(replacement.m_fd);
+    }
+    std::vector<int> errors(fds.size());
+    Calls().fdatasyncTogether(fds.data(), errors.data(), fds.size());
+    for (size_t k = 0; k < flushing.size(); ++k) {
+        FileReplacement& replacement = *replacements[flushing[k]];
+        if (errors[k] != 0)
+            failures[flushing[k]] = Error(Error::CannotWrite, replacement.m_path, errors[k]);
+        else
+            replacement.m_flushed = true;
+    }
+    return failures;
+}
+
 void FileReplacement::commit()
 {
     commitLeavingFolder();

@@ -1,8 +1,10 @@
 #include "platform/linux/SystemCalls.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <liburing.h>
 #include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -142,6 +144,40 @@ int SystemCalls::fsetxattr(int fd, const char* name, const void* value, size_t s
 int SystemCalls::fremovexattr(int fd, const char* name)
 {
     return ::fremovexattr(fd, name);
+}
+
+void SystemCalls::fdatasyncTogether(const int* fds, int* errors, size_t count)
+{
+    constexpr int Waiting = -1;
+    for (size_t i = 0; i < count; ++i)
+        errors[i] = Waiting;
+    struct io_uring ring {};
+    if (count > 1 && io_uring_queue_init(unsigned(count), &ring, 0) == 0) {
+        for (size_t i = 0; i < count; ++i) {
+            io_uring_sqe* sqe = io_uring_get_sqe(&ring);
+            io_uring_prep_fsync(sqe, fds[i], IORING_FSYNC_DATASYNC);
+            io_uring_sqe_set_data64(sqe, i);
+        }
+        int submitted = io_uring_submit(&ring);
+        for (; submitted > 0; --submitted) {
+            io_uring_cqe* cqe = nullptr;
+            int waited;
+            do
+                waited = io_uring_wait_cqe(&ring, &cqe);
+            while (waited == -EINTR);
+            if (waited != 0)
+                break;
+            errors[io_uring_cqe_get_data64(cqe)] = cqe->res < 0 ? -cqe->res : 0;
+            io_uring_cqe_seen(&ring, cqe);
+        }
+        // Tearing the ring down waits for whatever it still holds.
+        io_uring_queue_exit(&ring);
+    }
+    // Without io_uring, and for any flush it did not answer, the plain call.
+    for (size_t i = 0; i < count; ++i) {
+        if (errors[i] == Waiting)
+            errors[i] = ::fdatasync(fds[i]) == 0 ? 0 : errno;
+    }
 }
 
 SystemCalls& Calls()

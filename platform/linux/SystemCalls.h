@@ -29,6 +29,11 @@ public:
     virtual off_t lseek(int fd, off_t offset, int whence);
     virtual int syncFileRange(int fd, off_t offset, off_t size, unsigned int flags);
     virtual int fdatasync(int fd);
+    // fdatasync of each of count descriptors, all handed to the system at once (io_uring),
+    // so that the disk's cache is emptied for many files at a time rather than once for
+    // each; one by one where the system takes no io_uring. errors[i] is set to 0 or to
+    // the errno of fds[i]'s flush.
+    virtual void fdatasyncTogether(const int* fds, int* errors, size_t count);
     virtual int fsync(int fd);
     virtual int stat(const char* path, struct stat* st);
     virtual int statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* look);

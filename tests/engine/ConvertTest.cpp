@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <numeric>
+
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -299,4 +301,84 @@ TEST(ConvertStep, AFileOutOfReachFailsWithTheSystemsReason)
     ASSERT_TRUE(result.reason);
     EXPECT_EQ(result.reason->path(), path);
     EXPECT_EQ(result.reason->errorNumber(), EACCES);
+}
+
+// A list longer than a batch is prepared ahead on several threads while the batch before
+// is flushed and renamed: it must end exactly as one file at a time does, reported in list
+// order, a file listed again under another name (near it or far back) seen converted.
+TEST(ConvertStep, ThreadedRunEndsAsOneFileAtATime)
+{
+    // A low open-file limit makes the batches small, and the test quick.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit low = before;
+    low.rlim_cur = 128;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    struct Restore {
+        struct rlimit limit;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{before};
+
+    // The layout, made alike in two trees: n files of kinds by position, some listed
+    // again (the same path, or through a symbolic link) near the first time or far after.
+    const qsizetype n = 3 * BatchFiles() + 7;
+    const auto layout = [n](TempTree& tree) {
+        QStringList paths;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QString name = QStringLiteral("d%1/f%2.txt").arg(i % 5).arg(i);
+            switch (i % 4) {
+            case 0:
+                paths.append(tree.write(name, "\xD6\xD0\xCE\xC4"));
+                break;
+            case 1:
+                paths.append(tree.write(name, "\xEF\xBB\xBF\xE4\xB8\xAD"));
+                break;
+            case 2:
+                paths.append(tree.write(name, "caf\xE9"));
+                break;
+            default:
+                paths.append(tree.path(name)); // missing
+                break;
+            }
+        }
+        for (const qsizetype target : {qsizetype(0), n / 2, n - 4}) {
+            const QString link = tree.path(QStringLiteral("d0/link%1.txt").arg(target));
+            symlink(QFile::encodeName(paths.at(target)).constData(), QFile::encodeName(link).constData());
+            paths.insert(target + 1, link);
+            paths.append(paths.at(target));
+        }
+        return paths;
+    };
+
+    TempTree oneByOne;
+    const QStringList firstPaths = layout(oneByOne);
+    QList<StepResult::Kind> expected;
+    for (const QString& path : firstPaths)
+        expected.append(ConvertListedFile(path, Utf8, false).kind);
+
+    TempTree threaded;
+    const QStringList paths = layout(threaded);
+    QList<qsizetype> started;
+    QList<qsizetype> positions;
+    QList<StepResult::Kind> kinds;
+    ConvertListedFiles(
+        paths, Utf8, false,
+        [&](qsizetype position, const StepResult& result) {
+            positions.append(position);
+            kinds.append(result.kind);
+        },
+        [&](qsizetype position) { started.append(position); });
+
+    QList<qsizetype> inOrder(paths.size());
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(started, inOrder);
+    EXPECT_EQ(positions, inOrder);
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(kinds.count(StepResult::Converted), (n + 3) / 4);
+    for (int folder = 0; folder < 5; ++folder) {
+        const QString name = QStringLiteral("d%1").arg(folder);
+        EXPECT_EQ(threaded.entries(name), oneByOne.entries(name)); // no temporary file left
+        for (const QString& entry : threaded.entries(name))
+            EXPECT_EQ(threaded.read(name + u'/' + entry), oneByOne.read(name + u'/' + entry)) << qPrintable(entry);
+    }
 }
