@@ -8,6 +8,12 @@
 //
 // The files go to a temporary folder in DIR (default: the system's temporary folder).
 // Run it under the platform to measure (QT_QPA_PLATFORM=offscreen, or xvfb-run for X11).
+//
+//   ombrel-progress-bench --from LIST
+//
+// runs the main window's run (repaints at most 30/s, target UTF-8) once over the files
+// LIST names, one path a line, and nothing else: run-bench.sh times it against ombrel-cli
+// on the same list.
 #include "collect/PendingList.h"
 #include "engine/ConversionRun.h"
 #include "platform/Dialogs.h"
@@ -84,6 +90,30 @@ void runToTheEnd(frmMain& window, QPushButton* cmdRun)
     finished.exec();
 }
 
+// The window's run over the listed files, with the target UTF-8 whatever the store restored.
+int runListed(Dialogs& dialogs, const QString& listName)
+{
+    QFile listFile(listName);
+    if (!listFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(listName));
+        return 2;
+    }
+    QStringList paths;
+    while (!listFile.atEnd()) {
+        const QByteArray line = listFile.readLine().chopped(1);
+        if (!line.isEmpty())
+            paths.append(PathFromNative(line));
+    }
+    PendingList list;
+    list.append(paths);
+    frmMain window(dialogs, PlatformFileDialog(), PlatformFolderDialog(), list, frmMain::ProgressRepaintInterval);
+    window.findChild<QAbstractButton*>(QStringLiteral("OptCode0"))->click();
+    window.show();
+    QApplication::processEvents();
+    runToTheEnd(window, window.findChild<QPushButton*>(QStringLiteral("CmdRun")));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,16 +122,22 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     int count = 20000;
     QString parent;
+    QString listName;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) {
             count = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
             parent = PathFromNative(argv[++i]);
+        } else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) {
+            listName = PathFromNative(argv[++i]);
         } else {
-            std::fputs("usage: ombrel-progress-bench [--files N] [--folder DIR]\n", stderr);
+            std::fputs("usage: ombrel-progress-bench [--files N] [--folder DIR] | --from LIST\n", stderr);
             return 2;
         }
     }
+    SilentDialogs dialogs;
+    if (!listName.isEmpty())
+        return runListed(dialogs, listName);
 
     QTemporaryDir folder(parent.isEmpty() ? QString() : parent + QStringLiteral("/ombrel-bench-XXXXXX"));
     if (!folder.isValid()) {
@@ -121,7 +157,6 @@ int main(int argc, char** argv)
         report("no window (the floor)", count, converting, classifying);
     }
 
-    SilentDialogs dialogs;
     const struct {
         const char* name;
         std::chrono::nanoseconds interval;

@@ -13,8 +13,7 @@
  *   batch   batches of N files (default 256): all written, then each flushed with
  *           fdatasync, then all renamed in list order;
  *   syncfs  batches, one syncfs of the file system per batch instead of the fdatasyncs;
- *   uring   batches, the fdatasyncs submitted together through io_uring, when the program
- *           was built with liburing.
+ *   uring   batches, the fdatasyncs handed to the system together through io_uring.
  * Every mode but none and end syncs each folder once after the last rename, as Ombrel does.
  * --writeback starts each temporary file's writeback (sync_file_range) as soon as it is
  * written, so that the disk works while the rest of the batch is written. --threads T has
@@ -32,9 +31,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef HAVE_LIBURING
 #include <liburing.h>
-#endif
 
 enum Flush { None, End, File, Batch, Syncfs, Uring };
 
@@ -130,7 +127,6 @@ static void flushBatch(struct Item *first, size_t count)
                 if (first[i].fd >= 0)
                     fail(&first[i]);
     }
-#ifdef HAVE_LIBURING
     else if (flush == Uring) {
         struct io_uring ring;
         if (io_uring_queue_init((unsigned)count, &ring, 0) != 0) {
@@ -159,7 +155,6 @@ static void flushBatch(struct Item *first, size_t count)
         }
         io_uring_queue_exit(&ring);
     }
-#endif
 }
 
 /* The closer thread's queue of originals to close, and its end. */
@@ -292,12 +287,6 @@ int main(int argc, char **argv)
             if (found < 0)
                 return usage();
             flush = (enum Flush)found;
-#ifndef HAVE_LIBURING
-            if (flush == Uring) {
-                fputs("rewrite-floor: built without liburing\n", stderr);
-                return 2;
-            }
-#endif
         } else if (strcmp(argv[i], "--close-later") == 0) {
             closeLater = 1;
         } else if (strcmp(argv[i], "--writeback") == 0) {

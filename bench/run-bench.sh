@@ -1,67 +1,116 @@
 #!/usr/bin/env bash
-# Conversion benchmark: ombrel-cli against what a user would use instead, on fresh
-# copies of one seeded corpus, in one run. Reports the median of the runs for each tool:
-# files per second, MB per second (of the files as they were), peak memory, and the ratios.
+# Conversion benchmark: ombrel-cli against the floors of a safe rewrite and against what
+# a user would use instead, on fresh copies of one seeded corpus, in one run. Reports the
+# median of the runs for each tool (files per second, MB per second of the files as they
+# were, peak memory), the ratios of the performance goals, and the folder scan's ratio to
+# find (scan-bench.sh).
 #
 #   bench/run-bench.sh [--files N] [--runs R] [--kinds gbk|all] [--large MB] [--seed S]
-#                      [--work DIR] [--build DIR]
+#                      [--tools T,T,...] [--profile] [--work DIR] [--build DIR]
 #
-# Defaults: 20000 files, 3 runs, kinds gbk, a large file of 100 MB (0: none), seed 1, the
-# work folder /var/tmp/ombrel-bench (on the disk, not a memory file system: flushing must
-# cost what it costs), the build folder build/. Needs about 3 times the corpus's size free.
+# Defaults: 20000 files, 3 runs, kinds gbk, a large file of 100 MB (0: none), seed 1, every
+# tool, the work folder /var/tmp/ombrel-bench (on the disk, not a memory file system:
+# flushing must cost what it costs), the build folder build/. --profile also prints where a
+# batched run spends its time: its system calls (strace -c) and a perf profile of its
+# processor time and of where it waits. Needs about 3 times the corpus's size free.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-FILES=20000 RUNS=3 KINDS=gbk LARGE=100 SEED=1 WORK=/var/tmp/ombrel-bench
+FILES=20000 RUNS=3 KINDS=gbk LARGE=100 SEED=1 WORK=/var/tmp/ombrel-bench PROFILE=0
+# The tools on the many files, in the order of the tables. The floors are bench/rewrite-floor
+# with each way of flushing; see there.
+ALL_TOOLS=ombrel,ombrel-each,window,floor,floor-pattern,floor-end,floor-batch,durable-floor,python,recode,enconv,iconv,uconv
+TOOL_LIST=$ALL_TOOLS
+usage() {
+    echo "usage: $0 [--files N] [--runs R] [--kinds gbk|all] [--large MB] [--seed S] [--tools T,T,...] [--profile] [--work DIR] [--build DIR]" >&2
+    echo "tools: $ALL_TOOLS" >&2
+    exit 2
+}
 while [ $# -gt 0 ]; do
     case "$1" in
+    --profile) PROFILE=1; shift; continue ;;
     --files) FILES=$2 ;;
     --runs) RUNS=$2 ;;
     --kinds) KINDS=$2 ;;
     --large) LARGE=$2 ;;
     --seed) SEED=$2 ;;
+    --tools) TOOL_LIST=$2 ;;
     --work) WORK=$2 ;;
     --build) BUILD=$2 ;;
-    *) echo "usage: $0 [--files N] [--runs R] [--kinds gbk|all] [--large MB] [--seed S] [--work DIR] [--build DIR]" >&2; exit 2 ;;
+    *) usage ;;
     esac
+    [ $# -ge 2 ] || usage
     shift 2
 done
+IFS=, read -r -a TOOLS <<<"$TOOL_LIST"
+for tool in "${TOOLS[@]}"; do
+    [[ ",$ALL_TOOLS," == *",$tool,"* ]] || usage
+done
 
-install_missing "${PACKAGES[@]}" time icu-devtools python3
+# recode and enca (enconv) are peers; liburing-dev gives the floor its io_uring flush;
+# strace and linux-perf are for --profile.
+install_missing "${PACKAGES[@]}" time icu-devtools python3 recode enca liburing-dev strace linux-perf
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target ombrel-cli ombrel-corpus rewrite-floor >/dev/null
+cmake --build "$BUILD" --target ombrel-cli ombrel-each ombrel-corpus rewrite-floor ombrel-progress-bench ombrel-scan >/dev/null
 
 BENCH="$ROOT/bench"
 CLI="$BUILD/cli/ombrel-cli"
+EACH="$BUILD/bench/ombrel-each"
 FLOOR="$BUILD/bench/rewrite-floor"
+WINDOW="$BUILD/bench/ombrel-progress-bench"
 CORPUS="$WORK/corpus-$KINDS-$FILES-$LARGE-$SEED"
 mkdir -p "$WORK"
 if [ ! -f "$CORPUS/large.list" ]; then
     rm -rf "$CORPUS"
     "$BUILD/bench/ombrel-corpus" --seed "$SEED" --files "$FILES" --kinds "$KINDS" --large "$LARGE" "$CORPUS"
 fi
+# The large file in UTF-8 too, for the conversion the other way.
+if [ "$LARGE" -gt 0 ] && [ ! -f "$CORPUS/large-utf8.list" ]; then
+    mkdir -p "$CORPUS/large-utf8"
+    iconv -f GBK -t UTF-8 "$CORPUS/large/big.txt" >"$CORPUS/large-utf8/big.txt"
+    echo large-utf8/big.txt >"$CORPUS/large-utf8.list"
+fi
 
 # The peers, each run in the copy's folder on a LIST of relative paths: converter_loop
-# CONVERTER LIST runs "CONVERTER -f GBK -t UTF-8" on each file into a temporary file
+# CONVERTER FROM TO LIST runs "CONVERTER -f FROM -t TO" on each file into a temporary file
 # beside it, then renames that over the file (two program starts a file).
 converter_loop() {
-    local file temporary
+    local file temporary status=0
     while IFS= read -r file; do
         temporary="${file%/*}/.$1-tmp"
         [ "$temporary" = "$file/.$1-tmp" ] && temporary=".$1-tmp"
-        if "$1" -f GBK -t UTF-8 "$file" >"$temporary"; then mv -f "$temporary" "$file"; else rm -f "$temporary"; fi
-    done <"$2"
+        if "$1" -f "$2" -t "$3" "$file" >"$temporary"; then mv -f "$temporary" "$file"; else rm -f "$temporary"; status=1; fi
+    done <"$4"
+    return $status
 }
 export -f converter_loop
+# One process over as many files as a command line takes (all of them, but for a list of
+# tens of thousands of long paths).
+many_files() { echo "xargs -d '\\n' -s 2000000 -a $1"; }
 
-TOOLS=(ombrel iconv uconv python floor durable-floor)
-command_of() { # tool list → the command line
+# The three conversions of the large file: the set's list, its source and target encodings
+# for iconv and uconv, and Ombrel's target (whose GB2312 is code page 936, GBK).
+declare -A LIST=([files]=files.list [gbk-utf8]=large.list [utf8-gb2312]=large-utf8.list [gbk-utf16]=large.list)
+declare -A FROM=([files]=GBK [gbk-utf8]=GBK [utf8-gb2312]=UTF-8 [gbk-utf16]=GBK)
+declare -A TO=([files]=UTF-8 [gbk-utf8]=UTF-8 [utf8-gb2312]=GBK [gbk-utf16]=UTF-16LE)
+declare -A TARGET=([files]=utf8 [gbk-utf8]=utf8 [utf8-gb2312]=gb2312 [gbk-utf16]=utf16)
+LARGE_TOOLS=(ombrel iconv uconv floor)
+
+command_of() { # tool set → the command line
+    local list=${LIST[$2]}
     case "$1" in
-    ombrel) echo "$CLI convert --to utf8 --from $2" ;;
-    iconv | uconv) echo "bash -c 'converter_loop $1 $2'" ;;
-    python) echo "python3 $BENCH/convert.py $2" ;;
-    floor) echo "$FLOOR $2" ;;
-    durable-floor) echo "$FLOOR --durable $2" ;;
+    ombrel) echo "$CLI convert --to ${TARGET[$2]} --from $list" ;;
+    ombrel-each) echo "$EACH ${TARGET[$2]} $list" ;;
+    window) echo "env QT_QPA_PLATFORM=offscreen $WINDOW --from $list" ;;
+    floor) echo "$FLOOR $list" ;;
+    floor-pattern) echo "$FLOOR --flush batch --writeback $list" ;;
+    floor-end) echo "$FLOOR --flush end $list" ;;
+    floor-batch) echo "$FLOOR --flush batch $list" ;;
+    durable-floor) echo "$FLOOR --flush file $list" ;;
+    python) echo "python3 $BENCH/convert.py $list" ;;
+    recode) echo "$(many_files "$list") recode GBK..UTF-8" ;;
+    enconv) echo "$(many_files "$list") enconv -L zh_CN -x UTF-8" ;;
+    iconv | uconv) echo "bash -c 'converter_loop $1 ${FROM[$2]} ${TO[$2]} $list'" ;;
     esac
 }
 
@@ -69,75 +118,131 @@ RESULTS="$WORK/results-$KINDS-$FILES-$LARGE-$SEED.tsv"
 : >"$RESULTS"
 COPY="$WORK/copy"
 
-# One measured run: a fresh copy of the corpus, its pages on disk and in the cache alike
-# for every tool, then the tool under /usr/bin/time.
-measure() { # set tool list run
-    local set=$1 tool=$2 list=$3 run=$4
+# A fresh copy of what the set converts, synced, so that its pages are on disk and in the
+# cache alike for every tool.
+fresh_copy() { # set
     rm -rf "$COPY"
-    cp -a "$CORPUS" "$COPY"
+    mkdir -p "$COPY"
+    local entry
+    for entry in "$CORPUS"/*; do
+        case "${entry##*/}" in
+        large | large-utf8) [ "$1" = files ] && continue ;;
+        *) [ "$1" = files ] || continue ;;
+        esac
+        cp -a "$entry" "$COPY/"
+    done
+    cp "$CORPUS"/*.list "$COPY/"
     sync
-    local bytes
+}
+
+# One measured run: the tool under /usr/bin/time on a fresh copy.
+measure() { # set tool run
+    local set=$1 tool=$2 run=$3 list=${LIST[$1]}
+    fresh_copy "$set"
+    local bytes count
     bytes=$(cd "$COPY" && tr '\n' '\0' <"$list" | du -cb --files0-from=- --apparent-size | tail -1 | cut -f1)
-    local count
     count=$(wc -l <"$COPY/$list")
-    local status=0
-    (cd "$COPY" && eval "/usr/bin/time -v -o $WORK/time.txt $(command_of "$tool" "$list")" >/dev/null 2>"$WORK/stderr.txt") || status=$?
-    local seconds kb
-    seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }' "$WORK/time.txt")
+    local status=0 start end
+    start=$(date +%s%N)
+    (cd "$COPY" && eval "/usr/bin/time -v -o $WORK/time.txt $(command_of "$tool" "$set")" >/dev/null 2>"$WORK/stderr.txt") || status=$?
+    end=$(date +%s%N)
+    local seconds cpu kb
+    seconds=$(awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }')
+    cpu=$(awk -F': ' '/(User|System) time/ { s += $2 } END { printf "%.2f", s }' "$WORK/time.txt")
     kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
     local leftovers
-    leftovers=$(find "$COPY" -name '.ombrel-*' | wc -l)
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$set" "$tool" "$run" "$count" "$bytes" "$seconds" "$kb" "$status" >>"$RESULTS"
-    printf '%-6s %-14s run %s: %6.2f s  %8s KB  exit %s  temporaries left %s\n' "$set" "$tool" "$run" "$seconds" "$kb" "$status" "$leftovers"
+    leftovers=$(find "$COPY" -name '.ombrel-*' -o -name '.floor-*' | wc -l)
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$set" "$tool" "$run" "$count" "$bytes" "$seconds" "$cpu" "$kb" "$status" >>"$RESULTS"
+    printf '%-11s %-14s run %s: %7.2f s (processor %6.2f s)  %8s KB  exit %s  temporaries left %s\n' "$set" "$tool" "$run" "$seconds" "$cpu" "$kb" "$status" "$leftovers"
     rm -rf "$COPY"
 }
 
-for run in $(seq 1 "$RUNS"); do
-    # Each run starts the rotation at another tool, so that no tool always follows the
-    # same one (the writeback a tool leaves behind slows the next).
-    for i in "${!TOOLS[@]}"; do
-        measure files "${TOOLS[$(((i + run) % ${#TOOLS[@]}))]}" files.list "$run"
+# Each run starts the rotation at another tool, so that no tool always follows the same
+# one (the writeback a tool leaves behind slows the next).
+rotate() { # run set tool...
+    local run=$1 set=$2
+    shift 2
+    local tools=("$@") i
+    for i in "${!tools[@]}"; do
+        measure "$set" "${tools[$(((i + run) % ${#tools[@]}))]}" "$run"
     done
+}
+
+for run in $(seq 1 "$RUNS"); do
+    rotate "$run" files "${TOOLS[@]}"
     if [ "$LARGE" -gt 0 ]; then
-        for i in "${!TOOLS[@]}"; do
-            tool=${TOOLS[$(((i + run) % ${#TOOLS[@]}))]}
-            measure large "$tool" large.list "$run"
+        for set in gbk-utf8 utf8-gb2312 gbk-utf16; do
+            rotate "$run" "$set" "${LARGE_TOOLS[@]}"
         done
     fi
 done
 
-python3 - "$RESULTS" "$FILES" "$KINDS" "$LARGE" "$RUNS" <<'EOF'
+python3 - "$RESULTS" "$KINDS" "$RUNS" "${TOOLS[@]}" <<'EOF'
 import collections, statistics, sys
 
 rows = collections.defaultdict(list)
 for line in open(sys.argv[1]):
-    set_, tool, run, count, size, seconds, kb, status = line.rstrip("\n").split("\t")
-    rows[(set_, tool)].append((float(seconds), int(kb), int(count), int(size), int(status)))
-files, kinds, large, runs = sys.argv[2:]
+    set_, tool, run, count, size, seconds, cpu, kb, status = line.rstrip("\n").split("\t")
+    rows[(set_, tool)].append((float(seconds), float(cpu), int(kb), int(count), int(size), int(status)))
+kinds, runs = sys.argv[2:4]
+order = sys.argv[4:] + ["ombrel", "iconv", "uconv", "floor"]
+titles = {"gbk-utf8": "GBK → UTF-8", "utf8-gb2312": "UTF-8 → GB2312", "gbk-utf16": "GBK → UTF-16LE"}
 
-for set_ in ("files", "large"):
-    tools = [t for (s, t) in rows if s == set_]
+median = {}
+for (set_, tool), r in rows.items():
+    median[(set_, tool)] = (statistics.median(x[0] for x in r), statistics.median(x[1] for x in r),
+                            statistics.median(x[2] for x in r), r[0][3], r[0][4], max(x[5] for x in r))
+
+for set_ in ("files", "gbk-utf8", "utf8-gb2312", "gbk-utf16"):
+    tools = sorted({t for (s, t) in rows if s == set_}, key=order.index)
     if not tools:
         continue
-    median = {}
-    for tool in tools:
-        r = rows[(set_, tool)]
-        seconds = statistics.median(x[0] for x in r)
-        kb = statistics.median(x[1] for x in r)
-        count, size = r[0][2], r[0][3]
-        median[tool] = (seconds, kb, count, size, max(x[4] for x in r))
-    count, size = median[tools[0]][2], median[tools[0]][3]
-    title = f"{count} files ({kinds}), {size / 1e6:.0f} MB" if set_ == "files" else f"one GBK file of {size / 1e6:.0f} MB"
+    count, size = median[(set_, tools[0])][3:5]
+    title = f"{count} files ({kinds}), {size / 1e6:.0f} MB" if set_ == "files" else f"one file of {size / 1e6:.0f} MB, {titles[set_]}"
     print(f"\n{title}, median of {runs} runs")
-    print("| tool | s | files/s | MB/s | peak MB | ombrel's speed × | ombrel's memory × |")
-    print("|---|---:|---:|---:|---:|---:|---:|")
-    ours = median.get("ombrel")
+    print("| tool | s | processor s | files/s | MB/s | peak MB | × ombrel's time | ombrel's memory × |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    ours = median.get((set_, "ombrel"))
     for tool in tools:
-        seconds, kb, count, size, status = median[tool]
+        seconds, cpu, kb, count, size, status = median[(set_, tool)]
         speed = f"{seconds / ours[0]:.2f}" if ours and tool != "ombrel" else ""
-        memory = f"{ours[1] / kb:.2f}" if ours and tool != "ombrel" else ""
+        memory = f"{ours[2] / kb:.2f}" if ours and tool != "ombrel" else ""
         flag = "" if status == 0 else " (some files failed)"
-        print(f"| {tool}{flag} | {seconds:.2f} | {count / seconds:.0f} | {size / 1e6 / seconds:.1f} | {kb / 1024:.0f} | {speed} | {memory} |")
-    if set_ == "large" and ours:
-        print(f"\nombrel's peak memory: {ours[1] * 1024 / ours[3]:.2f} × the file's size")
+        print(f"| {tool}{flag} | {seconds:.2f} | {cpu:.2f} | {count / seconds:.0f} | {size / 1e6 / seconds:.1f} | {kb / 1024:.0f} | {speed} | {memory} |")
+    if set_ != "files" and ours:
+        print(f"\nombrel's peak memory: {ours[2] * 1024 / ours[4]:.2f} × the file's size")
+
+print("\nGoals, from the medians above:")
+def goal(name, a, b, test, wanted):
+    if a in median and b in median:
+        ratio = median[a][0] / median[b][0]
+        print(f"- {name}: {ratio:.2f} ({wanted}) {'met' if test(ratio) else 'NOT met'}")
+goal("ombrel / floor without flush", ("files", "ombrel"), ("files", "floor"), lambda r: r <= 1.3, "at most 1.3")
+goal("recode / ombrel", ("files", "recode"), ("files", "ombrel"), lambda r: r >= 2, "at least 2")
+goal("window / ombrel", ("files", "window"), ("files", "ombrel"), lambda r: r <= 1.05, "at most 1.05")
+for set_ in ("gbk-utf8", "utf8-gb2312", "gbk-utf16"):
+    goal(f"large file, {titles[set_]}: ombrel's MB/s / iconv's", (set_, "iconv"), (set_, "ombrel"), lambda r: r >= 3, "at least 3")
 EOF
+
+echo
+bash "$BENCH/scan-bench.sh" "$BUILD" 5 | tee "$WORK/scan.txt"
+awk '/^ratio/ { printf "- recursive scan / find: %.2f (at most 0.5) %s\n", $NF, ($NF <= 0.5 ? "met" : "NOT met") }' "$WORK/scan.txt"
+
+if [ "$PROFILE" -eq 1 ]; then
+    # One batched run under strace -c, then under perf: processor time by function, and
+    # the kernel paths where it waits (scheduler switches).
+    echo
+    echo "Profile of a batched run on the files (${LIST[files]})"
+    fresh_copy files
+    (cd "$COPY" && strace -f -c -o "$WORK/strace.txt" $CLI convert --to utf8 --from files.list >/dev/null || true)
+    sed -n '1,20p' "$WORK/strace.txt"
+    fresh_copy files
+    (cd "$COPY" && perf record -q -g -e cpu-clock -o "$WORK/perf-cpu.data" $CLI convert --to utf8 --from files.list >/dev/null 2>&1 || true)
+    echo "processor time (perf, cpu-clock):"
+    perf report -i "$WORK/perf-cpu.data" --no-children --sort dso,sym --stdio 2>/dev/null | grep -E '^ +[0-9.]+%' | head -25
+    fresh_copy files
+    (cd "$COPY" && perf record -q -g -e sched:sched_switch -o "$WORK/perf-wait.data" $CLI convert --to utf8 --from files.list >/dev/null 2>&1 || true)
+    echo "waits (perf, sched:sched_switch, by system call and kernel path):"
+    perf report -i "$WORK/perf-wait.data" --no-children --sort sym --stdio -G 2>/dev/null | grep -E -- '--[0-9.]+%--' | head -30
+    rm -rf "$COPY"
+fi

@@ -216,6 +216,8 @@ int preparingThreads()
     return qBound(1, int(std::thread::hardware_concurrency()) - 1, MostPreparingThreads);
 }
 
+constexpr qsizetype LeastThreadedBatchFiles = 32;
+
 } // namespace
 
 qsizetype BatchFiles()
@@ -249,13 +251,15 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
                         const std::function<void(qsizetype position)>& starting,
                         const std::function<bool()>& stopRequested)
 {
-    const qsizetype batchFiles = BatchFiles();
-    // Threads pay off only past one batch; a shorter list is worked through on the
-    // caller's thread alone.
-    Preparer preparer(paths, newCode, opMeta, paths.size() > batchFiles ? preparingThreads() : 0);
-    // Files handed over ahead of the one taken: at most a batch, so that the run holds
-    // at most three batches of open files (this one, the batch being written and the one
-    // being committed).
+    // With threads, three batches' files are open at once (the batch being committed, the
+    // one being gathered, and the files prepared ahead), each batch then a third of what
+    // one may hold alone. Threads pay off only past one batch, and for batches that still
+    // share their flushes among many files: a shorter list, or a low open-file limit, is
+    // worked through on the caller's thread alone.
+    const qsizetype threadedBatchFiles = qBound(qint64(1), OpenFileLimit() / 12, qint64(MostBatchFiles));
+    const bool threaded = paths.size() > BatchFiles() && threadedBatchFiles >= LeastThreadedBatchFiles;
+    const qsizetype batchFiles = threaded ? threadedBatchFiles : BatchFiles();
+    Preparer preparer(paths, newCode, opMeta, threaded ? preparingThreads() : 0);
     const qsizetype ahead = preparer.threaded() ? batchFiles : 0;
 
     std::vector<Entry> batch;

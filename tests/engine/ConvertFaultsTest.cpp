@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 #include "platform/linux/SystemCalls.h"
 #include "tests/support/Metadata.h"
+#include "tests/support/LowOpenFileLimit.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
@@ -753,4 +754,64 @@ TEST(ConvertFaults, RealDiskThatFillsUp)
     EXPECT_EQ(results[1].kind, StepResult::Converted);
     EXPECT_EQ(tree.read(QStringLiteral("disk/f.txt")), big);
     EXPECT_EQ(tree.entries(QStringLiteral("disk")), (QStringList{QStringLiteral("f.txt"), QStringLiteral("filler")}));
+}
+
+// A run longer than a batch hands a batch's flushes to the system together: the one whose
+// bytes cannot reach the disk fails alone and is kept, the others of its batch are replaced.
+TEST(ConvertFaults, AFlushRefusedAmongABatchsFlushesFailsItsFileAlone)
+{
+    // Refuses the flush of any new file made in the folder "bad/".
+    class RefusingFlushes : public SystemCalls
+    {
+    public:
+        explicit RefusingFlushes(QByteArray folder)
+            : m_folder(std::move(folder))
+        {
+        }
+        void fdatasyncTogether(const int* fds, int* errors, size_t count) override
+        {
+            SystemCalls::fdatasyncTogether(fds, errors, count);
+            for (size_t i = 0; i < count; ++i) {
+                char target[4096];
+                const ssize_t length =
+                    readlink(("/proc/self/fd/" + QByteArray::number(fds[i])).constData(), target, sizeof target);
+                if (length > 0 && QByteArray(target, length).startsWith(m_folder))
+                    errors[i] = EIO;
+            }
+        }
+
+    private:
+        QByteArray m_folder;
+    };
+
+    // Batches of a few dozen files, for a quick test.
+    const LowOpenFileLimit limit(400);
+
+    TempTree tree;
+    const qsizetype n = 3 * BatchFiles();
+    QStringList paths;
+    for (qsizetype i = 0; i < n; ++i)
+        paths.append(tree.write(QStringLiteral("%1/f%2.txt").arg(i == n / 2 ? "bad" : "good").arg(i), Gb));
+    RefusingFlushes calls(native(tree.path(QStringLiteral("bad/"))));
+    QList<StepResult> results;
+    {
+        ScopedSystemCalls scoped(calls);
+        ConvertListedFiles(paths, Utf8, false, [&results](qsizetype, const StepResult& r) { results.append(r); });
+    }
+    ASSERT_EQ(results.size(), n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i == n / 2) {
+            EXPECT_EQ(results[i].kind, StepResult::Failed);
+            ASSERT_TRUE(results[i].reason);
+            EXPECT_EQ(results[i].reason->kind(), Error::CannotWrite) << results[i].reason->what();
+            EXPECT_EQ(results[i].reason->errorNumber(), EIO);
+            EXPECT_EQ(results[i].reason->path(), paths[i]);
+        } else {
+            EXPECT_EQ(results[i].kind, StepResult::Converted) << i;
+            EXPECT_EQ(tree.read(QStringLiteral("good/f%1.txt").arg(i)), Converted) << i;
+        }
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("bad/f%1.txt").arg(n / 2)), Gb);
+    EXPECT_EQ(tree.entries(QStringLiteral("bad")), QStringList{QStringLiteral("f%1.txt").arg(n / 2)});
+    EXPECT_EQ(tree.entries(QStringLiteral("good")).size(), n - 1);
 }

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/NativePath.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/LowOpenFileLimit.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
@@ -308,16 +309,8 @@ TEST(ConvertStep, AFileOutOfReachFailsWithTheSystemsReason)
 // order, a file listed again under another name (near it or far back) seen converted.
 TEST(ConvertStep, ThreadedRunEndsAsOneFileAtATime)
 {
-    // A low open-file limit makes the batches small, and the test quick.
-    struct rlimit before {};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
-    struct rlimit low = before;
-    low.rlim_cur = 128;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-    struct Restore {
-        struct rlimit limit;
-        ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
-    } restore{before};
+    // Batches of a few dozen files, for a quick test.
+    const LowOpenFileLimit limit(400);
 
     // The layout, made alike in two trees: n files of kinds by position, some listed
     // again (the same path, or through a symbolic link) near the first time or far after.
