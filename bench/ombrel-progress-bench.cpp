@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -80,6 +81,20 @@ void report(const char* mode, int count, double converting, double classifying)
     std::printf("%-24s converting %7.3f s (%6.0f files/s)   classifying only %7.3f s (%6.0f files/s)\n", mode,
                 converting, count / converting, classifying, count / classifying);
 }
+
+// Counts the paints of a widget.
+class PaintCount final : public QObject
+{
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 // Clicks the run button and waits for the run, which works on a thread of its own, to end.
 void runToTheEnd(frmMain& window, QPushButton* cmdRun)
@@ -172,11 +187,15 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         QPushButton* cmdRun = window.findChild<QPushButton*>(QStringLiteral("CmdRun"));
         const auto run = [&] { runToTheEnd(window, cmdRun); };
+        PaintCount progressPaints(window.findChild<QLabel*>(QStringLiteral("lblProcessing")));
         const double converting = seconds(run);
+        const int paints = progressPaints.paints;
         double classifying = 1e9;
         for (int i = 0; i < classifyingRuns; ++i)
             classifying = qMin(classifying, seconds(run));
         report(mode.name, count, converting, classifying);
+        std::printf("%-24s the progress painted %d times while converting (%.1f a second)\n", "", paints,
+                    paints / converting);
     }
     return 0;
 }
