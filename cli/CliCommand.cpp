@@ -5,10 +5,13 @@
 #include "cli/FileReport.h"
 #include "cli/PathGathering.h"
 #include "cli/ProgressBar.h"
+#include "engine/Charsets.h"
 #include "engine/ConvertStep.h"
 #include "platform/EndSignals.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+
+#include <QSet>
 
 #include <cstdio>
 
@@ -40,6 +43,33 @@ StepResult withMissingFailed(const QString& path, StepResult result)
     return result;
 }
 
+// Convert sees a file it has already converted again under another name (a symbolic link,
+// another spelling of its path), and leaves it alone as already in the target's encoding;
+// the preview sees the file as it still is, and would convert it twice.
+class SecondNames
+{
+public:
+    StepResult seen(const QString& path, EncodingCode target, StepResult preview)
+    {
+        if (preview.kind != StepResult::Converted)
+            return preview;
+        const FolderIdentity identity = IdentityOf(path);
+        if (identity == FolderIdentity())
+            return preview;
+        if (!m_converted.contains(identity)) {
+            m_converted.insert(identity);
+            return preview;
+        }
+        StepResult result;
+        result.classified = true;
+        result.detected = result.readAs = EncodingOf(target).fileCode;
+        return result;
+    }
+
+private:
+    QSet<FolderIdentity> m_converted;
+};
+
 int runFiles(const CommandLine& line)
 {
     const QStringList paths = GatherPaths(line);
@@ -55,9 +85,11 @@ int runFiles(const CommandLine& line)
     };
     const bool changesNothing = line.job == Job::Detect || line.dryRun;
     if (changesNothing) {
+        SecondNames secondNames;
         for (qsizetype position = 0; position < paths.size() && !endSignals.caught(); ++position) {
             bar.reached(position);
-            report(position, PreviewListedFile(paths.at(position), line.target, line.meta));
+            report(position, secondNames.seen(paths.at(position), line.target,
+                                              PreviewListedFile(paths.at(position), line.target, line.meta)));
         }
     } else {
         ConvertListedFiles(

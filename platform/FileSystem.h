@@ -20,7 +20,8 @@ constexpr int Archive = 32;
 QChar PathSeparator();
 
 // Tells folders apart however they are reached (by another path, through a symbolic link):
-// two listings of the same folder carry equal identities.
+// two listings of the same folder carry equal identities. IdentityOf tells files apart
+// the same way.
 struct FolderIdentity {
     quint64 device = 0;
     quint64 inode = 0;
@@ -53,6 +54,11 @@ QStringList ListNames(const QString& pattern, int mask);
 
 // The attribute bits of an existing path; throws for a missing one.
 int ReadAttributes(const QString& path);
+
+// What path leads to, links followed, as two names of one file (a symbolic link, another
+// spelling of the path, a hard link) answer alike; the default identity when it cannot be
+// looked at.
+FolderIdentity IdentityOf(const QString& path);
 
 // The paths, in their exact text forms (PathFromNative), that Qt's reading of a file name
 // may stand for: Qt turns the bytes of a name that are not UTF-8 into U+FFFD, so a path its

@@ -185,6 +185,15 @@ int ReadAttributes(const QString& path)
     return bits;
 }
 
+FolderIdentity IdentityOf(const QString& path)
+{
+    const ReachedPath reached(NativePath(path));
+    struct stat st {};
+    if (reached.error() != 0 || fstatat(reached.folder(), reached.name(), &st, 0) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 QStringList PathsReadAs(const QString& reading)
 {
     // Qt decodes a name with QFile::decodeName, which turns what is not UTF-8 into U+FFFD:

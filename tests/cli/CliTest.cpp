@@ -101,6 +101,10 @@ TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
     for (const auto& file : files)
         tree.write(QString::fromLatin1(file.name), file.content);
     const QString missing = tree.path(QStringLiteral("missing.txt"));
+    // A dry run once said convert for each name of one file, which convert then converts
+    // once and leaves alone under its second name.
+    ASSERT_EQ(symlink("gb.txt", QFile::encodeName(tree.path(QStringLiteral("link.txt"))).constData()), 0);
+    const QStringList secondNames{tree.path(QStringLiteral("link.txt")), tree.path() + QStringLiteral("/./utf8.txt")};
 
     for (const char* target : {"utf8", "gb2312", "utf16"}) {
         SCOPED_TRACE(target);
@@ -108,6 +112,7 @@ TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
         for (const auto& file : files)
             arguments.append(tree.path(QString::fromLatin1(file.name)));
         arguments.append(missing);
+        arguments.append(secondNames);
 
         const Outcome dry = run(arguments + QStringList{QStringLiteral("--dry-run")});
         for (const auto& file : files)
