@@ -17,9 +17,15 @@ namespace {
 constexpr int KeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL
     | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL | FS_DAX_FL;
 
-// The kernel takes it from a file on the file's first write, whoever writes: a file that
-// is rewritten cannot keep it, and a text file has no use for it.
-constexpr char Capability[] = "security.capability";
+// Attributes that belong to the old bytes, not to the file. The kernel takes capabilities
+// from a file on its first write, whoever writes (and a text file has no use for them);
+// the integrity hash and signature of IMA and EVM are of the old bytes, and the kernel
+// makes the new file's own where it keeps them at all.
+bool belongsToTheOldBytes(const char* name)
+{
+    return std::strcmp(name, "security.capability") == 0 || std::strcmp(name, "security.ima") == 0
+        || std::strcmp(name, "security.evm") == 0;
+}
 
 // The inode flags of fd, 0 where the file system has none. False, with errno, on failure.
 bool readFlags(int fd, int& flags)
@@ -132,7 +138,7 @@ FileMetadata::FileMetadata(int fd, const QByteArray& folder, const QString& path
         throw Error(Error::AppendOnlyFolder, path);
 
     forEachName(attributeNames(fd, path), [&](const char* name) {
-        if (std::strcmp(name, Capability) != 0)
+        if (!belongsToTheOldBytes(name))
             m_attributes.append({name, attributeValue(fd, name, path)});
     });
 }
@@ -140,6 +146,8 @@ FileMetadata::FileMetadata(int fd, const QByteArray& folder, const QString& path
 void FileMetadata::giveTo(int fd) const
 {
     forEachName(attributeNames(fd, m_path), [&](const char* name) {
+        if (belongsToTheOldBytes(name))
+            return;
         for (const Attribute& attribute : m_attributes)
             if (attribute.name == name)
                 return;

@@ -160,6 +160,7 @@ TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
         mode_t mode;
         std::function<int(TempTree&, const QString& path)> arrange; // errno of a setting this machine refuses
         const char* accessList; // the file's list afterwards, when the row is about lists
+        const char* letGo = nullptr; // the one attribute the new file goes without
     } cases[] = {
         {"an access list that names a user and masks the group's write", 0660,
          [](TempTree&, const QString& path) { return SetAccessList(path, "u::rw-,u:65534:rw-,g::rw-,m::r--,o::---"); },
@@ -179,6 +180,15 @@ TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
         {"a folder whose flags a new file takes, and a file that has none of them", 0644,
          [](TempTree& tree, const QString&) { return SetInodeFlags(tree.path(QStringLiteral("shared")), FS_NODUMP_FL); },
          nullptr},
+        // Version 2 file capabilities: CAP_NET_BIND_SERVICE permitted. The kernel drops them
+        // on the first write to a file, so the new file cannot keep them.
+        {"a file capability beside a user attribute", 0755,
+         [](TempTree&, const QString& path) {
+             const QByteArray capability("\x00\x00\x00\x02\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
+             const int error = SetAttribute(path, "security.capability", capability);
+             return error ? error : SetAttribute(path, "user.note", "kept");
+         },
+         nullptr, "security.capability"},
     };
     QStringList skipped;
     for (const auto& c : cases) {
@@ -190,9 +200,12 @@ TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
             skipped.append(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(c.what), QString::fromLocal8Bit(strerror(error))));
             continue;
         }
-        const Metadata before = MetadataOf(path);
+        Metadata before = MetadataOf(path);
         replace(path, "new bytes");
         EXPECT_EQ(tree.read(QStringLiteral("shared/f.txt")), "new bytes");
+        if (c.letGo) {
+            EXPECT_EQ(before.attributes.remove(c.letGo), 1);
+        }
         EXPECT_EQ(MetadataOf(path), before);
         if (c.accessList) {
             EXPECT_EQ(AccessListText(path), QString::fromUtf8(c.accessList));
