@@ -172,6 +172,15 @@ TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
          "u::rw-,g::r--,o::---"},
         {"a user attribute holding any bytes", 0644,
          [](TempTree&, const QString& path) { return SetAttribute(path, "user.note", QByteArray("a\0b\xFF", 4)); }, nullptr},
+        // Past the first try of the names and of a value, which then are asked their length.
+        {"more attribute names and a longer value than a first look takes", 0644,
+         [](TempTree&, const QString& path) {
+             int error = SetAttribute(path, "user.long", QByteArray(1000, 'v'));
+             for (int i = 0; i < 20 && !error; ++i)
+                 error = SetAttribute(path, "user.attribute-with-a-long-name-" + QByteArray::number(i), "x");
+             return error;
+         },
+         nullptr},
         {"a trusted attribute, which only root may set", 0644,
          [](TempTree&, const QString& path) { return SetAttribute(path, "trusted.ombrel", "kept"); }, nullptr},
         {"chattr flags d, A and S", 0644,
