@@ -40,6 +40,8 @@ QString Verdict(const StepResult& result)
     if (result.reason) {
         switch (result.reason->kind()) {
         case Error::LooksLikeOtherCharset:
+            if (result.reason->looksLike().isEmpty())
+                return QStringLiteral("implausible");
             return QStringLiteral("looks-like:") + result.reason->looksLike();
         case Error::AmbiguousCharset:
             return QStringLiteral("ambiguous:") + result.reason->looksLike();
@@ -59,14 +61,17 @@ QString Verdict(const StepResult& result)
 QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result)
 {
     if (format == ReportFormat::Json) {
-        const QJsonObject object{
+        const QString shown = ShownPath(path);
+        QJsonObject object{
             {QStringLiteral("action"), actionOf(result)},
             {QStringLiteral("code"), result.classified ? QJsonValue(int(result.detected)) : QJsonValue()},
             {QStringLiteral("charset"), result.classified ? QJsonValue(CharsetOfCode(result.detected)) : QJsonValue()},
             {QStringLiteral("verdict"), Verdict(result)},
-            {QStringLiteral("path"), ShownPath(path)},
+            {QStringLiteral("path"), shown},
             {QStringLiteral("reason"), result.kind == StepResult::Failed ? QJsonValue(result.reason->message()) : QJsonValue()},
         };
+        if (shown != path)
+            object.insert(QStringLiteral("path_bytes"), QString::fromLatin1(NativePath(path).toBase64()));
         return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     }
     QByteArray line = actionOf(result).toUtf8();

@@ -7,8 +7,9 @@
 // its text is plausible in that charset (Verdict), the path, and the reason of a failure
 // (empty otherwise). In the tab-separated form the path is its own bytes, and a
 // backslash, tab, line feed or carriage return inside a field is written \\, \t, \n or
-// \r; JSON has no room for bytes that are not UTF-8, and shows such a name as the window
-// does (ShownPath).
+// \r. JSON has no room for bytes that are not UTF-8: it shows such a name as the window
+// does (ShownPath), which another file may be named, and adds the key path_bytes with the
+// name's own bytes in base64.
 #pragma once
 
 #include "cli/CommandLine.h"
@@ -21,7 +22,8 @@
 QString CharsetOfCode(EncodingCode code);
 
 // "plausible"; "read-as-gb2312" for a UTF-8 file that is surely GBK; "looks-like:NAME",
-// "ambiguous:NAME" (with what else it may be) or "stray-utf8" for text that is not plausible;
+// "ambiguous:NAME" (with what else it may be), "stray-utf8" or, when it looks like nothing
+// else either, "implausible" for text that is not plausible;
 // "-" for a file that was not judged (nothing to convert, or a failure before).
 QString Verdict(const StepResult& result);
 

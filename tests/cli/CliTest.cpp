@@ -159,6 +159,11 @@ TEST(Cli, DetectGivesThePlausibilityVerdict)
         {"big5.txt", bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C"),
          "fail\t1\tGB2312\tlooks-like:Big5\t"},
         {"either.txt", bytes("\xD0\xB4\xD0\xB0"), "fail\t2\tUTF-8\tambiguous:GB2312\t"},
+        // Once "looks-like:" with no name: UTF-16LE without its mark, like no charset judged.
+        {"like-nothing.txt",
+         bytes("\x2D\x4E\x87\x65\x4B\x6D\xD5\x8B\x87\x65\x2C\x67\x0C\xFF\xD9\x8F\x2F\x66\x00\x4E\x2A\x4E\x80\x7B\x55\x53"
+               "\x84\x76\x8B\x4F\x50\x5B\x02\x30"),
+         "fail\t1\tGB2312\timplausible\t"},
         {"empty.txt", {}, "skip\t0\t-\t-\t"},
     };
     QStringList arguments{QStringLiteral("detect")};
@@ -200,6 +205,44 @@ TEST(Cli, JsonReportAndEscapedTabSeparatedFields)
     EXPECT_TRUE(converted.value(QStringLiteral("reason")).isNull());
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(tree.read(QStringLiteral("p.txt")), bytes("\xFF\xFE\x2D\x4E\x87\x65"));
+}
+
+// JSON once showed a name that is not UTF-8 only as the window shows it, which is also the
+// name of another file: a script reading the report then took one file for the other.
+TEST(Cli, JsonNamesEachFileByItsBytes)
+{
+    TempTree tree;
+    const QByteArray folder = QFile::encodeName(tree.path()) + '/';
+    const struct {
+        const char* name;
+        QByteArray bytes; // of the name
+        bool utf8;
+    } files[] = {
+        {"report.txt in GBK", bytes("\xB1\xA8\xB8\xE6.txt"), false},
+        {"the name it shows as", bytes("\xE6\x8A\xA5\xE5\x91\x8A.txt\xEF\xBC\x88GBK\xE6\x96\x87\xE4\xBB\xB6\xE5\x90\x8D\xEF\xBC\x89"), true},
+        {"a byte that is no text", bytes("bad\xFF.txt"), false},
+        {"the name it shows as", bytes("bad\\xFF.txt"), true},
+    };
+    QByteArray list;
+    for (const auto& file : files) {
+        FILE* written = std::fopen((folder + file.bytes).constData(), "wb");
+        ASSERT_NE(written, nullptr) << file.name;
+        std::fclose(written);
+        list += folder + file.bytes + '\0';
+    }
+    const Outcome json = run({QStringLiteral("detect"), QStringLiteral("--report"), QStringLiteral("json"), QStringLiteral("-0"),
+                              QStringLiteral("--from"), QStringLiteral("-")},
+                             list);
+    const QList<QByteArray> lines = json.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), qsizetype(std::size(files))) << json.out.constData();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(files[i].name);
+        const QJsonObject object = QJsonDocument::fromJson(lines[i]).object();
+        const QByteArray named = files[i].utf8 ? object.value(QStringLiteral("path")).toString().toUtf8()
+                                               : QByteArray::fromBase64(object.value(QStringLiteral("path_bytes")).toString().toLatin1());
+        EXPECT_EQ(named, folder + files[i].bytes) << lines[i].constData();
+        EXPECT_EQ(object.contains(QStringLiteral("path_bytes")), !files[i].utf8);
+    }
 }
 
 TEST(Cli, ListsOfPathsAndTheEndOfOptions)
