@@ -231,3 +231,21 @@ TEST_F(LongRun, AnEndSignalStopsTheRunAndClosesTheWindowWithoutAWord)
     EXPECT_GT(versions().oldOnes, 0) << "the run was not stopped";
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QString()), QStringLiteral("0"));
 }
+
+// A dialog's own event loop holds the window's close until it ends: the signal ends it first.
+TEST_F(LongRun, AnEndSignalClosesAnOpenDialogAndThenTheWindow)
+{
+    const EndSignals endSignals;
+    open();
+    window->endOnSignals(endSignals);
+    addFolder([&](FrmPath& dialog) {
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000)) << "the dialog stays";
+        EXPECT_TRUE(window->isVisible()) << "the window went while its dialog's loop ran";
+    });
+    ASSERT_NE(frmPath(), nullptr);
+    EXPECT_TRUE(frmPath()->PathCancel);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 5000)) << "the window stays";
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QString()), QStringLiteral("0"));
+}
