@@ -166,13 +166,13 @@ QString Error::message() const
         return m_detail;
     case LooksLikeOtherCharset:
         if (m_looksLike.isEmpty())
-            return tr("“%1”看起来不是%2编码的文本，文件未改动").arg(m_path, m_charset);
-        return tr("“%1”看起来是%2编码，不是%3，文件未改动").arg(m_path, m_looksLike, m_charset);
+            return tr("“%1”看起来不是%2编码的文本，文件未改动").arg(path, m_charset);
+        return tr("“%1”看起来是%2编码，不是%3，文件未改动").arg(path, m_looksLike, m_charset);
     case AmbiguousCharset:
-        return tr("“%1”既像%2编码又像%3编码，无法确定是哪一种，文件未改动").arg(m_path, m_charset, m_looksLike);
+        return tr("“%1”既像%2编码又像%3编码，无法确定是哪一种，文件未改动").arg(path, m_charset, m_looksLike);
     case StrayUtf8:
         return tr("“%1”是%2文本，但偏移%3处夹有UTF-8编码的字符（字节%4），文件未改动")
-            .arg(m_path, m_charset)
+            .arg(path, m_charset)
             .arg(m_offset)
             .arg(QString::fromLatin1(m_bytes.toHex(' ').toUpper()));
     case CannotCatchSignals:

@@ -69,6 +69,15 @@ TEST(Error, EachKindSaysItsFactsInChinese)
         {Error(Error::CannotOpen, PathFromNative("/d/\xB1\xA8\xB8\xE6.txt"), ENOENT),
          "打开文件“/d/报告.txt（GBK文件名）”失败：No such file or directory"},
         {Error(Error::NotRegularFile, PathFromNative("/d/\xFF")), "“/d/\\xFF”不是普通文件"},
+        // The plausibility sentences once printed such a name as question marks.
+        {Error(Error::LooksLikeOtherCharset, PathFromNative("/d/\xB1\xA8\xB8\xE6.txt")).inCharset(QStringLiteral("GB2312")).lookingLike(QStringLiteral("Big5")),
+         "“/d/报告.txt（GBK文件名）”看起来是Big5编码，不是GB2312，文件未改动"},
+        {Error(Error::LooksLikeOtherCharset, PathFromNative("/d/\xFF")).inCharset(QStringLiteral("GB2312")),
+         "“/d/\\xFF”看起来不是GB2312编码的文本，文件未改动"},
+        {Error(Error::AmbiguousCharset, PathFromNative("/d/\xFF")).inCharset(QStringLiteral("UTF-8")).lookingLike(QStringLiteral("GB2312")),
+         "“/d/\\xFF”既像UTF-8编码又像GB2312编码，无法确定是哪一种，文件未改动"},
+        {Error(Error::StrayUtf8, PathFromNative("/d/\xFF")).inCharset(QStringLiteral("GB2312")).atOffset(5, "\xC2\xA9"),
+         "“/d/\\xFF”是GB2312文本，但偏移5处夹有UTF-8编码的字符（字节C2 A9），文件未改动"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
