@@ -174,15 +174,24 @@ TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)
         open();
         m_requested = false;
         whenUnderWay(UnderWay, c.request);
-        // The files converted as the question is answered, told quickly by their size: after
-        // a yes, only the batch in progress then may still be finished.
+        // The files converted as the question is answered: after a yes, only the batches in
+        // progress then may still be finished. The run replaces the files in list order
+        // (the first fails), so they are the ones before the first that still has its old
+        // size, found in a few looks while the run goes on.
         int newWhenAnswered = -1;
         dialogs.onShown = [&](const ScriptedDialogs::Shown& shown) {
             if (shown.kind != ScriptedDialogs::Kind::Question)
                 return;
-            newWhenAnswered = 0;
-            for (int i = 0; i < Files; ++i)
-                newWhenAnswered += QFileInfo(files.path(name(i))).size() == Utf8Text.size();
+            int low = 1;
+            int high = Files;
+            while (low < high) {
+                const int middle = (low + high) / 2;
+                if (QFileInfo(files.path(name(middle))).size() == Utf8Text.size())
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            newWhenAnswered = low - 1;
         };
         runToTheEnd();
         m_watch.reset();
@@ -199,7 +208,8 @@ TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)
             EXPECT_EQ(shown[1], Message(QStringLiteral("已停止：已转换%1个文件，%2个文件未处理。")
                                             .arg(found.newOnes)
                                             .arg(found.oldOnes - 1)));
-            // The batch in progress, and any renamed while the sizes were looked at.
+            // The batch being committed, and the one gathered behind it, handed on to be
+            // committed as the first is joined.
             EXPECT_LE(found.newOnes - newWhenAnswered, 2 * MostBatchFiles) << newWhenAnswered << " converted when answered";
         } else {
             EXPECT_EQ(found.newOnes, Files - 1);
