@@ -204,7 +204,6 @@ void commitBatch(const QStringList& paths, std::vector<Entry>& batch, QSet<QByte
             entry.replacement->commitLeavingFolder();
             folders.insert(entry.replacement->folder());
         });
-        entry.replacement.reset();
     }
 }
 
@@ -278,11 +277,22 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     // calls come when it is joined, still in list order and on the caller's thread.
     std::vector<Entry> committing;
     std::jthread committer;
+    // The replacements of the batch committed before, dropped on a thread of their own:
+    // closing a replaced file frees its blocks, which may take longer than its rename.
+    std::jthread releaser;
     const auto joinCommitted = [&] {
         if (committer.joinable())
             committer.join();
         for (const Entry& entry : committing)
             done(entry.position, entry.result);
+        if (releaser.joinable())
+            releaser.join();
+        if (preparer.threaded()) {
+            try {
+                releaser = std::jthread([released = std::move(committing)] {});
+            } catch (const std::system_error&) {
+            }
+        }
         committing.clear();
     };
     const auto finishBatch = [&](bool wait) {

@@ -108,7 +108,8 @@ public:
     void commit();
     // commit() without the folder's sync, for a batch that syncs each of its folders once
     // (SyncFolder) after all its renames. Until then a crash may undo the rename: the
-    // original is then found as it was.
+    // original is then found as it was. The replaced file is held open until the
+    // replacement is dropped, whose close then frees its blocks.
     void commitLeavingFolder();
 
     const FileIdentity& original() const { return m_expected; }

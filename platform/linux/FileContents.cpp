@@ -365,7 +365,9 @@ void FileReplacement::replaceOriginal()
     if (Calls().rename(m_temporary.constData(), m_place->path()) != 0)
         throw Error(Error::CannotReplace, m_path, errno);
     m_temporary.clear();
-    m_original.reset();
+    // The original stays open until the replacement is dropped: its last close, not the
+    // rename, frees the replaced file's blocks (and waits for their discard on a file
+    // system mounted with it), which a batch leaves to another thread.
 }
 
 void FileReplacement::nameUnnamed()
