@@ -240,6 +240,7 @@ TEST_F(LongRun, AnEndSignalStopsTheRunAndClosesTheWindowWithoutAWord)
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_GT(versions().oldOnes, 0) << "the run was not stopped";
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QString()), QStringLiteral("0"));
+    window.reset(); // before the signals it waits on
 }
 
 // A dialog's own event loop holds the window's close until it ends: the signal ends it first.
@@ -258,4 +259,5 @@ TEST_F(LongRun, AnEndSignalClosesAnOpenDialogAndThenTheWindow)
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }, 5000)) << "the window stays";
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QString()), QStringLiteral("0"));
+    window.reset(); // before the signals it waits on
 }
