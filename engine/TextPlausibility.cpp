@@ -104,11 +104,29 @@ bool isCyrillicLetter(UChar32 c)
     return (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451;
 }
 
-// The punctuation Western and Cyrillic text uses beside its letters.
+bool isCyrillicVowel(UChar32 c)
+{
+    switch (u_tolower(c)) {
+    case 0x430: case 0x435: case 0x451: case 0x438: case 0x43E: case 0x443: case 0x44B: case 0x44D: case 0x44E:
+    case 0x44F:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isCyrillicSign(UChar32 c)
+{
+    const UChar32 lower = u_tolower(c);
+    return lower == 0x44A || lower == 0x44C;
+}
+
+// The punctuation Western and Cyrillic text uses beside its letters (¡ and ¿, º and ª,
+// « and » with their no-break spaces, the dashes and quotation marks, °, …, € and №).
 bool isTextPunctuation(UChar32 c)
 {
     switch (c) {
-    case 0xA0: case 0xAB: case 0xBB: case 0xB0: case 0x2013: case 0x2014: case 0x2018: case 0x2019:
+    case 0xA0: case 0xA1: case 0xAA: case 0xAB: case 0xBA: case 0xBB: case 0xBF: case 0xB0: case 0x2013: case 0x2014: case 0x2018: case 0x2019:
     case 0x201C: case 0x201D: case 0x201E: case 0x2026: case 0x20AC: case 0x2116:
         return true;
     default:
@@ -124,17 +142,18 @@ struct Tally {
     int upperLevel1 = 0; // GBK: level-1 Hanzi in rows C9 to D7, which EUC-KR's Hangul never reach
     int rarer = 0;       // GBK: Hanzi past level 1
     int kana = 0;
-    int symbols = 0;     // GBK: the rows of kana, Greek, Cyrillic, pinyin and box drawing
+    int symbols = 0;     // GBK: the rows of Greek, Cyrillic, pinyin and box drawing
     int hangul = 0;
     int spaced = 0;      // characters after one space after another non-ASCII one: words
     int letters = 0;     // single-byte: letters of the charset's script
+    int vowels = 0;      // Cyrillic: of the letters
     int oddLetters = 0;  // single-byte: letters where real text of the script has none
 };
 
 // A character of the GBK reading, told by its bytes alone: GBK's rows say what it is, and
 // its decode yields no unassigned character, so that no character property is looked up
 // (this runs on every file converted from GB2312).
-void tallyGbk(UChar32 c, quint8 lead, quint8 trail, Tally& t)
+void tallyGbk(UChar32 c, UChar32 before, UChar32 after, quint8 lead, quint8 trail, Tally& t)
 {
     if ((c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000 || c < 0xA0)
         ++t.unusable;
@@ -149,8 +168,26 @@ void tallyGbk(UChar32 c, quint8 lead, quint8 trail, Tally& t)
         ++t.rarer;
     if ((lead == 0xA4 || lead == 0xA5) && trail >= 0xA1)
         ++t.kana;
-    if ((lead == 0xA2 || (lead >= 0xA4 && lead <= 0xA9)) && trail >= 0xA1)
+    // Greek, Cyrillic and box drawing; and pinyin's letters unless in a romanised word.
+    const bool pinyin = lead == 0xA8 && trail >= 0xA1 && trail <= 0xBA;
+    if (((lead == 0xA6 || lead == 0xA7 || lead == 0xA9 || lead == 0xA8) && trail >= 0xA1)
+        && !(pinyin && (isAsciiLetter(before) || isAsciiLetter(after))))
         ++t.symbols;
+}
+
+// Whether the word of letters (ASCII or Western) around the character at has an ASCII one.
+bool wordHasAsciiLetter(const std::vector<Character>& characters, size_t at)
+{
+    const auto letter = [](UChar32 c) { return isAsciiLetter(c) || isWesternLetter(c); };
+    for (size_t i = at; i > 0 && letter(characters[i - 1].c); --i) {
+        if (isAsciiLetter(characters[i - 1].c))
+            return true;
+    }
+    for (size_t i = at + 1; i < characters.size() && letter(characters[i].c); ++i) {
+        if (isAsciiLetter(characters[i].c))
+            return true;
+    }
+    return false;
 }
 
 Tally tally(const std::vector<Character>& characters, Family family, const TextSample& sample)
@@ -170,7 +207,7 @@ Tally tally(const std::vector<Character>& characters, Family family, const TextS
         if (before == ' ' && i > 1 && characters[i - 2].c >= 0x80)
             ++t.spaced;
         if (family == Family::Gbk) {
-            tallyGbk(c, lead, trail, t);
+            tallyGbk(c, before, after, lead, trail, t);
             continue;
         }
         if (unusable(c))
@@ -205,17 +242,21 @@ Tally tally(const std::vector<Character>& characters, Family family, const TextS
                 break;
             ++t.letters;
             // A capital after a small letter inside a word.
-            if (u_islower(before) && u_isupper(c))
+            if ((u_islower(before) && u_isupper(c)) || (u_islower(c) && u_isupper(after)))
                 ++t.oddLetters;
             if (family == Family::Western) {
-                // An accented letter sits among ASCII letters: one with no letter beside
-                // it, or with non-ASCII letters on both sides, is two bytes of something else.
-                const bool touchesLetter = isAsciiLetter(before) || isAsciiLetter(after) || isWesternLetter(before)
-                    || isWesternLetter(after);
-                if (!touchesLetter || (before >= 0x80 && after >= 0x80))
+                // An accented letter sits in a word with ASCII letters; one with non-ASCII
+                // letters on both sides is two bytes of something else.
+                if (!wordHasAsciiLetter(characters, i) || (before >= 0x80 && after >= 0x80))
                     ++t.oddLetters;
-            } else if (isAsciiLetter(before) || isAsciiLetter(after)) {
-                ++t.oddLetters;
+            } else {
+                if (isAsciiLetter(before) || isAsciiLetter(after))
+                    ++t.oddLetters;
+                if (isCyrillicVowel(c))
+                    ++t.vowels;
+                // The soft and hard signs follow a consonant.
+                if (isCyrillicSign(c) && (!isCyrillicLetter(before) || isCyrillicVowel(before) || isCyrillicSign(before)))
+                    ++t.oddLetters;
             }
             break;
         }
@@ -355,7 +396,7 @@ void judgeGb2312(const TextSample& sample, const QString& path)
         switch (other.family) {
         case Family::EucKr:
             // Which of the two it is, only the frequencies of Hangul tell: uchardet's.
-            fits = koreanShape && a.hangul * 10 >= a.characters * 9 && uchardetSaysKorean(sample);
+            fits = koreanShape && a.hangul * 10 >= a.characters * 9 && (words || uchardetSaysKorean(sample));
             break;
         case Family::Big5:
         case Family::ShiftJis:
@@ -368,7 +409,11 @@ void judgeGb2312(const TextSample& sample, const QString& path)
             break;
         case Family::Western:
         case Family::Cyrillic:
-            fits = a.letters > 0 && a.common == a.characters && a.oddLetters == 0 && gbkShare < 1;
+            fits = a.common == a.characters && a.oddLetters == 0 && (gbkShare < 1 || words);
+            // Cyrillic text is letters, with vowels among them; and a word of two or three
+            // letters is as likely one or two Hanzi.
+            if (other.family == Family::Cyrillic)
+                fits = fits && a.letters >= 4 && a.letters * 2 >= a.characters && a.vowels * 5 >= a.letters;
             break;
         case Family::Gbk:
             break;
@@ -386,12 +431,16 @@ void judgeGb2312(const TextSample& sample, const QString& path)
 
 // Whether a UTF-8 reading holds what no real text does: unusable characters, a combining
 // mark on no letter, or letters of two alphabets run together (Hebrew points after Greek).
-// onlyTwoByte: whether every character is a two-byte sequence, not counting accented
-// Latin letters beside an ASCII letter (é in "café"), which GBK text never has.
+// onlyTwoByte: whether every character is a two-byte sequence, as GBK text may be read;
+// false also for what GBK text never reads as: Latin letters beside ASCII ones (é in
+// "café"), and words of three or more letters of one alphabet, nothing else beside.
 bool implausibleUtf8(const std::vector<Character>& characters, const TextSample& sample, bool& onlyTwoByte)
 {
     onlyTwoByte = true;
     bool latinInWords = false;
+    int alphabetLetters = 0;
+    UScriptCode alphabet = USCRIPT_INVALID_CODE;
+    bool oneAlphabet = true;
     bool implausible = false;
     for (size_t i = 0; i < characters.size(); ++i) {
         const UChar32 c = characters[i].c;
@@ -401,14 +450,30 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
             onlyTwoByte = false;
         const UChar32 before = i > 0 ? characters[i - 1].c : 0;
         const UChar32 after = i + 1 < characters.size() ? characters[i + 1].c : 0;
-        if (isWesternLetter(c) && (isAsciiLetter(before) || isAsciiLetter(after)))
+        if (c <= 0x24F && u_isalpha(c) && (isAsciiLetter(before) || isAsciiLetter(after)))
             latinInWords = true;
+        // The rarer Latin letters (extended, IPA) and the spacing modifiers come in words,
+        // never alone.
+        if (c >= 0x100 && c <= 0x2FF && !u_isalpha(before) && !u_isalpha(after))
+            implausible = true;
+        const UScriptCode letterScript = u_isalpha(c) ? scriptOf(c) : USCRIPT_COMMON;
+        if (letterScript > USCRIPT_INHERITED && (alphabet == USCRIPT_INVALID_CODE || alphabet == letterScript)) {
+            alphabet = letterScript;
+            ++alphabetLetters;
+        } else {
+            oneAlphabet = false;
+        }
         const int8_t type = u_charType(c);
         if (unusable(c))
             implausible = true;
-        if ((type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK)
-            && !u_isalpha(before) && !(U_GET_GC_MASK(before) & U_GC_M_MASK))
-            implausible = true;
+        if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK) {
+            // A mark sits on a letter (or another mark), and one of a script on that script.
+            const UScriptCode script = scriptOf(c);
+            if (!u_isalpha(before) && !(U_GET_GC_MASK(before) & U_GC_M_MASK))
+                implausible = true;
+            else if (script > USCRIPT_INHERITED && u_isalpha(before) && scriptOf(before) != script)
+                implausible = true;
+        }
         if (u_isalpha(c) && u_isalpha(before) && before >= 0x80) {
             const UScriptCode script = scriptOf(c);
             const UScriptCode previous = scriptOf(before);
@@ -421,7 +486,7 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
                 implausible = true;
         }
     }
-    if (latinInWords)
+    if (latinInWords || (oneAlphabet && alphabetLetters >= 3))
         onlyTwoByte = false;
     return implausible;
 }
@@ -436,18 +501,18 @@ EncodingCode judgeUtf8(const TextSample& sample, const QString& path)
     if (plausible && !onlyTwoByte)
         return Utf8;
 
-    // Every character a common one of GBK, and nothing of another charset's shape.
-    bool surelyGbk = false;
-    if (const std::optional<std::vector<Character>> gbk = readGbk(sample)) {
-        const Tally g = tally(*gbk, Family::Gbk, sample);
-        surelyGbk = g.characters > 0 && g.common == g.characters && g.unusable == 0 && g.kana == 0;
-    }
-    if (!plausible && surelyGbk)
-        return Gb2312;
-    if (plausible && !surelyGbk)
+    // The GBK reading: plausible as the GB2312 check judges, and sure when every character
+    // is a common one.
+    // Where it is no GBK text, the file is UTF-8: the decode reports a fault at its place.
+    const std::optional<std::vector<Character>> gbk = readGbk(sample);
+    if (!gbk)
         return Utf8;
-    if (!utf8)
-        return Utf8; // the decode reports the fault at its place
+    const Tally g = tally(*gbk, Family::Gbk, sample);
+    if (g.characters == 0 || g.unusable > 0 || g.kana * 10 >= g.characters || g.symbols * 5 >= g.characters)
+        return Utf8;
+    const bool surelyGbk = g.common == g.characters;
+    if (plausible ? !surelyGbk : surelyGbk)
+        return plausible ? Utf8 : Gb2312;
     throw Error(Error::AmbiguousCharset, path)
         .inCharset(QLatin1String(EncodingOf(Utf8).charset.shownName))
         .lookingLike(QLatin1String(gbkCharset().shownName));
