@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -373,7 +374,9 @@ TEST(Cli, ProgressBarOnlyOnATerminal)
     // Standard error (and output) on a pseudo-terminal.
     int terminal = -1;
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
+    // A machine without a mounted /dev/pts (a bare chroot) has no terminal to offer.
+    if (child < 0)
+        GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
     if (child == 0) {
         std::vector<QByteArray> held;
         std::vector<char*> argv{const_cast<char*>(OMBREL_CLI)};
