@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 // <meta\s+.*content=.\s*text/html.\s*charset=.*> with every "." and ".*" kept inside one
@@ -71,20 +73,47 @@ QString firstHttpEquivTag(const QString& text)
     return match.hasMatch() ? match.captured(0) : QString();
 }
 
-// The value gets name; an empty name removes the tag. False when text holds no such tag.
-bool rewriteShortTag(QString& text, const QString& name)
+// The first <meta charset> tag of piece outside comments, which a browser never reads.
+// inComment tells whether the piece begins inside a comment and, when no tag is found,
+// is left telling whether it ends inside one. A comment ends at the first "-->" after its
+// "<!", so that "<!-->" is a whole one.
+QRegularExpressionMatch firstShortTag(const QString& piece, bool& inComment)
+{
+    QRegularExpressionMatch match;
+    bool searched = false;
+    qsizetype from = 0;
+    for (;;) {
+        if (inComment) {
+            const qsizetype end = piece.indexOf(u"-->", from);
+            if (end < 0)
+                return {};
+            from = end + 3;
+            inComment = false;
+        }
+        // Searched again only past a comment that held the tag found.
+        if (!searched || (match.hasMatch() && match.capturedStart() < from)) {
+            match = shortCharsetTag().match(piece, from);
+            searched = true;
+        }
+        const qsizetype open = piece.indexOf(u"<!--", from);
+        if (open < 0 || (match.hasMatch() && match.capturedStart() < open))
+            return match;
+        from = open + 2;
+        inComment = true;
+    }
+}
+
+// The value of the tag found gets name; an empty name removes the tag.
+void rewriteShortTag(QString& text, QRegularExpressionMatch&& found, const QString& name)
 {
     qsizetype start = -1, length = 0;
     {
-        const QRegularExpressionMatch match = shortCharsetTag().match(text);
-        if (!match.hasMatch())
-            return false;
+        const QRegularExpressionMatch match = std::move(found);
         const int group = name.isEmpty() ? 0 : match.capturedStart(1) >= 0 ? 1 : match.capturedStart(2) >= 0 ? 2 : 3;
         start = match.capturedStart(group);
         length = match.capturedLength(group);
     }
     replaceSpan(text, start, length, name);
-    return true;
 }
 
 // The longest tag a piece waits for: a "<" with no ">" after it further back than this is
@@ -110,7 +139,7 @@ void CharsetTagFilter::start()
 {
     m_first = true;
     m_tag.clear();
-    m_noHttpEquiv = m_shortDone = false;
+    m_noHttpEquiv = m_shortDone = m_inComment = false;
 }
 
 qsizetype CharsetTagFilter::cut(QStringView text) const
@@ -118,9 +147,13 @@ qsizetype CharsetTagFilter::cut(QStringView text) const
     // A declaration ends at the first ">" after its "<": only one that begins at the last
     // "<", when no ">" follows it, can go on past the end of text.
     const qsizetype open = text.lastIndexOf(u'<');
-    if (open < 0 || text.indexOf(u'>', open) >= 0 || text.size() - open > LongestTag)
-        return text.size();
-    return open;
+    if (open >= 0 && text.indexOf(u'>', open) < 0 && text.size() - open <= LongestTag)
+        return open;
+    // Nor does the "-->" that ends a comment.
+    qsizetype end = text.size();
+    for (int dash = 0; dash < 2 && end > 0 && text.at(end - 1) == u'-'; ++dash)
+        --end;
+    return end;
 }
 
 void CharsetTagFilter::filter(QString& piece, bool last, const LookAhead& rest)
@@ -135,7 +168,10 @@ void CharsetTagFilter::filter(QString& piece, bool last, const LookAhead& rest)
         piece.replace(m_tag, QString::fromLatin1(m_declared.httpEquivTag), Qt::CaseSensitive);
         return;
     }
-    if (m_shortDone || !shortCharsetTag().match(piece).hasMatch())
+    if (m_shortDone)
+        return;
+    QRegularExpressionMatch found = firstShortTag(piece, m_inComment);
+    if (!found.hasMatch())
         return;
     // The <meta charset> tag is rewritten only where the whole text holds no tag of the
     // http-equiv form: one may still come.
@@ -146,6 +182,6 @@ void CharsetTagFilter::filter(QString& piece, bool last, const LookAhead& rest)
             return;
         }
     }
-    rewriteShortTag(piece, QString::fromLatin1(m_declared.htmlName));
+    rewriteShortTag(piece, std::move(found), QString::fromLatin1(m_declared.htmlName));
     m_shortDone = true;
 }
