@@ -13,6 +13,7 @@
 
 #include <QSet>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -28,13 +29,15 @@ void writeError(const QString& text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
-// The engine skips what is not there (code 0); a path a script names that does not exist
-// is its mistake, and fails.
+// The engine skips what is not there (code 0); a path a script names that does not exist,
+// or is a symbolic link that leads nowhere, is its mistake, and fails.
 StepResult withMissingFailed(const QString& path, StepResult result)
 {
     if (result.kind == StepResult::Skipped && result.detected == NothingToConvert) {
         try {
             ReadAttributes(path);
+            if (IdentityOf(path) == FolderIdentity())
+                throw Error(Error::CannotReadAttributes, path, errno);
         } catch (const Error& error) {
             result.kind = StepResult::Failed;
             result.reason = error;

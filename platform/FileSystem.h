@@ -56,8 +56,8 @@ QStringList ListNames(const QString& pattern, int mask);
 int ReadAttributes(const QString& path);
 
 // What path leads to, links followed, as two names of one file (a symbolic link, another
-// spelling of the path, a hard link) answer alike; the default identity when it cannot be
-// looked at.
+// spelling of the path, a hard link) answer alike; the default identity, with errno set,
+// when it cannot be looked at (a symbolic link that leads nowhere among them).
 FolderIdentity IdentityOf(const QString& path);
 
 // The paths, in their exact text forms (PathFromNative), that Qt's reading of a file name

@@ -189,7 +189,11 @@ FolderIdentity IdentityOf(const QString& path)
 {
     const ReachedPath reached(NativePath(path));
     struct stat st {};
-    if (reached.error() != 0 || fstatat(reached.folder(), reached.name(), &st, 0) != 0)
+    if (reached.error() != 0) {
+        errno = reached.error();
+        return {};
+    }
+    if (fstatat(reached.folder(), reached.name(), &st, 0) != 0)
         return {};
     return {quint64(st.st_dev), quint64(st.st_ino)};
 }

@@ -102,6 +102,9 @@ TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
     for (const auto& file : files)
         tree.write(QString::fromLatin1(file.name), file.content);
     const QString missing = tree.path(QStringLiteral("missing.txt"));
+    // A link that leads nowhere was once skipped, as if there were nothing to do.
+    const QString dangling = tree.path(QStringLiteral("dangling.txt"));
+    ASSERT_EQ(symlink("nowhere.txt", QFile::encodeName(dangling).constData()), 0);
     // A dry run once said convert for each name of one file, which convert then converts
     // once and leaves alone under its second name.
     ASSERT_EQ(symlink("gb.txt", QFile::encodeName(tree.path(QStringLiteral("link.txt"))).constData()), 0);
@@ -113,6 +116,7 @@ TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
         for (const auto& file : files)
             arguments.append(tree.path(QString::fromLatin1(file.name)));
         arguments.append(missing);
+        arguments.append(dangling);
         arguments.append(secondNames);
 
         const Outcome dry = run(arguments + QStringList{QStringLiteral("--dry-run")});
@@ -128,7 +132,8 @@ TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
         // Already GB2312 for that target, so never decoded.
         EXPECT_EQ(real.out.contains("fail\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("bad.txt")).toUtf8() + '\t'),
                   std::strcmp(target, "gb2312") != 0);
-        EXPECT_TRUE(real.out.contains("fail\t0\t-\t-\t" + missing.toUtf8() + '\t'));
+        for (const QString& nothing : {missing, dangling})
+            EXPECT_TRUE(real.out.contains("fail\t0\t-\t-\t" + nothing.toUtf8() + '\t')) << nothing.toStdString();
         // Back to the start for the next target.
         for (const auto& file : files)
             tree.write(QString::fromLatin1(file.name), file.content);
