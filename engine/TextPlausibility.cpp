@@ -356,23 +356,25 @@ std::optional<std::vector<Character>> readGbk(const TextSample& sample)
 
 void judgeGb2312(const TextSample& sample, const QString& path)
 {
+    // A sample that is not GBK at all is judged too: left alone as GB2312 (the target),
+    // it would be reported as done.
     const std::optional<std::vector<Character>> gbk = readGbk(sample);
-    if (!gbk)
-        return; // the decode reports the fault at its place
-    const Tally g = tally(*gbk, Family::Gbk, sample);
-    if (g.characters == 0)
+    const bool invalid = !gbk;
+    const Tally g = invalid ? Tally{} : tally(*gbk, Family::Gbk, sample);
+    if (!invalid && g.characters == 0)
         return;
     const char* const shownName = gbkCharset().shownName;
 
     qsizetype strayLength = 0;
-    const qsizetype stray = strayUtf8Sign(sample, strayLength);
+    const qsizetype stray = invalid ? -1 : strayUtf8Sign(sample, strayLength);
     if (stray >= 0)
         throw Error(Error::StrayUtf8, path)
             .inCharset(QLatin1String(shownName))
             .atOffset(sample.offset + stray, sample.bytes.mid(stray, strayLength));
 
-    const bool implausible = g.unusable * 20 >= g.characters || g.kana * 10 >= g.characters || g.symbols * 5 >= g.characters;
-    const double gbkShare = double(g.common) / g.characters;
+    const bool implausible = invalid || g.unusable * 20 >= g.characters || g.kana * 10 >= g.characters
+        || g.symbols * 5 >= g.characters;
+    const double gbkShare = invalid ? 0 : double(g.common) / g.characters;
     // Korean read as GBK is level-1 Hanzi, common as they come, but never past row C8.
     const bool koreanShape = (g.upperLevel1 + g.rarer) * 100 <= g.characters;
     // Chinese puts no spaces between its words; Korean, Russian and the Western languages
@@ -396,15 +398,15 @@ void judgeGb2312(const TextSample& sample, const QString& path)
         switch (other.family) {
         case Family::EucKr:
             // Which of the two it is, only the frequencies of Hangul tell: uchardet's.
-            fits = koreanShape && a.hangul * 10 >= a.characters * 9 && (words || uchardetSaysKorean(sample));
+            fits = (koreanShape || invalid) && a.hangul * 10 >= a.characters * 9 && (words || invalid || uchardetSaysKorean(sample));
             break;
         case Family::Big5:
         case Family::ShiftJis:
         case Family::EucJp:
             // Big5's common characters land on GBK's common ones often enough that two or
             // three of them say nothing.
-            fits = share >= 0.9 && gbkShare <= share - 0.3 && (g.characters >= 4 || other.family != Family::Big5);
-            if (other.family == Family::EucJp && g.kana * 10 >= g.characters)
+            fits = share >= 0.9 && gbkShare <= share - 0.3 && (invalid || g.characters >= 4 || other.family != Family::Big5);
+            if (other.family == Family::EucJp && !invalid && g.kana * 10 >= g.characters)
                 fits = true;
             break;
         case Family::Western:
@@ -424,6 +426,15 @@ void judgeGb2312(const TextSample& sample, const QString& path)
             bestShare = share;
             looksLike = other.charset.shownName;
         }
+    }
+    if (invalid) {
+        // Nothing else fits either: the fault, at its place, as the decode would say it.
+        std::optional<Error> fault = DecodeWithIcu(gbkCharset(), sample.bytes, [](QStringView) {});
+        if (fault && !(sample.cut && fault->offset() + 4 >= sample.bytes.size()))
+            throw Error(Error::InvalidBytes, path)
+                .inCharset(QLatin1String(shownName))
+                .atOffset(sample.offset + fault->offset(), fault->bytes());
+        return;
     }
     if (implausible)
         throw looksLikeOther(path, shownName, bestShare >= 0.5 ? looksLike : nullptr);

@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -129,11 +128,10 @@ TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
         EXPECT_EQ(dry.status, 1);
         EXPECT_EQ(real.status, 1);
         EXPECT_TRUE(dry.err.endsWith("nothing was changed\n")) << dry.err.constData();
-        // Already GB2312 for that target, so never decoded.
-        EXPECT_EQ(real.out.contains("fail\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("bad.txt")).toUtf8() + '\t'),
-                  std::strcmp(target, "gb2312") != 0);
+        // Not GB2312 text, so not left alone as GB2312 either: judged before the skip rule.
+        EXPECT_TRUE(real.out.contains("fail	1	GB2312	-	" + tree.path(QStringLiteral("bad.txt")).toUtf8() + '	'));
         for (const QString& nothing : {missing, dangling})
-            EXPECT_TRUE(real.out.contains("fail\t0\t-\t-\t" + nothing.toUtf8() + '\t')) << nothing.toStdString();
+            EXPECT_TRUE(real.out.contains("fail	0	-	-	" + nothing.toUtf8() + '	')) << nothing.toStdString();
         // Back to the start for the next target.
         for (const auto& file : files)
             tree.write(QString::fromLatin1(file.name), file.content);
@@ -192,7 +190,7 @@ TEST(Cli, JsonReportAndEscapedTabSeparatedFields)
 
     const Outcome text = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), odd});
     const QByteArray escaped = tree.path(QStringLiteral("tab\\there\\\\.txt")).toUtf8();
-    ASSERT_TRUE(text.out.startsWith("fail\t1\tGB2312\tplausible\t" + escaped + '\t')) << text.out.constData();
+    ASSERT_TRUE(text.out.startsWith("fail\t1\tGB2312\t-\t" + escaped + '\t')) << text.out.constData();
     EXPECT_EQ(text.out.count('\t'), 5);
     EXPECT_EQ(text.out.count('\n'), 1);
 

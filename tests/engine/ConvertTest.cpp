@@ -185,14 +185,15 @@ TEST(ConvertStep, ReportsWhatHappened)
     EXPECT_TRUE(result.classified);
     EXPECT_EQ(result.detected, NothingToConvert);
 
-    const QString latin = tree.write(QStringLiteral("latin.txt"), "caf\xE9");
-    result = ConvertListedFile(latin, Utf8, false);
+    // Not valid GBK, and like no other charset either.
+    const QString bad = tree.write(QStringLiteral("bad.txt"), "ab\x81 ");
+    result = ConvertListedFile(bad, Utf8, false);
     EXPECT_EQ(result.kind, StepResult::Failed);
     EXPECT_EQ(result.detected, Gb2312);
     ASSERT_TRUE(result.reason);
     EXPECT_EQ(result.reason->kind(), Error::InvalidBytes);
-    EXPECT_EQ(result.reason->path(), latin);
-    EXPECT_EQ(result.reason->offset(), 3);
+    EXPECT_EQ(result.reason->path(), bad);
+    EXPECT_EQ(result.reason->offset(), 2);
 
     const QString linked = tree.write(QStringLiteral("a.txt"), "\xD6\xD0");
     link(QFile::encodeName(linked).constData(), QFile::encodeName(tree.path(QStringLiteral("b.txt"))).constData());
