@@ -108,11 +108,19 @@ bool rewriteHttpEquiv(QString& text, EncodingCode code)
     return false;
 }
 
-// <meta charset=…> with charset its first attribute: the value's span, or the whole tag's
-// for UTF-16, is replaced.
+// The first <meta charset=…> outside comments, with charset its first attribute: the
+// value's span, or the whole tag's for UTF-16, is replaced.
 void rewriteShort(QString& text, EncodingCode code)
 {
     for (qsizetype start = 0; start < text.size(); ++start) {
+        if (QStringView(text).sliced(start).startsWith(u"<!--")) {
+            // A comment runs to the first "-->" after its "<!".
+            const qsizetype end = text.indexOf(u"-->", start + 2);
+            if (end < 0)
+                return;
+            start = end + 2;
+            continue;
+        }
         if (text[start] != u'<' || !equalsAsciiIgnoringCase(text, start + 1, u"meta"))
             continue;
         qsizetype j = start + 5;
