@@ -67,8 +67,9 @@ private:
 // Throws when it cannot, and for anything but a regular file, which is never waited for.
 void OpenRegularFile(QFile& file, const QString& path);
 
-// Throws when the file that was read may not be replaced: it has other hard links, and a
-// rename would split them. FileReplacement makes the same check.
+// Throws when the file that was read may not be replaced: it has other hard links, which
+// a rename would split, or it or its folder is immutable or append-only (chattr +i, +a).
+// FileReplacement makes the same checks, before anything is written.
 void CheckReplaceable(const FileSnapshot& original);
 
 // A temporary file that replaces an original on commit() and is removed otherwise. It has

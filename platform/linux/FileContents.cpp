@@ -159,10 +159,27 @@ void FileReader::seek(qint64 offset)
         throw Error(Error::CannotRead, m_snapshot.path, errno);
 }
 
-void CheckReplaceable(const FileSnapshot& original)
+namespace {
+
+// What the new file is to carry, read from the original at place: none when place cannot
+// be reached, which the temporary file then reports. Throws for a file that cannot be
+// replaced at all.
+std::optional<FileMetadata> replaceableMetadata(const FileSnapshot& original, const ReachedPath& place)
 {
     if (original.identity.links > 1)
         throw Error(Error::HardLinked, original.path);
+    std::optional<FileMetadata> metadata;
+    if (place.error() == 0)
+        metadata.emplace(original.original->fd(), place.folderPath(), original.path);
+    return metadata;
+}
+
+} // namespace
+
+void CheckReplaceable(const FileSnapshot& original)
+{
+    const ReachedPath place(NativePath(original.realPath));
+    replaceableMetadata(original, place);
 }
 
 FileReplacement::FileReplacement(const FileSnapshot& original)
@@ -173,11 +190,8 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     , m_expected(original.identity)
     , m_original(original.original)
 {
-    CheckReplaceable(original);
-    // Before anything is written: an immutable or append-only file or folder is refused.
-    std::optional<FileMetadata> metadata;
-    if (m_place->error() == 0)
-        metadata.emplace(m_original->fd(), m_place->folderPath(), m_path);
+    // Before anything is written.
+    const std::optional<FileMetadata> metadata = replaceableMetadata(original, *m_place);
 
     // The folder is the original's, so that the rename stays on one file system. A file
     // system without unnamed files refuses them (EOPNOTSUPP; EISDIR from a kernel that

@@ -569,7 +569,7 @@ TEST(ConvertFaults, FileOpenForWritingIsNotReplaced)
 
 // A rename over an immutable or append-only file, or in such a folder, is refused; in an
 // append-only folder even the temporary file cannot be removed again. Such a file is
-// refused before any temporary file is made, with the reason.
+// refused before any temporary file is made, with the reason, and its preview says so.
 TEST(ConvertFaults, ImmutableOrAppendOnlyIsRefusedBeforeAnythingIsWritten)
 {
     const struct {
@@ -602,11 +602,16 @@ TEST(ConvertFaults, ImmutableOrAppendOnlyIsRefusedBeforeAnythingIsWritten)
                 FaultyCalls calls(faulted);
                 calls.lookTellsNoFlags = !looked;
                 QList<StepResult> results;
+                StepResult previewed;
                 {
                     ScopedSystemCalls scoped(calls);
                     results = run({before, faulted, after}, batched);
+                    previewed = PreviewListedFile(faulted, Utf8, false);
                 }
                 ASSERT_EQ(ClearInodeFlags(flagged, c.flag), 0);
+                // A dry run once said convert for such a file.
+                ASSERT_TRUE(previewed.reason);
+                EXPECT_EQ(previewed.reason->kind(), c.kind) << previewed.reason->what();
                 ASSERT_EQ(results.size(), 3);
                 EXPECT_EQ(results[0].kind, StepResult::Converted);
                 ASSERT_TRUE(results[1].reason);
