@@ -57,7 +57,7 @@ ProgressBar::ProgressBar(const QStringList& paths)
     }
     m_bytesBefore.append(bytes);
     m_started.start();
-    draw(0);
+    draw();
 }
 
 ProgressBar::~ProgressBar()
@@ -69,10 +69,10 @@ void ProgressBar::reached(qsizetype position)
 {
     if (!m_shown)
         return;
-    const qint64 now = m_started.elapsed();
-    if (m_lastDrawn >= 0 && now - m_lastDrawn < RedrawMs)
+    m_done = position; // drawn now or by the next line printed
+    if (m_lastDrawn >= 0 && m_started.elapsed() - m_lastDrawn < RedrawMs)
         return;
-    draw(position);
+    draw();
 }
 
 void ProgressBar::aside(const std::function<void()>& write)
@@ -81,7 +81,7 @@ void ProgressBar::aside(const std::function<void()>& write)
         std::fputs("\r\033[K", stderr);
     write();
     if (m_shown)
-        draw(m_done);
+        draw();
 }
 
 void ProgressBar::finish()
@@ -93,9 +93,9 @@ void ProgressBar::finish()
     m_shown = false;
 }
 
-void ProgressBar::draw(qsizetype done)
+void ProgressBar::draw()
 {
-    m_done = done;
+    const qsizetype done = m_done;
     m_lastDrawn = m_started.elapsed();
     const qsizetype total = m_bytesBefore.size() - 1;
     const QByteArray line = ProgressLine(done, total, m_bytesBefore.at(done), m_bytesBefore.last(), m_lastDrawn).toLocal8Bit();

@@ -27,9 +27,9 @@ public:
     void finish();
 
 private:
-    void draw(qsizetype done);
+    void draw();
 
-    qsizetype m_done = 0;
+    qsizetype m_done = 0; // files done, as reached() last said
 
     bool m_shown = false;
     QList<qint64> m_bytesBefore; // the bytes of the files before each position, and in all

@@ -401,6 +401,9 @@ TEST(Cli, ProgressBarOnlyOnATerminal)
     ::close(terminal);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(seen.contains("] 0/3 files")) << seen.constData();
+    // The bar once stayed at 0 files done: each line printed drew it again with the count it
+    // showed last, and so kept the newer count from being drawn.
+    EXPECT_TRUE(seen.contains("] 2/3 files")) << seen.constData();
     EXPECT_TRUE(seen.contains("\r\033[K")) << seen.constData();
     EXPECT_TRUE(seen.contains("3 file(s): 3 converted")) << seen.constData();
     EXPECT_EQ(tree.read(QStringLiteral("f2.txt")), Utf8Marked);
