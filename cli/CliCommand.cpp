@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -99,7 +100,9 @@ int runFiles(const CommandLine& line)
             paths, line.target, line.meta, report, [&bar](qsizetype position) { bar.reached(position); },
             [&endSignals] { return endSignals.caught(); });
     }
-    std::fflush(stdout);
+    // A report lost (a full disk, a closed output) fails the run, as it would cat's.
+    const bool reportLost = std::fflush(stdout) != 0 || std::ferror(stdout);
+    const int reportError = errno;
     bar.finish();
     if (endSignals.caught()) {
         writeError(QStringLiteral("ombrel-cli: ") + CliText::tr("stopped by signal %1: %2 converted, %3 not worked on")
@@ -109,6 +112,11 @@ int runFiles(const CommandLine& line)
         endSignals.endAsSignalled();
     }
     writeError(SummaryText(counts, changesNothing));
+    if (reportLost) {
+        writeError(QStringLiteral("ombrel-cli: ") + CliText::tr("cannot write the report: %1")
+                       .arg(QString::fromLocal8Bit(std::strerror(reportError))));
+        return ExitSomeFailed;
+    }
     return counts.failed > 0 ? ExitSomeFailed : ExitFine;
 }
 

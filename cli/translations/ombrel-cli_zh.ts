@@ -128,6 +128,10 @@ convert 会怎样处理它，不改动任何文件（detect）。
 </translation>
     </message>
     <message>
+        <source>cannot write the report: %1</source>
+        <translation>无法写出报告：%1</translation>
+    </message>
+    <message>
         <source>stopped by signal %1: %2 converted, %3 not worked on</source>
         <translation>收到信号 %1，已停止：%2 个已转换，%3 个未处理</translation>
     </message>

@@ -340,6 +340,27 @@ TEST(Cli, UsageErrorsExitTwoAndTouchNothing)
     EXPECT_EQ(version.out, "ombrel-cli " OMBREL_VERSION "\n");
 }
 
+// A report written to a full disk once ended the run with status 0, as if all were said.
+TEST(Cli, AReportThatCannotBeWrittenFailsTheRun)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    TempTree tree;
+    const QString file = tree.write(QStringLiteral("a.txt"), Gb);
+    for (const char* format : {"tsv", "json"}) {
+        SCOPED_TRACE(format);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(OMBREL_CLI), {QStringLiteral("detect"), QStringLiteral("--report"), QString::fromLatin1(format), file});
+        process.waitForFinished(60000);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_TRUE(process.readAllStandardError().contains("cannot write the report: No space left on device"));
+    }
+}
+
 TEST(Cli, MessagesInChineseUnderAChineseLocale)
 {
     TempTree tree;
