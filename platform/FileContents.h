@@ -68,8 +68,9 @@ private:
 void OpenRegularFile(QFile& file, const QString& path);
 
 // Throws when the file that was read may not be replaced: it has other hard links, which
-// a rename would split, or it or its folder is immutable or append-only (chattr +i, +a).
-// FileReplacement makes the same checks, before anything is written.
+// a rename would split, or it or its folder is immutable or append-only (chattr +i, +a),
+// checked as FileReplacement checks them before anything is written; or no new file can
+// be made beside it (a read-only file system), tried so that none is left.
 void CheckReplaceable(const FileSnapshot& original);
 
 // A temporary file that replaces an original on commit() and is removed otherwise. It has

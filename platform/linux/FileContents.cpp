@@ -180,6 +180,16 @@ void CheckReplaceable(const FileSnapshot& original)
 {
     const ReachedPath place(NativePath(original.realPath));
     replaceableMetadata(original, place);
+    if (place.error() != 0)
+        throw Error(Error::CannotCreateTemporary, original.path, place.error());
+    // A new file beside it, made without a name, is gone again once closed: whether the
+    // folder takes one (not on a read-only file system, nor where the user may not write).
+    // A file system without unnamed files cannot tell.
+    const int fd = Calls().openUnnamed(place.folderPath().constData(), O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        Calls().close(fd);
+    else if (errno != EOPNOTSUPP && errno != EISDIR)
+        throw Error(Error::CannotCreateTemporary, original.path, errno);
 }
 
 FileReplacement::FileReplacement(const FileSnapshot& original)

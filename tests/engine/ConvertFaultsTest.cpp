@@ -626,6 +626,44 @@ TEST(ConvertFaults, ImmutableOrAppendOnlyIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+// A dry run once said convert for a file on a read-only file system, which convert then
+// could not replace: the preview tries a new file beside it, and leaves none.
+TEST(ConvertFaults, APreviewFailsWhereNoNewFileCanBeMade)
+{
+    const struct {
+        const char* what;
+        int createError;
+        int unnamedError;
+        StepResult::Kind kind;
+    } cases[] = {
+        {"a read-only file system", EROFS, 0, StepResult::Failed},
+        {"a folder the user may not write", EACCES, 0, StepResult::Failed},
+        {"no unnamed files to try with", 0, EOPNOTSUPP, StepResult::Converted},
+        {"a new file can be made", 0, 0, StepResult::Converted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), Gb);
+        FaultyCalls calls(path);
+        calls.createError = c.createError;
+        calls.unnamedError = c.unnamedError;
+        StepResult previewed;
+        {
+            ScopedSystemCalls scoped(calls);
+            previewed = PreviewListedFile(path, Utf8, false);
+        }
+        EXPECT_EQ(previewed.kind, c.kind);
+        if (c.kind == StepResult::Failed) {
+            ASSERT_TRUE(previewed.reason);
+            EXPECT_EQ(previewed.reason->kind(), Error::CannotCreateTemporary);
+            EXPECT_EQ(previewed.reason->errorNumber(), c.createError);
+        }
+        EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Gb);
+        EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
+    }
+}
+
 // A look at a link, a writeback hint, a folder's sync: their failure changes nothing.
 TEST(ConvertFaults, CallsThatAreOnlyHintsMayFail)
 {
