@@ -119,6 +119,7 @@ public:
     const QByteArray& folder() const { return m_folder; }
 
 private:
+    char* buffer();
     void writeBuffered();
     void writeThrough(const char* data, qint64 size);
     void replaceOriginal();
@@ -137,8 +138,9 @@ private:
     qint64 m_written = 0;
     qint64 m_writebackStarted = 0;
     bool m_flushed = false;
+    static constexpr qint64 BufferSize = 64 * 1024;
     qint64 m_buffered = 0;
-    char m_buffer[64 * 1024];
+    std::unique_ptr<char[]> m_buffer; // taken at the first small write, dropped at startFlush
 };
 
 // Makes the renames in folder reach the disk. A folder that cannot be synced (some file

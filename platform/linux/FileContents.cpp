@@ -256,15 +256,15 @@ FileReplacement::~FileReplacement()
 void FileReplacement::write(const char* data, qint64 size)
 {
     // Small pieces (a byte-order mark, a short file's text) gather into one write.
-    if (m_buffered + size <= qint64(sizeof m_buffer)) {
-        std::memcpy(m_buffer + m_buffered, data, size_t(size));
+    if (m_buffered + size <= BufferSize) {
+        std::memcpy(buffer() + m_buffered, data, size_t(size));
         m_buffered += size;
         m_flushed = false;
         return;
     }
     writeBuffered();
-    if (size < qint64(sizeof m_buffer)) {
-        std::memcpy(m_buffer, data, size_t(size));
+    if (size < BufferSize) {
+        std::memcpy(buffer(), data, size_t(size));
         m_buffered = size;
     } else {
         writeThrough(data, size);
@@ -272,11 +272,18 @@ void FileReplacement::write(const char* data, qint64 size)
     m_flushed = false;
 }
 
+char* FileReplacement::buffer()
+{
+    if (!m_buffer)
+        m_buffer = std::make_unique_for_overwrite<char[]>(size_t(BufferSize));
+    return m_buffer.get();
+}
+
 void FileReplacement::writeBuffered()
 {
     const qint64 size = m_buffered;
     m_buffered = 0;
-    writeThrough(m_buffer, size);
+    writeThrough(m_buffer.get(), size);
 }
 
 void FileReplacement::writeThrough(const char* data, qint64 size)
@@ -309,6 +316,8 @@ void FileReplacement::rewind()
 void FileReplacement::startFlush()
 {
     writeBuffered();
+    // A batch holds many replacements between their last write and their flush.
+    m_buffer.reset();
     // Only a hint: a failure to write shows at the flush.
     Calls().syncFileRange(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
