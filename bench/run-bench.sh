@@ -235,14 +235,19 @@ if [ "$PROFILE" -eq 1 ]; then
     echo "Profile of a batched run on the files (${LIST[files]})"
     fresh_copy files
     (cd "$COPY" && strace -f -c -o "$WORK/strace.txt" $CLI convert --to utf8 --from files.list >/dev/null || true)
-    sed -n '1,20p' "$WORK/strace.txt"
+    head -20 "$WORK/strace.txt"
     fresh_copy files
     (cd "$COPY" && perf record -q -g -e cpu-clock -o "$WORK/perf-cpu.data" $CLI convert --to utf8 --from files.list >/dev/null 2>&1 || true)
     echo "processor time (perf, cpu-clock):"
-    perf report -i "$WORK/perf-cpu.data" --no-children --sort dso,sym --stdio 2>/dev/null | grep -E '^ +[0-9.]+%' | head -25
+    # (head ends the pipe early: no failure)
+    perf report -i "$WORK/perf-cpu.data" --no-children --sort dso,sym --stdio 2>/dev/null | grep -E '^ +[0-9.]+%' | head -25 || true
     fresh_copy files
     (cd "$COPY" && perf record -q -g -e sched:sched_switch -o "$WORK/perf-wait.data" $CLI convert --to utf8 --from files.list >/dev/null 2>&1 || true)
-    echo "waits (perf, sched:sched_switch, by system call and kernel path):"
-    perf report -i "$WORK/perf-wait.data" --no-children --sort sym --stdio -G 2>/dev/null | grep -E -- '--[0-9.]+%--' | head -30
+    echo "waits (perf, sched:sched_switch): switches by system call, and where in the kernel it waited"
+    perf script -i "$WORK/perf-wait.data" 2>/dev/null | awk '
+        /^[^ \t]/ { if (call != "") n[call " <- " at]++; call = ""; at = ""; next }
+        $2 ~ /^__(x64|do)_sys_/ && call == "" { call = $2; next }
+        $2 ~ /io_schedule|submit_bio_wait|blkdev_issue|rwsem|mutex_lock|futex_wait|folio_wait/ && at == "" { at = $2 }
+        END { if (call != "") n[call " <- " at]++; for (k in n) print n[k], k }' | sort -rn | head -15 || true
     rm -rf "$COPY"
 fi
