@@ -76,7 +76,10 @@ QString Error::message() const
     // The system's reason: strerror's words for errno (C locale, so in English), else the
     // words the system gave some other way.
     // Paths as the user reads them: a name that is not UTF-8 in its GBK reading, or escaped.
-    const QString path = ShownPath(m_path);
+    QString path = ShownPath(m_path);
+    // The mark of a name read as GBK is a word of the sentence, in the sentence's language.
+    if (path.endsWith(GbkNameMark))
+        path = path.chopped(GbkNameMark.size()) + tr("（GBK文件名）");
     const QString reason = m_errorNumber != 0 ? QString::fromLocal8Bit(std::strerror(m_errorNumber)) : m_detail;
     const auto failed = [&](const QString& action) { return tr("%1“%2”失败：%3").arg(action, path, reason); };
     switch (m_kind) {

@@ -23,6 +23,10 @@
         <translation>Reading the file</translation>
     </message>
     <message>
+        <source>（GBK文件名）</source>
+        <translation> (a GBK name)</translation>
+    </message>
+    <message>
         <source>（文件末尾）</source>
         <translation>(the end of the file)</translation>
     </message>

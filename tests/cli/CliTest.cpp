@@ -380,6 +380,21 @@ TEST(Cli, MessagesInChineseUnderAChineseLocale)
                                             + "' is not valid GB2312 text: the bytes 81 at offset 2 cannot be decoded; the file is unchanged\n"));
     EXPECT_TRUE(QString::fromUtf8(run(arguments, {}, QStringLiteral("zh_CN.UTF-8")).out)
                     .endsWith(QStringLiteral("\t“%1”不是有效的GB2312文本：偏移2处的字节81无法解码，文件未改动\n").arg(bad)));
+
+    // A name read as GBK is marked so in the sentence's language: once in Chinese only.
+    const QByteArray gbkName = QFile::encodeName(tree.path()) + "/\xB1\xA8\xB8\xE6.txt"; // 报告.txt
+    {
+        FILE* file = std::fopen(gbkName.constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(BadGb.constData(), 1, size_t(BadGb.size()), file);
+        std::fclose(file);
+    }
+    const QStringList named{QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-0"),
+                            QStringLiteral("--from"), QStringLiteral("-")};
+    EXPECT_TRUE(QString::fromUtf8(run(named, gbkName + '\0').out)
+                    .contains(QStringLiteral("\t'%1/报告.txt (a GBK name)' is not valid GB2312 text").arg(tree.path())));
+    EXPECT_TRUE(QString::fromUtf8(run(named, gbkName + '\0', QStringLiteral("zh_CN.UTF-8")).out)
+                    .contains(QStringLiteral("\t“%1/报告.txt（GBK文件名）”不是有效的GB2312文本").arg(tree.path())));
 }
 
 // Only a terminal gets the bar: a log or a pipe gets the summary alone.
