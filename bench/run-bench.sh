@@ -157,14 +157,15 @@ measure() { # set tool run
     rm -rf "$COPY"
 }
 
-# Each run starts the rotation at another tool, so that no tool always follows the same
-# one (the writeback a tool leaves behind slows the next).
+# Each run takes the tools in another order, shuffled from the seed and the run's number,
+# so that no tool always follows the same one (what a tool leaves behind, writeback or
+# blocks to discard, slows the next) nor always comes first.
 rotate() { # run set tool...
     local run=$1 set=$2
     shift 2
-    local tools=("$@") i
-    for i in "${!tools[@]}"; do
-        measure "$set" "${tools[$(((i + run) % ${#tools[@]}))]}" "$run"
+    local tool
+    for tool in $(printf '%s\n' "$@" | awk -v seed=$((SEED * 1000 + run)) 'BEGIN { srand(seed) } { print rand() "\t" $0 }' | sort -n | cut -f2); do
+        measure "$set" "$tool" "$run"
     done
 }
 
