@@ -443,8 +443,9 @@ void judgeGb2312(const TextSample& sample, const QString& path)
 // Whether a UTF-8 reading holds what no real text does: unusable characters, a combining
 // mark on no letter, or letters of two alphabets run together (Hebrew points after Greek).
 // onlyTwoByte: whether every character is a two-byte sequence, as GBK text may be read;
-// false also for what GBK text never reads as: Latin letters beside ASCII ones (é in
-// "café"), and words of three or more letters of one alphabet, nothing else beside.
+// false also for what GBK text rarely reads as: Latin letters beside ASCII ones (é in
+// "café"), signs among ASCII (« %s »), and words of three or more letters of one alphabet,
+// nothing else beside.
 bool implausibleUtf8(const std::vector<Character>& characters, const TextSample& sample, bool& onlyTwoByte)
 {
     onlyTwoByte = true;
@@ -464,9 +465,13 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
         if (c <= 0x24F && u_isalpha(c) && (isAsciiLetter(before) || isAsciiLetter(after)))
             latinInWords = true;
         // The rarer Latin letters (extended, IPA) and the spacing modifiers come in words,
-        // never alone.
-        if (c >= 0x100 && c <= 0x2FF && !u_isalpha(before) && !u_isalpha(after))
+        // never alone (the sample's last character may have its word cut off).
+        const bool last = i + 1 == characters.size();
+        if (c >= 0x100 && c <= 0x2FF && !u_isalpha(before) && !u_isalpha(after) && !(last && sample.cut))
             implausible = true;
+        // « », ©, the dashes and the like among ASCII: in GBK text, a Hanzi alone in ASCII.
+        if (isPastedSign(c) && before < 0x80 && (after < 0x80 || last))
+            latinInWords = true;
         const UScriptCode letterScript = u_isalpha(c) ? scriptOf(c) : USCRIPT_COMMON;
         if (letterScript > USCRIPT_INHERITED && (alphabet == USCRIPT_INVALID_CODE || alphabet == letterScript)) {
             alphabet = letterScript;
