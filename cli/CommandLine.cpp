@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CliText.h"
+#include "collect/ExtensionFilter.h"
 #include "engine/Charsets.h"
 #include "platform/Error.h"
 
@@ -93,9 +94,9 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             line.recursive = true;
         } else if (name == u"--pattern") {
             const QString pattern = takeValue();
-            // The pattern string marks the end of each pattern with "?", so none may hold one.
-            if (pattern.isEmpty() || pattern.contains(u'?'))
-                throw usageError(CliText::tr("a pattern may not be empty nor hold '?': '%1'").arg(pattern));
+            // As the add-folder dialog takes them: any other pattern ("*", "a*") takes no file.
+            if (!IsPattern(pattern))
+                throw usageError(CliText::tr("a pattern is '*.' and an extension, such as *.htm, without '?': '%1'").arg(pattern));
             line.patterns.append(pattern);
         } else if (name == u"--dry-run" && line.job == Job::Convert) {
             noValue();

@@ -22,6 +22,11 @@ QString GetExtension(const QString& name)
     return dot < 0 ? name : name.mid(dot);
 }
 
+bool IsPattern(const QString& text)
+{
+    return text.size() > 2 && text.startsWith(u"*.") && !text.contains(u'?');
+}
+
 bool MatchesPatterns(const QString& name, const QString& patternString)
 {
     return patternString.contains(GetExtension(name) + u'?', Qt::CaseInsensitive);

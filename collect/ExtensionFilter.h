@@ -8,6 +8,9 @@
 // The nine patterns the add-folder dialog starts with.
 QStringList DefaultPatterns();
 
+// Whether text is a pattern the list takes: "*." then an extension, and no "?".
+bool IsPattern(const QString& text);
+
 // Each pattern followed by "?", joined: no pattern may hold a "?", so each one marks the
 // end of a pattern. No pattern gives the empty text.
 QString BuildPatternString(const QStringList& patterns);

@@ -21,7 +21,7 @@ void AddPattern(PatternList& patterns, Dialogs& dialogs)
         dialogs.showMessage(ApplicationTitle(), QStringLiteral("文件名不能包括“?”！"));
         return;
     }
-    if (pattern.size() <= 2 || !pattern.startsWith(u"*.") || patterns.stringList().contains(pattern, Qt::CaseInsensitive))
+    if (!IsPattern(pattern) || patterns.stringList().contains(pattern, Qt::CaseInsensitive))
         return;
     const int row = patterns.rowCount();
     patterns.insertRows(row, 1);

@@ -27,8 +27,8 @@
         <translation>选项“%1”不带值</translation>
     </message>
     <message>
-        <source>a pattern may not be empty nor hold '?': '%1'</source>
-        <translation>扩展名模式不能为空，也不能含有“?”：“%1”</translation>
+        <source>a pattern is '*.' and an extension, such as *.htm, without '?': '%1'</source>
+        <translation>扩展名模式应为“*.”加扩展名（如 *.htm），且不能含有“?”：“%1”</translation>
     </message>
     <message>
         <source>unknown option '%1'</source>

@@ -318,6 +318,9 @@ TEST(Cli, UsageErrorsExitTwoAndTouchNothing)
         {"an unknown option", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--force"), file}},
         {"a value missing", {QStringLiteral("convert"), file, QStringLiteral("--to")}},
         {"a pattern with ?", {QStringLiteral("convert"), QStringLiteral("--to=utf8"), QStringLiteral("--pattern=*.h?m"), file}},
+        // Such patterns once took no file, and said nothing.
+        {"a pattern that is no extension", {QStringLiteral("convert"), QStringLiteral("--to=utf8"), QStringLiteral("--pattern=*"), file}},
+        {"a pattern of a name", {QStringLiteral("detect"), QStringLiteral("--pattern"), QStringLiteral("a*"), file}},
         {"an unknown report", {QStringLiteral("detect"), QStringLiteral("--report"), QStringLiteral("xml"), file}},
         {"dry run is convert's", {QStringLiteral("detect"), QStringLiteral("--dry-run"), file}},
         {"no path", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8")}},
