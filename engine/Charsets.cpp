@@ -52,6 +52,12 @@ bool IsTarget(EncodingCode code)
                        [code](const Encoding& e) { return e.code == code && e.driverName; });
 }
 
+bool KeepsAsciiAsItIs(const Charset& charset)
+{
+    return charset.mark.isEmpty()
+        && (charset.sequences == Charset::Utf8Sequences || charset.sequences == Charset::GbSequences);
+}
+
 bool IsAlreadyIn(EncodingCode code, EncodingCode target)
 {
     return code == EncodingOf(target).fileCode;

@@ -68,6 +68,10 @@ const Encoding& EncodingOf(EncodingCode code);
 
 bool IsTarget(EncodingCode code);
 
+// Whether a text of plain ASCII is its own bytes in charset: no mark, and ASCII kept as it
+// is (UTF-8, code page 936, GB18030).
+bool KeepsAsciiAsItIs(const Charset& charset);
+
 // Whether a file classified as code already has the target's encoding.
 bool IsAlreadyIn(EncodingCode code, EncodingCode target);
 

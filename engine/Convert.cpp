@@ -81,8 +81,8 @@ private:
 // reader and code turned into the code it is read as (TextPlausibility.h). Throws for a
 // code that is no target, when the bytes read are not the file its classification judged,
 // and when the text is not plausible in its charset.
-bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCode, std::unique_ptr<FileReader>& reader,
-                    EncodingCode* readAs)
+bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCode, bool OpMeta,
+                    std::unique_ptr<FileReader>& reader, EncodingCode* readAs)
 {
     if (!IsTarget(NewCode))
         throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
@@ -109,9 +109,16 @@ bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCo
             throw Error(Error::ChangedMeanwhile, File1);
     }
     ReaderDevice content(*reader);
-    code = JudgeText(ReadTextSample(content, File1), code, File1);
+    const TextSample sample = ReadTextSample(content, File1);
+    code = JudgeText(sample, code, File1);
     if (readAs)
         *readAs = code;
+    // A file of plain ASCII read and written without a mark in charsets that keep ASCII as
+    // it is would get its own bytes back: rewriting it would only change its times and
+    // inode, and refuse it for its hard links.
+    if (!OpMeta && sample.context == sample.bytes.size() && KeepsAsciiAsItIs(EncodingOf(code).charset)
+        && KeepsAsciiAsItIs(EncodingOf(NewCode).charset))
+        return false;
     return !IsAlreadyIn(code, NewCode);
 }
 
@@ -129,7 +136,7 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
                                                    bool OpMeta, EncodingCode* readAs)
 {
     std::unique_ptr<FileReader> reader;
-    if (!readClassified(File1, code, NewCode, reader, readAs))
+    if (!readClassified(File1, code, NewCode, OpMeta, reader, readAs))
         return nullptr;
     auto replacement = std::make_unique<FileReplacement>(reader->snapshot());
     writeConverted(
@@ -142,7 +149,7 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
 bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta, EncodingCode* readAs)
 {
     std::unique_ptr<FileReader> reader;
-    if (!readClassified(path, code, newCode, reader, readAs))
+    if (!readClassified(path, code, newCode, opMeta, reader, readAs))
         return false;
     CheckReplaceable(reader->snapshot());
     writeConverted(*reader, code, newCode, opMeta, [](const char*, qint64) {}, [] {});

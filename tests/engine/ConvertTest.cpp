@@ -67,6 +67,14 @@ TEST(Convert, RewritesOrLeavesEachFile)
         {"UTF-8 with the mark is already UTF-8 without it", "\xEF\xBB\xBF\xE4\xB8\xAD", Utf8WithoutMark, false, false, untouched},
         {"UTF-8 without the mark is left by a later run", "\xE4\xB8\xAD", Utf8WithoutMark, false, false, untouched},
         {"UTF-8 without the mark is left for UTF-8", "\xE4\xB8\xAD", Utf8, false, false, untouched},
+        // Plain ASCII once was rewritten with its own bytes, which changed its times and
+        // refused it for its hard links.
+        {"plain ASCII is already UTF-8 without the mark", QByteArray(5000, 'a') + "plain", Utf8WithoutMark, false, false, untouched},
+        {"plain ASCII page to UTF-8 without the mark, tag rewritten",
+         "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />", Utf8WithoutMark, true, true,
+         "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />"},
+        {"ASCII head then GB2312 to UTF-8 without the mark", QByteArray(5000, 'a') + "\xD6\xD0", Utf8WithoutMark, false, true,
+         QByteArray(5000, 'a') + "\xE4\xB8\xAD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
