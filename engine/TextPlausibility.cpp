@@ -354,8 +354,33 @@ std::optional<std::vector<Character>> readGbk(const TextSample& sample)
     return characters;
 }
 
+// UTF-16 without its mark is classified GB2312 (ASCII, or bytes that fail the UTF-8
+// test), and code page 936 reads the zero halves of its units as NUL characters, which no
+// real text holds. The byte order is where the zeros stand: at odd offsets in the file for
+// little-endian Latin text, at even ones for big-endian. Null when the zeros say neither.
+const char* utf16WithoutMark(const TextSample& sample)
+{
+    qsizetype zeros[2] = {0, 0};
+    for (qsizetype i = 0; i < sample.bytes.size(); ++i) {
+        if (sample.bytes.at(i) == '\0')
+            ++zeros[(sample.offset + i) % 2];
+    }
+    const qsizetype all = zeros[0] + zeros[1];
+    if (sample.bytes.size() < 4 || all * 8 < sample.bytes.size())
+        return nullptr;
+    if (zeros[1] * 10 >= all * 9)
+        return "UTF-16LE";
+    if (zeros[0] * 10 >= all * 9)
+        return "UTF-16BE";
+    return nullptr;
+}
+
 void judgeGb2312(const TextSample& sample, const QString& path)
 {
+    const char* const unmarkedUtf16 = utf16WithoutMark(sample);
+    if (unmarkedUtf16)
+        throw looksLikeOther(path, gbkCharset().shownName, unmarkedUtf16);
+
     // A sample that is not GBK at all is judged too: left alone as GB2312 (the target),
     // it would be reported as done.
     const std::optional<std::vector<Character>> gbk = readGbk(sample);

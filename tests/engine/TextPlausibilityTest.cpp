@@ -19,6 +19,49 @@ QByteArray pageHead()
 
 } // namespace
 
+// UTF-16 without its mark once converted as GB2312: its zero bytes became NUL
+// characters, and the text a row of wrong ones.
+TEST(TextPlausibility, Utf16WithoutTheMarkIsRefused)
+{
+    const auto utf16 = [](const QString& text, bool littleEndian) {
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+            bytes += littleEndian ? low : high;
+            bytes += littleEndian ? high : low;
+        }
+        return bytes;
+    };
+    const QString latin = QStringLiteral("Plain text without its mark.\r\n");
+    const QString mixed = QStringLiteral("Name: 中文测试 (test)\r\n");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* looksLike;
+    } cases[] = {
+        {"Latin text, little-endian", utf16(latin, true), "UTF-16LE"},
+        {"Latin text, big-endian", utf16(latin, false), "UTF-16BE"},
+        {"Chinese among Latin, little-endian", utf16(mixed, true), "UTF-16LE"},
+        {"Chinese among Latin, big-endian", utf16(mixed, false), "UTF-16BE"},
+        {"Chinese past a long Latin head", utf16(latin.repeated(200) + mixed, true), "UTF-16LE"},
+    };
+    for (const auto& c : cases) {
+        for (const EncodingCode target : {Utf8, Utf8WithoutMark, Utf16Le, Gb2312}) {
+            SCOPED_TRACE(testing::Message() << c.what << " to " << int(target));
+            TempTree tree;
+            const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
+            try {
+                Convert2(path, target, false);
+                ADD_FAILURE() << "converted or left alone as GB2312";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.kind(), Error::LooksLikeOtherCharset);
+                EXPECT_EQ(error.looksLike(), QLatin1String(c.looksLike));
+            }
+            EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
+        }
+    }
+}
+
 // Code page 936 takes nearly every byte pair of these charsets: each once converted into
 // wrong Chinese characters, reported as converted.
 TEST(TextPlausibility, OtherCharsetsAreRefusedNamingWhatTheyLookLike)
