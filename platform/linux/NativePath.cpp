@@ -109,21 +109,26 @@ QByteArray NativePath(const QString& path)
     QByteArray bytes;
     bytes.reserve(path.size());
     bool escaped = false;
+    // Characters go to UTF-8 a run at a time, between the stand-ins for bytes.
+    qsizetype run = 0;
+    const auto endRun = [&](qsizetype end) {
+        if (end > run)
+            bytes.append(QStringView(path).sliced(run, end - run).toUtf8());
+    };
     for (qsizetype i = 0; i < path.size(); ++i) {
         const QChar c = path.at(i);
         if (isEscape(c.unicode())) {
+            endRun(i);
             bytes.append(char(c.unicode() - EscapeBase));
             escaped = true;
+            run = i + 1;
         } else if (c.isHighSurrogate() && i + 1 < path.size() && path.at(i + 1).isLowSurrogate()) {
-            bytes.append(QStringView(path).sliced(i, 2).toUtf8());
             ++i;
         } else if (c.isSurrogate() || c.isNull()) {
             throw Error(Error::InvalidPath, path);
-        } else {
-            char16_t unit = c.unicode();
-            bytes.append(QStringView(&unit, 1).toUtf8());
         }
     }
+    endRun(path.size());
     // Stand-ins for bytes that together are valid UTF-8 would read back as those characters:
     // such a text is not the form of its bytes, and another text names that file.
     if (escaped && PathFromNative(bytes) != path)
