@@ -126,7 +126,7 @@ QString RewriteCharsetTag(QString text, EncodingCode newCode)
 {
     CharsetTagFilter filter(newCode);
     filter.start();
-    filter.filter(text, true, {});
+    filter.filter(text, true);
     return text;
 }
 
@@ -139,7 +139,7 @@ void CharsetTagFilter::start()
 {
     m_first = true;
     m_tag.clear();
-    m_noHttpEquiv = m_shortDone = m_inComment = false;
+    m_shortDone = m_inComment = false;
 }
 
 qsizetype CharsetTagFilter::cut(QStringView text) const
@@ -156,32 +156,23 @@ qsizetype CharsetTagFilter::cut(QStringView text) const
     return end;
 }
 
-void CharsetTagFilter::filter(QString& piece, bool last, const LookAhead& rest)
+void CharsetTagFilter::filter(QString& piece, bool)
 {
     if (m_first) {
         rewriteXmlDeclaration(piece, QString::fromLatin1(m_declared.xmlName));
         m_first = false;
     }
-    if (m_tag.isEmpty() && !m_noHttpEquiv)
+    if (m_tag.isEmpty())
         m_tag = firstHttpEquivTag(piece);
-    if (!m_tag.isEmpty()) {
+    if (!m_tag.isEmpty())
         piece.replace(m_tag, QString::fromLatin1(m_declared.httpEquivTag), Qt::CaseSensitive);
-        return;
-    }
+    // The tag the http-equiv one is replaced by has no charset attribute first, so it is
+    // never taken for the <meta charset> tag.
     if (m_shortDone)
         return;
     QRegularExpressionMatch found = firstShortTag(piece, m_inComment);
     if (!found.hasMatch())
         return;
-    // The <meta charset> tag is rewritten only where the whole text holds no tag of the
-    // http-equiv form: one may still come.
-    if (!last && !m_noHttpEquiv) {
-        m_noHttpEquiv = !rest([](const QString& ahead) { return !firstHttpEquivTag(ahead).isNull(); });
-        if (!m_noHttpEquiv) {
-            m_shortDone = true;
-            return;
-        }
-    }
     rewriteShortTag(piece, std::move(found), QString::fromLatin1(m_declared.htmlName));
     m_shortDone = true;
 }

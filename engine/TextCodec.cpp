@@ -76,15 +76,15 @@ struct DecodeFault {
     bool gb18030; // the bytes there are a GB18030 four-byte sequence
 };
 
-// Reads source from offset to its end in pieces cut between characters, and hands each
-// piece's bytes to piece(body, bodyOffset, last, next): the mark is dropped when offset is
-// 0, bodyOffset is the body's offset in the file and next the offset of the bytes after it.
-// Stops when piece answers false.
+// Reads source from its start to its end in pieces cut between characters, and hands each
+// piece's bytes to piece(body, bodyOffset, last): the mark is dropped from the first, and
+// bodyOffset is the body's offset in the file. Stops when piece answers false.
 template <typename Piece>
-void readPieces(ByteSource& source, const Charset& charset, qint64 offset, qint64 pieceBytes, Piece&& piece)
+void readPieces(ByteSource& source, const Charset& charset, qint64 pieceBytes, Piece&& piece)
 {
     if (charset.sequences == Charset::WholeOnly)
         pieceBytes = std::numeric_limits<qint64>::max();
+    qint64 offset = 0;
     source.seek(offset);
     for (;;) {
         const QByteArrayView bytes = source.read(pieceBytes);
@@ -93,21 +93,21 @@ void readPieces(ByteSource& source, const Charset& charset, qint64 offset, qint6
         const qsizetype cut = last ? bytes.size() : characterCut(bytes, charset);
         const qint64 bodyOffset = offset + skip;
         offset += cut;
-        if (!piece(bytes.sliced(skip, cut - skip), bodyOffset, last, offset) || last)
+        if (!piece(bytes.sliced(skip, cut - skip), bodyOffset, last) || last)
             return;
         source.seek(offset);
     }
 }
 
-// readPieces, each piece decoded with charset and its text handed to piece(text, last,
-// next). The text of a piece that fails is not handed on: the fault is answered.
+// readPieces, each piece decoded with charset and its text handed to piece(text, last).
+// The text of a piece that fails is not handed on: the fault is answered.
 template <typename Piece>
-std::optional<DecodeFault> decodePieces(ByteSource& source, const Charset& charset, qint64 offset, Piece&& piece)
+std::optional<DecodeFault> decodePieces(ByteSource& source, const Charset& charset, Piece&& piece)
 {
     std::optional<DecodeFault> fault;
     QString text;
     const TextSink append = [&text](QStringView decoded) { text.append(decoded); };
-    readPieces(source, charset, offset, PieceBytes, [&](QByteArrayView body, qint64 bodyOffset, bool last, qint64 next) {
+    readPieces(source, charset, PieceBytes, [&](QByteArrayView body, qint64 bodyOffset, bool last) {
         text.clear();
         text.reserve(body.size()); // no charset here turns one byte into more than one unit
         if (!(charset.reading == Charset::ReadThroughCp936Table && DecodeWithCp936Table(body, append))) {
@@ -119,7 +119,7 @@ std::optional<DecodeFault> decodePieces(ByteSource& source, const Charset& chars
                 return false;
             }
         }
-        return piece(text, last, next);
+        return piece(text, last);
     });
     return fault;
 }
@@ -133,7 +133,7 @@ void decodeFile(ByteSource& source, EncodingCode code, const QString& path, Star
     const Charset* charset = &EncodingOf(code).charset;
     for (;;) {
         start(*charset);
-        std::optional<DecodeFault> fault = decodePieces(source, *charset, 0, piece);
+        std::optional<DecodeFault> fault = decodePieces(source, *charset, piece);
         if (!fault)
             return;
         if (charset->wider && fault->gb18030) {
@@ -178,7 +178,7 @@ QString DecodeText(QByteArrayView bytes, EncodingCode code, const QString& path)
             text.clear();
             text.reserve(bytes.size());
         },
-        [&text](const QString& piece, bool, qint64) {
+        [&text](const QString& piece, bool) {
             text.append(piece);
             return true;
         });
@@ -208,7 +208,7 @@ void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, c
     if (!filter && sourceCharset.reading == Charset::ReadThroughCp936Table && targetCharset.writing == Charset::WriteUtf8) {
         startOutput();
         bool whole = true;
-        readPieces(source, sourceCharset, 0, FastPieceBytes, [&](QByteArrayView body, qint64, bool, qint64) {
+        readPieces(source, sourceCharset, FastPieceBytes, [&](QByteArrayView body, qint64, bool) {
             whole = TranscodeCp936ToUtf8(body, sink);
             return whole;
         });
@@ -227,7 +227,7 @@ void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, c
             if (filter)
                 filter->start();
         },
-        [&](const QString& text, bool last, qint64 next) {
+        [&](const QString& text, bool last) {
             if (!filter) {
                 encoder->feed(text);
                 return true;
@@ -238,20 +238,7 @@ void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, c
                 return true;
             QString piece = pending.left(cut);
             pending.remove(0, cut);
-            filter->filter(piece, last, [&](const std::function<bool(const QString&)>& found) {
-                // The rest: what is pending, then the file after this piece, read ahead
-                // and dropped; the reading goes back to next afterwards.
-                QString ahead = pending;
-                bool seen = false;
-                decodePieces(source, *charset, next, [&](const QString& more, bool end, qint64) {
-                    ahead += more;
-                    const qsizetype aheadCut = end ? ahead.size() : filter->cut(ahead);
-                    seen = found(ahead.left(aheadCut));
-                    ahead.remove(0, aheadCut);
-                    return !seen;
-                });
-                return seen;
-            });
+            filter->filter(piece, last);
             encoder->feed(piece);
             return true;
         });

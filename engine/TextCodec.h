@@ -36,10 +36,6 @@ public:
 class TextFilter
 {
 public:
-    // Scans the text that follows the piece being filtered, in pieces cut as cut() cuts
-    // them, until found(piece) answers true; answers whether it did.
-    using LookAhead = std::function<bool(const std::function<bool(const QString& piece)>& found)>;
-
     virtual ~TextFilter() = default;
     // Called before the text's first piece, each time the text is read from its start.
     virtual void start() = 0;
@@ -48,7 +44,7 @@ public:
     // back.
     virtual qsizetype cut(QStringView text) const = 0;
     // Rewrites piece in place; last: no text follows it.
-    virtual void filter(QString& piece, bool last, const LookAhead& rest) = 0;
+    virtual void filter(QString& piece, bool last) = 0;
 };
 
 // DecodeText then EncodeText without ever holding the whole text or the whole file: the

@@ -18,8 +18,7 @@ struct Case {
 };
 
 // The text through CharsetTagFilter as the codec hands it on: it arrives step characters
-// at a time, and each piece the filter's cut allows is filtered, with the rest of the text
-// to look ahead in.
+// at a time, and each piece the filter's cut allows is filtered.
 QString rewrittenInPieces(const QString& text, EncodingCode target, qsizetype step)
 {
     CharsetTagFilter filter(target);
@@ -35,17 +34,7 @@ QString rewrittenInPieces(const QString& text, EncodingCode target, qsizetype st
             continue;
         QString piece = pending.left(cut);
         pending.remove(0, cut);
-        filter.filter(piece, last, [&](const std::function<bool(const QString&)>& found) {
-            QString ahead = pending;
-            for (qsizetype more = fed; more < text.size(); more += step) {
-                ahead += QStringView(text).sliced(more, qMin(step, text.size() - more));
-                const qsizetype aheadCut = more + step >= text.size() ? ahead.size() : filter.cut(ahead);
-                if (found(ahead.left(aheadCut)))
-                    return true;
-                ahead.remove(0, aheadCut);
-            }
-            return !ahead.isEmpty() && found(ahead);
-        });
+        filter.filter(piece, last);
         written += piece;
     }
     return written;
@@ -123,8 +112,12 @@ TEST(CharsetTag, ShortFormAndXmlDeclaration)
          QStringLiteral("<meta charset=\"utf-8\"><meta charset=\"gbk\">")},
         {"UTF-16 removes the one tag", QStringLiteral("a<meta charset=\"gbk\">b<meta charset=\"gbk\">"), Utf16Le,
          QStringLiteral("ab<meta charset=\"gbk\">")},
-        {"the http-equiv form goes first, the short one stays",
-         QStringLiteral("<meta charset=\"gbk\">") + Common, Utf8, QStringLiteral("<meta charset=\"gbk\">") + Utf8Tag},
+        // A page with both forms once kept declaring its old charset in the first one a
+        // browser meets.
+        {"both forms, each rewritten", QStringLiteral("<meta charset=\"gbk\">") + Common, Utf8,
+         QStringLiteral("<meta charset=\"utf-8\">") + Utf8Tag},
+        {"both forms, the http-equiv one first, to UTF-16", Common + QStringLiteral("<meta charset=\"gbk\">x"), Utf16Le,
+         QStringLiteral("x")},
         // A page once kept declaring its old charset: the tag rewritten was one commented out.
         {"a tag in a comment is not read", QStringLiteral("<!-- <meta charset=\"big5\"> --><meta charset=\"gbk\">"), Utf8,
          QStringLiteral("<!-- <meta charset=\"big5\"> --><meta charset=\"utf-8\">")},
@@ -150,7 +143,7 @@ TEST(CharsetTag, ShortFormAndXmlDeclaration)
          QStringLiteral("<?xml version=\"1.1\" encoding=\"UTF-16\"?>")},
         {"XML declaration and a tag of either form",
          QStringLiteral("<?xml version=\"1.0\" encoding=\"gbk\"?><html><meta charset=\"gbk\">") + Common, Utf8,
-         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html><meta charset=\"gbk\">") + Utf8Tag},
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><html><meta charset=\"utf-8\">") + Utf8Tag},
         {"XML declaration not at the start", QStringLiteral(" <?xml version=\"1.0\" encoding=\"gbk\"?>"), Utf8,
          QStringLiteral(" <?xml version=\"1.0\" encoding=\"gbk\"?>")},
         {"XML declaration without an encoding", QStringLiteral("<?xml version=\"1.0\"?><meta charset=gbk>"), Utf8,

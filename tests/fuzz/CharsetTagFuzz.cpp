@@ -87,8 +87,8 @@ qsizetype skipSpaces(QStringView text, qsizetype at)
     return at;
 }
 
-// The http-equiv tag's rewrite, or false when the text has no such tag.
-bool rewriteHttpEquiv(QString& text, EncodingCode code)
+// The http-equiv tag's rewrite.
+void rewriteHttpEquiv(QString& text, EncodingCode code)
 {
     for (qsizetype start = text.indexOf(u"<meta"); start >= 0; start = text.indexOf(u"<meta", start + 1)) {
         const qsizetype end = text.indexOf(u'>', start);
@@ -103,9 +103,8 @@ bool rewriteHttpEquiv(QString& text, EncodingCode code)
         else if (code == Utf8)
             replacement = QStringLiteral("<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />");
         text.replace(tag.toString(), replacement);
-        return true;
+        return;
     }
-    return false;
 }
 
 // The first <meta charset=…> outside comments, with charset its first attribute: the
@@ -242,8 +241,8 @@ void rewriteXml(QString& text, EncodingCode code)
 QString expected(QString text, EncodingCode code)
 {
     rewriteXml(text, code);
-    if (!rewriteHttpEquiv(text, code))
-        rewriteShort(text, code);
+    rewriteHttpEquiv(text, code);
+    rewriteShort(text, code);
     return text;
 }
 
