@@ -16,10 +16,40 @@ QString BuildPatternString(const QStringList& patterns)
     return joined;
 }
 
-QString GetExtension(const QString& name)
+namespace {
+
+QStringView extensionOf(QStringView name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? name : name.mid(dot);
+    return dot < 0 ? name : name.sliced(dot);
+}
+
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+}
+
+// Whether two texts of one length are equal, letter case ignored, as QString compares
+// them. Of ASCII, case folding changes only A-Z; a character that is not ASCII may fold to
+// an ASCII one (the Kelvin sign to k), so from the first such character on QString decides.
+bool sameLetters(QStringView a, QStringView b)
+{
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (asciiLower(x) != asciiLower(y))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString GetExtension(const QString& name)
+{
+    return extensionOf(name).toString();
 }
 
 bool IsPattern(const QString& text)
@@ -29,5 +59,14 @@ bool IsPattern(const QString& text)
 
 bool MatchesPatterns(const QString& name, const QString& patternString)
 {
-    return patternString.contains(GetExtension(name) + u'?', Qt::CaseInsensitive);
+    // The extension followed by "?" occurs where some "?" of the pattern string follows the
+    // extension's letters: only the text before each "?" is compared, and no text is made
+    // for every name a scan meets.
+    const QStringView extension = extensionOf(name);
+    const QStringView patterns(patternString);
+    for (qsizetype end = patterns.indexOf(u'?', extension.size()); end >= 0; end = patterns.indexOf(u'?', end + 1)) {
+        if (sameLetters(patterns.sliced(end - extension.size(), extension.size()), extension))
+            return true;
+    }
+    return false;
 }

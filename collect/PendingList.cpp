@@ -17,11 +17,14 @@ QVariant PendingList::data(const QModelIndex& index, int role) const
 void PendingList::append(const QStringList& paths)
 {
     QStringList fresh;
+    fresh.reserve(paths.size());
+    m_index.reserve(m_index.size() + paths.size());
     for (const QString& path : paths) {
-        if (!m_index.contains(path)) {
-            m_index.insert(path);
+        // One look-up a path: the insertion tells by the index's size whether it was new.
+        const qsizetype before = m_index.size();
+        m_index.insert(path);
+        if (m_index.size() != before)
             fresh.append(path);
-        }
     }
     if (fresh.isEmpty())
         return;

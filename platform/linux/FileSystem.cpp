@@ -20,8 +20,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -101,6 +104,22 @@ bool passes(int bits, int mask)
     return (bits & blocking & ~mask) == 0;
 }
 
+// A listed entry with what its place in the listing is decided by: for an ASCII name, its
+// bytes with A-Z lowered, which order exactly as QString's letter-case-blind compare does
+// for ASCII (it folds no other ASCII character) but without folding a character at every
+// comparison; other names are compared by QString.
+struct SortedEntry {
+    ListedEntry entry;
+    std::string folded;
+    bool ascii;
+};
+
+bool listedBefore(const SortedEntry& a, const SortedEntry& b)
+{
+    const int folded = a.ascii && b.ascii ? a.folded.compare(b.folded) : a.entry.name.compare(b.entry.name, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a.entry.name < b.entry.name;
+}
+
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -136,25 +155,35 @@ FolderListing ListFolder(const QString& folder, int mask)
     if (fstat(dirfd(dir.get()), &st) != 0)
         throw Error(Error::CannotListFolder, folder, errno);
     listing.identity = {quint64(st.st_dev), quint64(st.st_ino)};
+    std::vector<SortedEntry> sorted;
     errno = 0;
     while (const dirent* entry = readdir(dir.get())) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        QString bare = PathFromNative(name);
+        const std::string_view bytes(name);
+        QString bare = PathFromNative(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         const int bits = listedBits(dirfd(dir.get()), entry, bare);
-        if (bits >= 0 && passes(bits, mask))
-            listing.entries.append({std::move(bare), bits});
+        if (bits >= 0 && passes(bits, mask)) {
+            const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return quint8(b) < 0x80; });
+            std::string folded;
+            if (ascii) {
+                folded = bytes;
+                for (char& b : folded)
+                    b = b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b;
+            }
+            sorted.push_back({{std::move(bare), bits}, std::move(folded), ascii});
+        }
         errno = 0;
     }
     if (errno != 0)
         throw Error(Error::CannotListFolder, folder, errno);
     // Directory order on Linux is the order of the file system's hash; list by name
     // instead, so that scans are repeatable and read as the user expects.
-    std::sort(listing.entries.begin(), listing.entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
-        const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a.name < b.name;
-    });
+    std::sort(sorted.begin(), sorted.end(), listedBefore);
+    listing.entries.reserve(qsizetype(sorted.size()));
+    for (SortedEntry& named : sorted)
+        listing.entries.append(std::move(named.entry));
     return listing;
 }
 

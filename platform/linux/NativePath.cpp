@@ -83,6 +83,9 @@ QString gbkReading(const QByteArray& bytes)
 
 QString PathFromNative(QByteArrayView bytes)
 {
+    // Nearly every name is ASCII, whose text form is its Latin-1 reading.
+    if (!bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char b) { return quint8(b) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString text;
     text.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {

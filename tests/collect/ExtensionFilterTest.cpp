@@ -57,6 +57,17 @@ TEST(ExtensionFilter, MatchesPatterns)
         {{QStringLiteral("*.ml")}, "a.xml", false},
         {{QStringLiteral("*.xml")}, "a.ml", false},
         {{QStringLiteral("*.xml")}, "ml", true},
+        // Letters that are not ASCII fold as QString folds them, also to ASCII ones.
+        {{QStringLiteral("*.ÉTÉ")}, "x.été", true},
+        {{QStringLiteral("*.été")}, "x.ÉTÉ", true},
+        {{QStringLiteral("*.été")}, "x.ete", false},
+        {{QStringLiteral("*.\u212A")}, "a.k", true}, // the Kelvin sign
+        {{QStringLiteral("*.k")}, "a.\u212A", true},
+        {{QStringLiteral("*.网页")}, "a.网页", true},
+        {{QStringLiteral("*.网页")}, "a.页", false},
+        // A name may hold "?": its extension then runs over the end of a pattern.
+        {{QStringLiteral("*.b"), QStringLiteral("c")}, "a.b?c", true},
+        {{QStringLiteral("*.b"), QStringLiteral("c")}, "a.b?d", false},
     };
     for (const auto& c : cases) {
         const QString patternString = c.patterns.isEmpty() ? defaults : BuildPatternString(c.patterns);

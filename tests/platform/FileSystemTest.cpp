@@ -1,5 +1,7 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/NativePath.h"
+#include "tests/support/PrintQt.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
@@ -109,11 +111,22 @@ TEST(FileSystem, ListingOneEntryByItsPath)
 
 TEST(FileSystem, ListingIsByName)
 {
+    // Letter case folded first, then exact, as QString compares: ASCII names, names that are
+    // not ASCII (the Kelvin sign folds to k) and a GBK name's stand-ins for its bytes, mixed.
+    const QString gbk = PathFromNative("\xC4\xE3.txt");
+    const QStringList byName{
+        QStringLiteral("A.txt"), QStringLiteral("a.TXT"), QStringLiteral("a.txt"), QStringLiteral("ab"),
+        QStringLiteral("b.txt"), QStringLiteral("e.txt"), QStringLiteral("K.txt"), QStringLiteral("\u212A.txt"),
+        QStringLiteral("l.txt"), QStringLiteral("Z.txt"), QStringLiteral("ä.txt"),  QStringLiteral("É.txt"),
+        QStringLiteral("é.txt"), QStringLiteral("你.txt"), gbk,
+    };
     TempTree tree;
-    for (const char* name : {"b.txt", "A.txt", "c.txt", "a.txt"})
-        tree.write(QString::fromUtf8(name), "x");
+    for (const QString& name : {QStringLiteral("é.txt"), QStringLiteral("b.txt"), gbk, QStringLiteral("A.txt"), QStringLiteral("ab"),
+                                QStringLiteral("Z.txt"), QStringLiteral("\u212A.txt"), QStringLiteral("a.txt"), QStringLiteral("你.txt"),
+                                QStringLiteral("l.txt"), QStringLiteral("É.txt"), QStringLiteral("a.TXT"), QStringLiteral("K.txt"),
+                                QStringLiteral("ä.txt"), QStringLiteral("e.txt")})
+        tree.write(name, "x");
     const QString folder = tree.path() + u'/';
-    const QStringList byName{QStringLiteral("A.txt"), QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")};
     EXPECT_EQ(ListNames(folder, 0), byName);
     EXPECT_EQ(ListNames(folder, 0), byName); // a listing is not left half-read for the next one
 }
