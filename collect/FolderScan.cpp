@@ -27,10 +27,9 @@ void ScanFolderFlat(PendingList& list, const QString& folder, const QString& pat
 {
     QStringList found;
     try {
-        for (const ListedEntry& entry : ListFolder(folder, FlatMask).entries) {
-            if (MatchesPatterns(entry.name, patternString))
-                found.append(folder + entry.name);
-        }
+        const auto matching = [&](const ListedEntry& entry) { return MatchesPatterns(entry.name, patternString); };
+        for (const ListedEntry& entry : ListFolder(folder, FlatMask, matching).entries)
+            found.append(folder + entry.name);
     } catch (const Error&) {
         return; // a folder that cannot be listed holds nothing to add
     }
@@ -48,7 +47,9 @@ void ScanFolder(PendingList& list, const QString& folder, const QString& pattern
         pending.pop_back();
         FolderListing listing;
         try {
-            listing = ListFolder(current, TreeMask);
+            listing = ListFolder(current, TreeMask, [&](const ListedEntry& entry) {
+                return (entry.bits & Attribute::Directory) || MatchesPatterns(entry.name, patternString);
+            });
         } catch (const Error&) {
             continue;
         }
@@ -60,7 +61,7 @@ void ScanFolder(PendingList& list, const QString& folder, const QString& pattern
         for (const ListedEntry& entry : listing.entries) {
             if (entry.bits & Attribute::Directory)
                 pending.push_back(current + entry.name + PathSeparator());
-            else if (MatchesPatterns(entry.name, patternString))
+            else
                 found.append(current + entry.name);
         }
         list.append(found);

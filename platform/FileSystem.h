@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Attribute {
 constexpr int ReadOnly = 1;
 constexpr int Hidden = 2;
@@ -41,9 +43,10 @@ struct FolderListing {
 
 // The entries of folder (a path ending in the separator) that pass mask, with their bits,
 // by name (letter case folded first, then exact). An entry passes when each of its hidden,
-// system and directory bits is also in mask. A missing folder, or a path that is no
-// folder, lists nothing; anything else that stops the listing throws.
-FolderListing ListFolder(const QString& folder, int mask);
+// system and directory bits is also in mask, and keep, when given, takes it: what it
+// leaves out is never sorted. A missing folder, or a path that is no folder, lists
+// nothing; anything else that stops the listing throws.
+FolderListing ListFolder(const QString& folder, int mask, const std::function<bool(const ListedEntry&)>& keep = {});
 
 // The bare names a listing of pattern gives: for a pattern ending in the separator, the
 // names of ListFolder; for any other pattern, the bare name of the one entry it names when

@@ -136,7 +136,7 @@ size_t qHash(const FolderIdentity& identity, size_t seed) noexcept
     return qHashMulti(seed, identity.device, identity.inode);
 }
 
-FolderListing ListFolder(const QString& folder, int mask)
+FolderListing ListFolder(const QString& folder, int mask, const std::function<bool(const ListedEntry&)>& keep)
 {
     const ReachedPath reached(NativePath(folder));
     const int fd = reached.error() == 0 ? openat(reached.folder(), reached.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
@@ -164,7 +164,8 @@ FolderListing ListFolder(const QString& folder, int mask)
         const std::string_view bytes(name);
         QString bare = PathFromNative(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         const int bits = listedBits(dirfd(dir.get()), entry, bare);
-        if (bits >= 0 && passes(bits, mask)) {
+        ListedEntry listed{std::move(bare), bits};
+        if (bits >= 0 && passes(bits, mask) && (!keep || keep(listed))) {
             const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return quint8(b) < 0x80; });
             std::string folded;
             if (ascii) {
@@ -172,7 +173,7 @@ FolderListing ListFolder(const QString& folder, int mask)
                 for (char& b : folded)
                     b = b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b;
             }
-            sorted.push_back({{std::move(bare), bits}, std::move(folded), ascii});
+            sorted.push_back({std::move(listed), std::move(folded), ascii});
         }
         errno = 0;
     }
