@@ -10,12 +10,12 @@
 # program's own) beside it.
 #   bench/large-bench.sh [--utf16 GiB] [--page MB] [--runs R] [--work DIR] [--build DIR]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
 UTF16_GIB=3
 PAGE_MB=1200
 RUNS=3
 WORK=/var/tmp/ombrel-large
-BUILD=build
 while [ $# -gt 0 ]; do
     case $1 in
     --utf16) UTF16_GIB=$2 ;;
@@ -28,8 +28,8 @@ while [ $# -gt 0 ]; do
     shift 2
 done
 CONVERT="$BUILD/cli/ombrel-cli convert"
-[ -x /usr/bin/time ] || apt-get install -y time >/dev/null
-cmake --build "$BUILD" --target ombrel-cli ombrel-corpus >/dev/null
+install_missing "${PACKAGES[@]}" time
+build_targets ombrel-cli ombrel-corpus
 
 mkdir -p "$WORK"
 SOURCE=$WORK/source

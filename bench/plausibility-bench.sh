@@ -30,8 +30,7 @@ done
 # The packages whose catalogs the corpus reads (plausibility-corpus.py's PACKAGES).
 CATALOG_PACKAGES=(coreutils bash dpkg tar grep sed findutils apt libc-l10n iso-codes gettext)
 install_missing "${PACKAGES[@]}" python3 "${CATALOG_PACKAGES[@]}"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target ombrel-cli >/dev/null
+build_targets ombrel-cli
 
 CORPUS="$WORK/corpus-$COUNT-$SEED"
 if [ ! -f "$CORPUS/manifest.tsv" ]; then

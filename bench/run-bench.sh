@@ -47,11 +47,10 @@ for tool in "${TOOLS[@]}"; do
     [[ ",$ALL_TOOLS," == *",$tool,"* ]] || usage
 done
 
-# recode and enca (enconv) are peers; liburing-dev gives the floor its io_uring flush;
-# strace and linux-perf are for --profile.
-install_missing "${PACKAGES[@]}" time icu-devtools python3 recode enca liburing-dev strace linux-perf
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target ombrel-cli ombrel-each ombrel-corpus rewrite-floor ombrel-progress-bench ombrel-scan >/dev/null
+# recode, enca (enconv) and icu-devtools (uconv) are peers; strace and linux-perf are for
+# --profile.
+install_missing "${PACKAGES[@]}" time icu-devtools python3 recode enca strace linux-perf
+build_targets ombrel-cli ombrel-each ombrel-corpus rewrite-floor ombrel-progress-bench ombrel-scan
 
 BENCH="$ROOT/bench"
 CLI="$BUILD/cli/ombrel-cli"

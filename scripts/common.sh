@@ -21,7 +21,18 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() {
+configure() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+build() {
+    configure "$@"
     cmake --build "$BUILD" --parallel
+}
+
+# build_targets TARGET...: the benchmarks' programs only. A new build folder gets no tests
+# (they need packages the benchmarks do not install); one already set up keeps its setting.
+build_targets() {
+    if [ -f "$BUILD/CMakeCache.txt" ]; then configure; else configure -DOMBREL_BUILD_TESTS=OFF; fi
+    cmake --build "$BUILD" --parallel --target "$@" >/dev/null
 }
