@@ -1,20 +1,21 @@
 # What the program installs beside its two executables, and the Debian package CPack makes
 # of it (scripts/package.sh): stripped, its dependencies found by dpkg-shlibdeps.
 
-# ombrel_install_manual(PAGE SECTION): the manual page, compressed as Debian wants it.
-function(ombrel_install_manual page section)
-    get_filename_component(name ${page} NAME)
-    set(compressed ${CMAKE_BINARY_DIR}/man/${name}.gz)
+# ombrel_install_gzipped(FILE DESTINATION): the file compressed as Debian wants its manual
+# pages and changelog (gzip -9n: no name or time inside, so the package builds the same).
+function(ombrel_install_gzipped file destination)
+    get_filename_component(name ${file} NAME)
+    set(compressed ${CMAKE_BINARY_DIR}/gzipped/${name}.gz)
     add_custom_command(OUTPUT ${compressed}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-        COMMAND gzip -9nc ${page} > ${compressed}
-        DEPENDS ${page} VERBATIM)
-    add_custom_target(man-${name} ALL DEPENDS ${compressed})
-    install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/gzipped
+        COMMAND gzip -9nc ${file} > ${compressed}
+        DEPENDS ${file} VERBATIM)
+    add_custom_target(gzip-${name} ALL DEPENDS ${compressed})
+    install(FILES ${compressed} DESTINATION ${destination})
 endfunction()
 
-ombrel_install_manual(${PROJECT_SOURCE_DIR}/ui/ombrel.1 1)
-ombrel_install_manual(${PROJECT_SOURCE_DIR}/cli/ombrel-cli.1 1)
+ombrel_install_gzipped(${PROJECT_SOURCE_DIR}/ui/ombrel.1 ${CMAKE_INSTALL_MANDIR}/man1)
+ombrel_install_gzipped(${PROJECT_SOURCE_DIR}/cli/ombrel-cli.1 ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${PROJECT_SOURCE_DIR}/ui/ombrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/ui/org.ombrel.Ombrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -25,13 +26,8 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/ui/icons/ombrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # A native package: its changelog is changelog.gz, beside the copyright file.
-set(changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
-add_custom_command(OUTPUT ${changelog}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
-    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
-add_custom_target(changelog ALL DEPENDS ${changelog})
-install(FILES ${changelog} ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ombrel)
+ombrel_install_gzipped(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_INSTALL_DATADIR}/doc/ombrel)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ombrel)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ombrel)
