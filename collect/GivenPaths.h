@@ -9,12 +9,12 @@
 #include <QStringList>
 #include <QUrl>
 
-// Appends, in order, each path that is not yet listed: a file as the Open dialog adds it,
-// by its full path (a relative path is taken from the current folder, not normalised); a
-// folder scanned as the add-folder command scans its folder text, with patterns and with
-// its subfolders when recursive. A path where nothing stands adds nothing.
 // The paths of the local files among urls (what a drag from a file manager carries), by
 // their own bytes: a name that is not UTF-8 comes percent-encoded.
 QStringList LocalPathsOf(const QList<QUrl>& urls);
 
+// Appends, in order, each path that is not yet listed: a file as the Open dialog adds it,
+// by its full path (a relative path is taken from the current folder, not normalised); a
+// folder scanned as the add-folder command scans its folder text, with patterns and with
+// its subfolders when recursive. A path where nothing stands adds nothing.
 void AddGivenPaths(PendingList& list, const QStringList& paths, const QStringList& patterns, bool recursive);
