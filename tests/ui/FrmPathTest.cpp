@@ -75,7 +75,6 @@ protected:
         tree.write(QStringLiteral("site/sub/c.htm"), "c");
     }
 
-    QString site() const { return tree.path(QStringLiteral("site")); }
     QString missing() const { return tree.path(QStringLiteral("missing.txt")); }
 };
 

@@ -28,8 +28,6 @@ protected:
         tree.write(QStringLiteral("notes.c"), "n");
     }
 
-    QString site() const { return tree.path(QStringLiteral("site")); }
-
     // Sends a drag carrying urls over the list and drops it; answers whether the list took it.
     bool drop(const QList<QUrl>& urls) const
     {

@@ -70,6 +70,9 @@ protected:
     // The dialog made by the first add-folder command, or nullptr.
     FrmPath* frmPath() const { return window->findChild<FrmPath*>(); }
 
+    // The folder the fixtures that scan one write their files under, in tree.
+    QString site() const { return tree.path(QStringLiteral("site")); }
+
     TempTree tree;
     ScriptedDialogs dialogs;
     ScriptedFileDialog fileDialog;
