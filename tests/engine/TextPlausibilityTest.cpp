@@ -17,6 +17,24 @@ QByteArray pageHead()
     return head + "</head><body>\n";
 }
 
+// Converting these bytes to the target is refused as text in another charset, leaving the file as it was.
+void expectRefusedAsLooksLike(const QByteArray& bytes, EncodingCode target, const char* looksLike)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("f.txt"), bytes);
+    try {
+        Convert2(path, target, false);
+        ADD_FAILURE() << "converted or left alone as GB2312";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), Error::LooksLikeOtherCharset);
+        EXPECT_EQ(error.looksLike(), QLatin1String(looksLike));
+        EXPECT_EQ(error.charset(), QStringLiteral("GB2312"));
+        EXPECT_EQ(error.path(), path);
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("f.txt")), bytes);
+    EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
+}
+
 } // namespace
 
 // UTF-16 without its mark once converted as GB2312: its zero bytes became NUL
@@ -48,16 +66,7 @@ TEST(TextPlausibility, Utf16WithoutTheMarkIsRefused)
     for (const auto& c : cases) {
         for (const EncodingCode target : {Utf8, Utf8WithoutMark, Utf16Le, Gb2312}) {
             SCOPED_TRACE(testing::Message() << c.what << " to " << int(target));
-            TempTree tree;
-            const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
-            try {
-                Convert2(path, target, false);
-                ADD_FAILURE() << "converted or left alone as GB2312";
-            } catch (const Error& error) {
-                EXPECT_EQ(error.kind(), Error::LooksLikeOtherCharset);
-                EXPECT_EQ(error.looksLike(), QLatin1String(c.looksLike));
-            }
-            EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
+            expectRefusedAsLooksLike(c.bytes, target, c.looksLike);
         }
     }
 }
@@ -84,20 +93,8 @@ TEST(TextPlausibility, OtherCharsetsAreRefusedNamingWhatTheyLookLike)
         for (const bool page : {false, true}) {
             for (const EncodingCode target : {Utf8, Utf16Le, Gb2312}) {
                 SCOPED_TRACE(testing::Message() << c.what << (page ? " page" : " text") << " to " << int(target));
-                TempTree tree;
                 const QByteArray bytes = page ? pageHead() + c.bytes + "\n</body></html>\n" : c.bytes;
-                const QString path = tree.write(QStringLiteral("f.txt"), bytes);
-                try {
-                    Convert2(path, target, false);
-                    ADD_FAILURE() << "converted or left alone as GB2312";
-                } catch (const Error& error) {
-                    EXPECT_EQ(error.kind(), Error::LooksLikeOtherCharset);
-                    EXPECT_EQ(error.looksLike(), QLatin1String(c.looksLike));
-                    EXPECT_EQ(error.charset(), QStringLiteral("GB2312"));
-                    EXPECT_EQ(error.path(), path);
-                }
-                EXPECT_EQ(tree.read(QStringLiteral("f.txt")), bytes);
-                EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
+                expectRefusedAsLooksLike(bytes, target, c.looksLike);
             }
         }
     }
