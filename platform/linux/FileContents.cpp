@@ -81,6 +81,19 @@ QByteArray lastLinkFollowed(QByteArray native, const QString& path)
     }
 }
 
+// native opened for reading unless its last name is a symbolic link; -1 with errno
+// otherwise. O_NONBLOCK: should the path have become a FIFO since it was classified,
+// opening it must not wait for a writer. It changes nothing for a regular file.
+int openNotFollowed(const QByteArray& native)
+{
+    const ReachedPath reached(native);
+    if (reached.error() != 0) {
+        errno = reached.error();
+        return -1;
+    }
+    return Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+}
+
 // The start of a temporary file's name, in the original's folder.
 constexpr char TemporaryPrefix[] = "/.ombrel-";
 
@@ -112,18 +125,17 @@ FileReader::FileReader(const QString& path)
     m_snapshot.path = path;
     // Only a link as the last part of the path must be resolved, for the rename to
     // replace the file it points to and not the link; folders on the way may be links.
-    // A path that turns into a link after the look is refused (O_NOFOLLOW).
-    const QByteArray target = lastLinkFollowed(NativePath(path), path);
-    m_snapshot.realPath = PathFromNative(target);
-
-    // O_NONBLOCK: should the path have become a FIFO since it was classified, opening it
-    // must not wait for a writer. It changes nothing for a regular file.
-    const ReachedPath reached(target);
-    if (reached.error() != 0)
-        throw Error(Error::CannotOpen, path, reached.error());
-    m_fd = Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    // Most paths are no link, which the open itself tells (O_NOFOLLOW refuses a link
+    // with ELOOP); a path that turns into a link after its link was followed is refused.
+    QByteArray target = NativePath(path);
+    m_fd = openNotFollowed(target);
+    if (m_fd < 0 && errno == ELOOP) {
+        target = lastLinkFollowed(target, path);
+        m_fd = openNotFollowed(target);
+    }
     if (m_fd < 0)
         throw Error(Error::CannotOpen, path, errno);
+    m_snapshot.realPath = PathFromNative(target);
     ReadLease lease(m_fd); // which closes it
     struct stat st {};
     if (Calls().fstat(m_fd, &st) != 0)
