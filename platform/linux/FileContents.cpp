@@ -81,17 +81,17 @@ QByteArray lastLinkFollowed(QByteArray native, const QString& path)
     }
 }
 
-// native opened for reading unless its last name is a symbolic link; -1 with errno
-// otherwise. O_NONBLOCK: should the path have become a FIFO since it was classified,
-// opening it must not wait for a writer. It changes nothing for a regular file.
-int openNotFollowed(const QByteArray& native)
+// native opened for reading, at any depth; -1 with errno otherwise. O_NONBLOCK: should
+// the path have become a FIFO since it was listed, opening it must not wait for a writer.
+// It changes nothing for a regular file.
+int openForReading(const QByteArray& native, int flags = 0)
 {
     const ReachedPath reached(native);
     if (reached.error() != 0) {
         errno = reached.error();
         return -1;
     }
-    return Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    return Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
 }
 
 // The start of a temporary file's name, in the original's folder.
@@ -101,12 +101,7 @@ constexpr char TemporaryPrefix[] = "/.ombrel-";
 
 void OpenRegularFile(QFile& file, const QString& path)
 {
-    // O_NONBLOCK: should the path have become a FIFO since it was listed, opening it must
-    // not wait for a writer. It changes nothing for a regular file.
-    const ReachedPath reached(NativePath(path));
-    if (reached.error() != 0)
-        throw Error(Error::CannotOpen, path, reached.error());
-    const int fd = Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openForReading(NativePath(path));
     if (fd < 0)
         throw Error(Error::CannotOpen, path, errno);
     struct stat st {};
@@ -128,10 +123,10 @@ FileReader::FileReader(const QString& path)
     // Most paths are no link, which the open itself tells (O_NOFOLLOW refuses a link
     // with ELOOP); a path that turns into a link after its link was followed is refused.
     QByteArray target = NativePath(path);
-    m_fd = openNotFollowed(target);
+    m_fd = openForReading(target, O_NOFOLLOW);
     if (m_fd < 0 && errno == ELOOP) {
         target = lastLinkFollowed(target, path);
-        m_fd = openNotFollowed(target);
+        m_fd = openForReading(target, O_NOFOLLOW);
     }
     if (m_fd < 0)
         throw Error(Error::CannotOpen, path, errno);
