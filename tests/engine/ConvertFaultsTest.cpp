@@ -69,7 +69,7 @@ public:
     int closeError = 0;    // the new file closed before the rename
     int flushError = 0;
     int renameError = 0;
-    int hintError = 0;     // calls whose failure changes nothing: lstat, writeback, folder sync
+    int hintError = 0;     // calls whose failure changes nothing: writeback, folder sync
     int flagsError = 0;    // the inode flags of the file opened for its conversion
     int listError = 0;     // its extended attributes' names
     int attributeError = 0; // an attribute's value
@@ -104,10 +104,6 @@ public:
         const int fd = SystemCalls::open(path, flags);
         m_read = ++m_opens == 2 ? fd : -1;
         return fd;
-    }
-    int lstat(const char* path, struct stat* st) override
-    {
-        return m_file == path && hintError ? fail(hintError) : SystemCalls::lstat(path, st);
     }
     int fstat(int fd, struct stat* st) override
     {
@@ -664,7 +660,7 @@ TEST(ConvertFaults, APreviewFailsWhereNoNewFileCanBeMade)
     }
 }
 
-// A look at a link, a writeback hint, a folder's sync: their failure changes nothing.
+// A writeback hint, a folder's sync: their failure changes nothing.
 TEST(ConvertFaults, CallsThatAreOnlyHintsMayFail)
 {
     for (const bool batched : {false, true}) {
