@@ -5,7 +5,7 @@
 # compared with its text. Prints one table per target (markdown).
 #
 #   bench/plausibility-bench.sh [--count N] [--seed S] [--targets "utf8 utf16 gb2312"]
-#                               [--work DIR] [--build DIR]
+#                               [--catalogs main|held-out] [--work DIR] [--build DIR]
 #
 # The files converted wrong are listed in DIR/wrong-TARGET.tsv: path, outcome, text.
 # Right: converted to exactly its characters in the target, or left alone where it already
@@ -14,34 +14,36 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-COUNT=200 SEED=1 TARGETS="utf8 utf16 gb2312" WORK=/var/tmp/ombrel-plausibility
+COUNT=200 SEED=1 TARGETS="utf8 utf16 gb2312" CATALOGS=main WORK=/var/tmp/ombrel-plausibility
 while [ $# -gt 0 ]; do
     case "$1" in
     --count) COUNT=$2 ;;
     --seed) SEED=$2 ;;
     --targets) TARGETS=$2 ;;
+    --catalogs) CATALOGS=$2 ;;
     --work) WORK=$2 ;;
-    --build) BUILD=$2 ;;
-    *) echo "usage: $0 [--count N] [--seed S] [--targets T] [--work DIR] [--build DIR]" >&2; exit 2 ;;
+    --build) BUILD=$(realpath "$2") ;;
+    *) echo "usage: $0 [--count N] [--seed S] [--targets T] [--catalogs C] [--work DIR] [--build DIR]" >&2; exit 2 ;;
     esac
     shift 2
 done
 
-# The packages whose catalogs the corpus reads (plausibility-corpus.py's PACKAGES).
-CATALOG_PACKAGES=(coreutils bash dpkg tar grep sed findutils apt libc-l10n iso-codes gettext)
-install_missing "${PACKAGES[@]}" python3 "${CATALOG_PACKAGES[@]}"
+install_missing python3
+read -r -a CATALOG_PACKAGES < <(python3 "$ROOT/bench/plausibility-corpus.py" --catalogs "$CATALOGS" --packages)
+install_missing "${PACKAGES[@]}" "${CATALOG_PACKAGES[@]}"
 build_targets ombrel-cli
 
-CORPUS="$WORK/corpus-$COUNT-$SEED"
+CORPUS="$WORK/corpus-$CATALOGS-$COUNT-$SEED"
 if [ ! -f "$CORPUS/manifest.tsv" ]; then
     rm -rf "$CORPUS"
-    python3 "$ROOT/bench/plausibility-corpus.py" --seed "$SEED" --count "$COUNT" "$CORPUS"
+    python3 "$ROOT/bench/plausibility-corpus.py" --seed "$SEED" --count "$COUNT" --catalogs "$CATALOGS" "$CORPUS"
 fi
 
 for target in $TARGETS; do
     COPY="$WORK/copy-$target"
     rm -rf "$COPY"
-    cp -a "$CORPUS" "$COPY"
+    mkdir -p "$COPY"
+    cp -a "$CORPUS/." "$COPY"
     cut -f1 "$COPY/manifest.tsv" >"$COPY/files.list"
     (cd "$COPY" && "$BUILD/cli/ombrel-cli" convert --to "$target" --from files.list >report.tsv 2>/dev/null) || true
     python3 - "$CORPUS" "$COPY" "$target" <<'EOF'

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Corpus of real translated text in the legacy encodings users keep beside GBK.
 
-    bench/plausibility-corpus.py [--seed S] [--count N] OUT
+    bench/plausibility-corpus.py [--seed S] [--count N] [--catalogs main|held-out] OUT
+    bench/plausibility-corpus.py [--catalogs main|held-out] --packages
 
 The sentences are the translations in the gettext catalogs of a fixed list of Debian
 packages (PACKAGES; the catalogs each holds for zh_CN, zh_TW, ja, ko, fr, de, es and ru).
+HELD_OUT is a second list, of other packages, for checking that what the first one shows
+holds for text the check was never tried on.
 Each language is written in the encodings its users have (KINDS), at each size (SIZES):
 one message on one line, texts of about 200 B, 1 KB and 4 KB, and web pages whose first
 5 KB are ASCII markup. N files (default 200) of each kind and size, fewer where the
@@ -21,6 +24,10 @@ import sys
 
 PACKAGES = ["coreutils", "bash", "dpkg", "tar", "grep", "sed", "findutils", "apt", "libc-l10n", "iso-codes",
             "gettext"]
+HELD_OUT = ["libglib2.0-data", "libgtk2.0-common", "shared-mime-info", "xkb-data", "man-db", "make", "login",
+            "libpam-runtime", "packagekit", "libgstreamer1.0-0", "appstream", "libgdk-pixbuf2.0-common",
+            "python-apt-common", "software-properties-common", "libavahi-common-data", "at-spi2-common",
+            "libapt-pkg6.0", "psmisc", "diffutils", "git", "systemd"]
 
 # kind: (language, Python codec). GBK files hold Traditional text too: a GBK file with
 # Traditional characters is a GBK file all the same.
@@ -51,17 +58,17 @@ SIZES = {"line": 0, "200B": 200, "1KB": 1024, "4KB": 4096, "page": 1024}
 PAGE_HEAD_BYTES = 5 * 1024
 
 
-def catalogs(language):
+def catalogs(language, packages):
     files = []
-    for package in PACKAGES:
+    for package in packages:
         listed = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True).stdout.split("\n")
         files += [f for f in listed if f.startswith(f"/usr/share/locale/{language}/LC_MESSAGES/") and f.endswith(".mo")]
     return sorted(set(files))
 
 
-def messages(language):
+def messages(language, packages):
     found = set()
-    for path in catalogs(language):
+    for path in catalogs(language, packages):
         with open(path, "rb") as f:
             try:
                 catalog = gettext.GNUTranslations(f)
@@ -89,15 +96,23 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=200)
-    parser.add_argument("out")
+    parser.add_argument("--catalogs", choices=["main", "held-out"], default="main")
+    parser.add_argument("--packages", action="store_true", help="print the packages the catalogs come from")
+    parser.add_argument("out", nargs="?")
     args = parser.parse_args()
+    packages = PACKAGES if args.catalogs == "main" else HELD_OUT
+    if args.packages:
+        print(" ".join(packages))
+        return
+    if not args.out:
+        parser.error("OUT is needed")
     if os.path.exists(args.out):
         sys.exit(f"{args.out} exists")
     by_language = {}
     manifest = []
     for kind, (language, codec) in KINDS.items():
         if language not in by_language:
-            by_language[language] = messages(language)
+            by_language[language] = messages(language, packages)
         usable = []
         for text in by_language[language]:
             try:
@@ -105,7 +120,7 @@ def main():
             except UnicodeEncodeError:
                 pass
         if not usable:
-            sys.exit(f"no {language} messages: install {' '.join(PACKAGES)}")
+            sys.exit(f"no {language} messages: install {' '.join(packages)}")
         for size, target in SIZES.items():
             rnd = random.Random(f"{args.seed}-{kind}-{size}")
             folder = os.path.join(args.out, kind, size)

@@ -1,6 +1,8 @@
 #include "engine/TextPlausibility.h"
 
 #include "engine/Charsets.h"
+#include "engine/DictionaryWords.h"
+#include "engine/SpelledWords.h"
 #include "engine/IcuConverter.h"
 #include "platform/Error.h"
 
@@ -10,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -176,9 +179,10 @@ void tallyGbk(UChar32 c, UChar32 before, UChar32 after, quint8 lead, quint8 trai
 }
 
 // Whether the word of letters (ASCII or Western) around the character at has an ASCII one.
+// The marks of a menu's access key ("Ö_ffnen", "&Öffnen") stand inside words.
 bool wordHasAsciiLetter(const std::vector<Character>& characters, size_t at)
 {
-    const auto letter = [](UChar32 c) { return isAsciiLetter(c) || isWesternLetter(c); };
+    const auto letter = [](UChar32 c) { return isAsciiLetter(c) || isWesternLetter(c) || c == '_' || c == '&'; };
     for (size_t i = at; i > 0 && letter(characters[i - 1].c); --i) {
         if (isAsciiLetter(characters[i - 1].c))
             return true;
@@ -241,8 +245,10 @@ Tally tally(const std::vector<Character>& characters, Family family, const TextS
             if (!letter)
                 break;
             ++t.letters;
-            // A capital after a small letter inside a word.
-            if ((u_islower(before) && u_isupper(c)) || (u_islower(c) && u_isupper(after)))
+            // A capital after a small letter inside a word; but ß has no capital, and
+            // stands among capitals too (GRÖßE).
+            const auto small = [](UChar32 letter) { return u_islower(letter) && letter != 0xDF; };
+            if ((small(before) && u_isupper(c)) || (small(c) && u_isupper(after)))
                 ++t.oddLetters;
             if (family == Family::Western) {
                 // An accented letter sits in a word with ASCII letters; one with non-ASCII
@@ -267,14 +273,72 @@ Tally tally(const std::vector<Character>& characters, Family family, const TextS
     return t;
 }
 
-bool uchardetSaysKorean(const TextSample& sample)
+// One reading of the sample as text, from the sample's context on.
+std::u16string textOf(const std::vector<Character>& characters, const TextSample& sample)
+{
+    std::u16string text;
+    for (const Character& character : characters) {
+        if (character.offset < sample.context)
+            continue;
+        if (U_IS_BMP(character.c)) {
+            text.push_back(char16_t(character.c));
+        } else {
+            text.push_back(char16_t(U16_LEAD(character.c)));
+            text.push_back(char16_t(U16_TRAIL(character.c)));
+        }
+    }
+    return text;
+}
+
+// Half the Hanzi and kana in words of the dictionary: no reading of other bytes comes near.
+bool wordy(const WordCover& cover)
+{
+    return cover.inWords >= 2 && cover.inWords * 2 >= cover.characters;
+}
+
+// Every one of them in words.
+bool allWords(const WordCover& cover)
+{
+    return cover.inWords >= 2 && cover.inWords == cover.characters;
+}
+
+// The charset uchardet names for bytes, empty when it names none.
+QByteArray uchardetGuess(QByteArrayView bytes)
 {
     const std::unique_ptr<struct uchardet, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
-    if (uchardet_handle_data(detector.get(), sample.bytes.constData(), size_t(sample.bytes.size())) != 0)
-        return false;
+    if (uchardet_handle_data(detector.get(), bytes.data(), size_t(bytes.size())) != 0)
+        return {};
     uchardet_data_end(detector.get());
-    const QByteArrayView name(uchardet_get_charset(detector.get()));
-    return name == "UHC" || name == "EUC-KR";
+    return QByteArray(uchardet_get_charset(detector.get()));
+}
+
+bool namesFamily(const QByteArray& name, Family family)
+{
+    switch (family) {
+    case Family::EucKr:
+        return name == "UHC" || name == "EUC-KR";
+    case Family::Big5:
+        return name == "BIG5";
+    case Family::ShiftJis:
+    case Family::EucJp:
+        return name == "SHIFT_JIS" || name == "EUC-JP";
+    case Family::Western:
+        return name == "WINDOWS-1252" || name == "ISO-8859-1" || name == "ISO-8859-15";
+    case Family::Cyrillic:
+        return name == "WINDOWS-1251" || name == "KOI8-R" || name == "ISO-8859-5" || name == "IBM866";
+    case Family::Gbk:
+        break;
+    }
+    return false;
+}
+
+// uchardet's guess for a text of a few characters. Its frequency analysis says nothing
+// below a minimum count of characters; the same text repeated keeps the proportions it
+// judges by and gets past that count.
+QByteArray uchardetGuessForFew(const TextSample& sample)
+{
+    constexpr int Repeats = 8;
+    return uchardetGuess(sample.bytes.repeated(Repeats));
 }
 
 // The signs most often pasted into a text from UTF-8: ©, ®, °, ±, §, ×, ÷, « and », the
@@ -406,7 +470,43 @@ void judgeGb2312(const TextSample& sample, const QString& path)
     // do. Common Hanzi without such spaces no other reading beats (see the rules below):
     // most GBK files stop here.
     const bool words = g.spaced * 10 >= g.characters;
-    if (!implausible && gbkShare > 0.75 && !koreanShape && !words)
+    // The dictionary's words of the GBK reading, looked up only where the shares leave a
+    // doubt: a text of a few characters, or one another rule holds for something else.
+    std::optional<WordCover> gbkWords;
+    const auto gbkCover = [&]() -> const WordCover& {
+        if (!gbkWords)
+            gbkWords = invalid ? WordCover{} : CoverByWords(textOf(*gbk, sample));
+        return *gbkWords;
+    };
+    // A text of a few characters whose GBK reading has Hanzi (at least hanzi of them), and
+    // not one word among them: such a text is weighed against what its other readings
+    // make of it.
+    constexpr int FewCharacters = 32;
+    const bool few = g.characters <= FewCharacters;
+    const auto doubtful = [&](int hanzi) {
+        return few && !invalid && gbkCover().characters >= hanzi && gbkCover().inWords == 0;
+    };
+    // A Hanzi alone is as likely as a Hangul syllable or a two-letter word, and GBK files
+    // are what this program is mostly given.
+    constexpr int SyllableDoubt = 2;
+    std::optional<QByteArray> fewGuess;
+    const auto guessedAs = [&](Family family) {
+        if (!fewGuess)
+            fewGuess = uchardetGuessForFew(sample);
+        return namesFamily(*fewGuess, family);
+    };
+    // Whether a doubtful text is one of language in reading: uchardet takes it for the
+    // language, or half its letters are words of the language's dictionary.
+    const auto spelledIn = [&](SpelledLanguage language, Family family, const std::vector<Character>& reading) {
+        if (guessedAs(family))
+            return true;
+        const SpelledCover cover = CoverBySpelling(language, textOf(reading, sample));
+        return cover.inWords >= 2 && cover.inWords * 2 >= cover.letters;
+    };
+    if (!implausible && gbkShare > 0.75 && !koreanShape && !words && !doubtful(1))
+        return;
+    // Real Chinese words: other bytes read as GBK seldom make one, never half of a text.
+    if (!implausible && wordy(gbkCover()))
         return;
 
     const char* looksLike = nullptr;
@@ -423,7 +523,9 @@ void judgeGb2312(const TextSample& sample, const QString& path)
         switch (other.family) {
         case Family::EucKr:
             // Which of the two it is, only the frequencies of Hangul tell: uchardet's.
-            fits = (koreanShape || invalid) && a.hangul * 10 >= a.characters * 9 && (words || invalid || uchardetSaysKorean(sample));
+            fits = (koreanShape || invalid) && a.hangul * 10 >= a.characters * 9
+                && (words || invalid || namesFamily(uchardetGuess(sample.bytes), other.family)
+                    || (doubtful(SyllableDoubt) && spelledIn(SpelledLanguage::Korean, other.family, *characters)));
             break;
         case Family::Big5:
         case Family::ShiftJis:
@@ -431,17 +533,29 @@ void judgeGb2312(const TextSample& sample, const QString& path)
             // Big5's common characters land on GBK's common ones often enough that two or
             // three of them say nothing.
             fits = share >= 0.9 && gbkShare <= share - 0.3 && (invalid || g.characters >= 4 || other.family != Family::Big5);
+            // Or its reading is all words where GBK's has none.
+            if (share >= 0.9 && doubtful(1) && allWords(CoverByWords(textOf(*characters, sample))))
+                fits = true;
             if (other.family == Family::EucJp && !invalid && g.kana * 10 >= g.characters)
                 fits = true;
             break;
         case Family::Western:
         case Family::Cyrillic:
-            fits = a.common == a.characters && a.oddLetters == 0 && (gbkShare < 1 || words);
+        {
+            const bool shaped = a.common == a.characters && a.oddLetters == 0;
+            if (other.family == Family::Western) {
+                fits = shaped && (gbkShare < 1 || words || (doubtful(1) && guessedAs(other.family)));
+                break;
+            }
             // Cyrillic text is letters, with vowels among them; and a word of two or three
-            // letters is as likely one or two Hanzi.
-            if (other.family == Family::Cyrillic)
-                fits = fits && a.letters >= 4 && a.letters * 2 >= a.characters && a.vowels * 5 >= a.letters;
+            // letters is as likely one or two Hanzi, unless those make no word and the
+            // letters do.
+            const bool letters = a.letters * 2 >= a.characters && a.vowels * 5 >= a.letters;
+            fits = shaped && letters
+                && ((a.letters >= 4 && (gbkShare < 1 || words))
+                    || (a.letters >= 2 && doubtful(SyllableDoubt) && spelledIn(SpelledLanguage::Russian, other.family, *characters)));
             break;
+        }
         case Family::Gbk:
             break;
         }
@@ -465,8 +579,9 @@ void judgeGb2312(const TextSample& sample, const QString& path)
         throw looksLikeOther(path, shownName, bestShare >= 0.5 ? looksLike : nullptr);
 }
 
-// Whether a UTF-8 reading holds what no real text does: unusable characters, a combining
-// mark on no letter, or letters of two alphabets run together (Hebrew points after Greek).
+// Whether a UTF-8 reading holds what no real text does (unusable characters, a combining
+// mark on no letter, letters of two alphabets run together: Hebrew points after Greek),
+// at one in twenty of its characters or more.
 // onlyTwoByte: whether every character is a two-byte sequence, as GBK text may be read;
 // false also for what GBK text rarely reads as: Latin letters beside ASCII ones (é in
 // "café"), signs among ASCII (« %s »), and words of three or more letters of one alphabet,
@@ -478,11 +593,13 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
     int alphabetLetters = 0;
     UScriptCode alphabet = USCRIPT_INVALID_CODE;
     bool oneAlphabet = true;
-    bool implausible = false;
+    int nonAscii = 0; // from the context on
+    int odd = 0;      // of them, those no real text holds where they stand
     for (size_t i = 0; i < characters.size(); ++i) {
         const UChar32 c = characters[i].c;
         if (c < 0x80 || characters[i].offset < sample.context)
             continue;
+        ++nonAscii;
         if (c >= 0x800)
             onlyTwoByte = false;
         const UChar32 before = i > 0 ? characters[i - 1].c : 0;
@@ -493,7 +610,7 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
         // never alone (the sample's last character may have its word cut off).
         const bool last = i + 1 == characters.size();
         if (c >= 0x100 && c <= 0x2FF && !u_isalpha(before) && !u_isalpha(after) && !(last && sample.cut))
-            implausible = true;
+            ++odd;
         // « », ©, the dashes and the like among ASCII: in GBK text, a Hanzi alone in ASCII.
         if (isPastedSign(c) && before < 0x80 && (after < 0x80 || last))
             latinInWords = true;
@@ -506,14 +623,14 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
         }
         const int8_t type = u_charType(c);
         if (unusable(c))
-            implausible = true;
+            ++odd;
         if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK) {
             // A mark sits on a letter (or another mark), and one of a script on that script.
             const UScriptCode script = scriptOf(c);
             if (!u_isalpha(before) && !(U_GET_GC_MASK(before) & U_GC_M_MASK))
-                implausible = true;
+                ++odd;
             else if (script > USCRIPT_INHERITED && u_isalpha(before) && scriptOf(before) != script)
-                implausible = true;
+                ++odd;
         }
         if (u_isalpha(c) && u_isalpha(before) && before >= 0x80) {
             const UScriptCode script = scriptOf(c);
@@ -524,12 +641,14 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
             };
             if (script != previous && script > USCRIPT_INHERITED && previous > USCRIPT_INHERITED
                 && !(ideographic(script) && ideographic(previous)))
-                implausible = true;
+                ++odd;
         }
     }
     if (latinInWords || (oneAlphabet && alphabetLetters >= 3))
         onlyTwoByte = false;
-    return implausible;
+    // One odd character in a long text is a real one (a dotless ı in a French sentence
+    // about Turkish); in a text of a few characters, it is bytes of another charset.
+    return odd > 0 && odd * 20 >= nonAscii;
 }
 
 EncodingCode judgeUtf8(const TextSample& sample, const QString& path)
@@ -551,6 +670,10 @@ EncodingCode judgeUtf8(const TextSample& sample, const QString& path)
     const Tally g = tally(*gbk, Family::Gbk, sample);
     if (g.characters == 0 || g.unusable > 0 || g.kana * 10 >= g.characters || g.symbols * 5 >= g.characters)
         return Utf8;
+    // Chinese words in the GBK reading: UTF-8 text of two-byte letters never reads as half
+    // of its Hanzi in words.
+    if (wordy(CoverByWords(textOf(*gbk, sample))))
+        return Gb2312;
     const bool surelyGbk = g.common == g.characters;
     if (plausible ? !surelyGbk : surelyGbk)
         return plausible ? Utf8 : Gb2312;

@@ -45,9 +45,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What dpkg-shlibdeps cannot see: a font for the Chinese captions, and Qt's own Chinese
-# texts for the buttons of its dialogs (the window loads them when they are there).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-microhei, qt6-translations-l10n")
+# What dpkg-shlibdeps cannot see: a font for the Chinese captions, Qt's own Chinese texts
+# for the buttons of its dialogs (the window loads them when they are there), and the
+# Korean and Russian spelling dictionaries that tell a short text in those languages from
+# GBK (without them, uchardet's guess alone decides).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-noto-cjk | fonts-wqy-microhei, qt6-translations-l10n, hunspell-ko, hunspell-ru")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

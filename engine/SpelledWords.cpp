@@ -1,0 +1,73 @@
+#include "engine/SpelledWords.h"
+
+#include "platform/SpellingDictionary.h"
+
+#include <QString>
+
+#include <hunspell/hunspell.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+struct Dictionary {
+    const char* code;
+    std::once_flag loaded;
+    Hunhandle* handle = nullptr; // kept for the process: loading is what costs
+    std::mutex use;              // hunspell's lookups share buffers
+};
+
+Dictionary Dictionaries[] = {{"ko", {}, nullptr, {}}, {"ru", {}, nullptr, {}}};
+
+Dictionary& dictionaryOf(SpelledLanguage language)
+{
+    Dictionary& dictionary = Dictionaries[language == SpelledLanguage::Korean ? 0 : 1];
+    std::call_once(dictionary.loaded, [&dictionary] {
+        const std::optional<SpellingDictionaryFiles> files = FindSpellingDictionary(dictionary.code);
+        if (!files)
+            return;
+        Hunhandle* handle = Hunspell_create(files->affixes.constData(), files->words.constData());
+        // Words are looked up in UTF-8; a dictionary in another charset is not used.
+        if (handle && std::strcmp(Hunspell_get_dic_encoding(handle), "UTF-8") == 0)
+            dictionary.handle = handle;
+        else if (handle)
+            Hunspell_destroy(handle);
+    });
+    return dictionary;
+}
+
+bool isLetterOf(SpelledLanguage language, char16_t c)
+{
+    if (language == SpelledLanguage::Korean)
+        return c >= 0xAC00 && c <= 0xD7A3;
+    return (c >= 0x410 && c <= 0x44F) || c == 0x401 || c == 0x451;
+}
+
+} // namespace
+
+SpelledCover CoverBySpelling(SpelledLanguage language, std::u16string_view text)
+{
+    SpelledCover cover;
+    Dictionary& dictionary = dictionaryOf(language);
+    cover.dictionary = dictionary.handle != nullptr;
+    for (size_t i = 0; i < text.size();) {
+        if (!isLetterOf(language, text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && isLetterOf(language, text[end]))
+            ++end;
+        const int letters = int(end - i);
+        cover.letters += letters;
+        if (cover.dictionary) {
+            const QByteArray word = QStringView(text.data() + i, qsizetype(end - i)).toUtf8();
+            const std::lock_guard<std::mutex> lock(dictionary.use);
+            if (Hunspell_spell(dictionary.handle, word.constData()) != 0)
+                cover.inWords += letters;
+        }
+        i = end;
+    }
+    return cover;
+}

@@ -1,0 +1,17 @@
+// Whether the words of a short text are words of a language, by the system's hunspell
+// dictionaries: what tells two Hangul syllables or a Cyrillic word from the bytes of two
+// Hanzi read in another charset, where character counts say nothing.
+#pragma once
+
+#include <string_view>
+
+enum class SpelledLanguage { Korean, Russian };
+
+struct SpelledCover {
+    bool dictionary = false; // whether the language's dictionary is installed and loaded
+    int letters = 0;         // letters of the language's script (Hangul, Cyrillic)
+    int inWords = 0;         // of them, those in words the dictionary knows
+};
+
+// Loads the language's dictionary on first use (about a second for Korean), once a process.
+SpelledCover CoverBySpelling(SpelledLanguage language, std::u16string_view text);
