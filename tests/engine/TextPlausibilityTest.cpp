@@ -88,6 +88,14 @@ TEST(TextPlausibility, OtherCharsetsAreRefusedNamingWhatTheyLookLike)
         {"Windows-1252", "Gr\xF6\xDF" "e \xE4ndern", "Windows-1252"},
         {"Windows-1251", "\xD4\xE0\xE9\xEB \xED\xE0\xE9\xE4\xE5\xED", "Windows-1251"},
         {"KOI8-R", "\xE6\xC1\xCA\xCC \xCE\xC1\xCA\xC4\xC5\xCE", "KOI8-R"},
+        // One word, whose GBK reading is two to four common Hanzi making no word.
+        {"a Korean word", "\xB0\xE6\xB7\xCE", "EUC-KR"},
+        {"a Traditional word in Big5", "\xABH\xB8\xB9", "Big5"},
+        {"a Japanese word in EUC-JP", "\xC6\xFC\xCB\xDC", "EUC-JP"},
+        {"a Russian word in KOI8-R", "\xCF\xDB\xC9\xC2\xCB\xC1", "KOI8-R"},
+        {"a Russian word in capitals", "\xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC5", "Windows-1251"},
+        {"ß among capitals", "GR\xD6\xDF" "E", "Windows-1252"},
+        {"a menu's access key", "\xD6_ffnen", "Windows-1252"},
     };
     for (const auto& c : cases) {
         for (const bool page : {false, true}) {
@@ -101,8 +109,9 @@ TEST(TextPlausibility, OtherCharsetsAreRefusedNamingWhatTheyLookLike)
 }
 
 // Rare but real: names with GBK's extra Hanzi, classical text in Traditional characters,
-// the rarest Hanzi GBK holds; and short texts whose bytes pass the UTF-8 structure test
-// (状态, 联通), once skipped as UTF-8 or garbled.
+// the rarest Hanzi GBK holds; short texts whose bytes pass the UTF-8 structure test (状态,
+// 联通, 視訊), once skipped as UTF-8 or garbled; and short texts whose other readings are
+// words: foreign names written in Hanzi make no Chinese word, and read as Hangul.
 TEST(TextPlausibility, RealGbkTextIsConvertedRight)
 {
     const struct {
@@ -116,6 +125,13 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         {"names", "\xD6\xEC\xE9" "F\xBB\xF9\xA1\xA2\xCD\xF5\x86\xB4\xA1\xA2\xC0\xEE\xDAS\xBA\xCD\xD5\xC5\x88\xD2", "\xE6\x9C\xB1\xE9\x95\x95\xE5\x9F\xBA\xE3\x80\x81\xE7\x8E\x8B\xE5\x96\x86\xE3\x80\x81\xE6\x9D\x8E\xE8\xB5\x9F\xE5\x92\x8C\xE5\xBC\xA0\xE5\xA0\x83"},
         {"classical", "\xEAP\xEAP\xF6\xC2\xF8" "F\xA3\xAC\xD4\xDA\xBA\xD3\xD6\xAE\xD6\xDE\xA1\xA3\xF1\xBA\xF1\xBB\xCA\xE7\xC5\xAE\xA3\xAC\xBE\xFD\xD7\xD3\xBA\xC3\xE5\xCF\xA1\xA3", "\xE9\x97\x9C\xE9\x97\x9C\xE9\x9B\x8E\xE9\xB3\xA9\xEF\xBC\x8C\xE5\x9C\xA8\xE6\xB2\xB3\xE4\xB9\x8B\xE6\xB4\xB2\xE3\x80\x82\xE7\xAA\x88\xE7\xAA\x95\xE6\xB7\x91\xE5\xA5\xB3\xEF\xBC\x8C\xE5\x90\x9B\xE5\xAD\x90\xE5\xA5\xBD\xE9\x80\x91\xE3\x80\x82"},
         {"rarest Hanzi", "\xFD\x93\xECh\xFDQ\xFD\x85\xA0\x8C\xF7\x80", "\xE9\xBE\x98\xE9\x9D\x90\xE9\xBD\x89\xE9\xBD\xBE\xE7\x88\xA9\xE9\xB1\xBB"},
+        {"a Traditional word passing the UTF-8 test", "OGM \xD2\x95\xD3\x8D", "OGM \xE8\xA6\x96\xE8\xA8\x8A"},
+        {"a Traditional word", "\xD5Z\xD1\xD4", "\xE8\xAA\x9E\xE8\xA8\x80"},
+        {"a word among ASCII", "%s (\xCF\xB5\xCD\xB3)", "%s (\xE7\xB3\xBB\xE7\xBB\x9F)"},
+        {"a word of Hangul's rows", "\xB6\xCB\xBF\xDA", "\xE7\xAB\xAF\xE5\x8F\xA3"},
+        {"a foreign name", "\xB2\xBC\xB6\xFB\xB9\xC5", "\xE5\xB8\x83\xE5\xB0\x94\xE5\x8F\xA4"},
+        {"a foreign place name", "\xC2\xE5\xCC\xD8-\xBC\xD3\xC1\xFA\xCA\xA1", "\xE6\xB4\x9B\xE7\x89\xB9-\xE5\x8A\xA0\xE9\xBE\x99\xE7\x9C\x81"},
+        {"a Hanzi alone, a Russian word in Windows-1251", "\xC8\xD5", "\xE6\x97\xA5"},
     };
     for (const auto& c : cases) {
         for (const bool page : {false, true}) {
@@ -162,6 +178,12 @@ TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
         {"Chinese", "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80", false},
         {"French", "Op\xC3\xA9ration termin\xC3\xA9" "e", false},
         {"Russian", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", false},
+        {"one odd letter in a long text",
+         QStringLiteral("Turc (Q latin, \u00E9change i et \u0131) : param\u00E8tres, \u00E9cran, r\u00E9seau, "
+                        "\u00E9l\u00E9ment, syst\u00E8me, s\u00E9curit\u00E9, m\u00E9moire, \u00AB cl\u00E9 \u00BB, "
+                        "d\u00E9j\u00E0, \u00E9t\u00E9, pr\u00EAt, pr\u00E9f\u00E9rences, cr\u00E9\u00E9, mod\u00E8le")
+             .toUtf8(),
+         false},
         {"Cyrillic letters that are also two GB2312 Hanzi", "\xD0\xB4\xD0\xB0", true},
     };
     for (const auto& c : cases) {

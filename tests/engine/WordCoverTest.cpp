@@ -1,0 +1,47 @@
+#include "engine/DictionaryWords.h"
+#include "engine/SpelledWords.h"
+
+#include <gtest/gtest.h>
+
+// Words are counted by their letters: a word of the dictionary among ones it does not
+// know, with ASCII and punctuation around them, which are no letters of the script.
+TEST(WordCover, CountsTheLettersOfKnownWords)
+{
+    const struct {
+        const char* what;
+        std::u16string_view text;
+        int characters;
+        int inWords;
+    } chinese[] = {
+        {"two words and a Hanzi alone", u"文件未找到", 5, 4},
+        {"no word", u"螟马", 2, 0},
+        {"Traditional", u"語言", 2, 2},
+        {"Japanese, kana counted", u"ファイルを開く", 7, 6},
+        {"ASCII around", u"%s (系统)", 2, 2},
+    };
+    for (const auto& c : chinese) {
+        SCOPED_TRACE(c.what);
+        const WordCover cover = CoverByWords(c.text);
+        EXPECT_EQ(cover.characters, c.characters);
+        EXPECT_EQ(cover.inWords, c.inWords);
+    }
+
+    const struct {
+        const char* what;
+        SpelledLanguage language;
+        std::u16string_view text;
+        int letters;
+        int inWords;
+    } spelled[] = {
+        {"Korean words and syllables of no word", SpelledLanguage::Korean, u"부탄, 경로: 꼈랑뮴", 7, 4},
+        {"Russian, capitals too", SpelledLanguage::Russian, u"ошибка (ЗНАЧЕНИЕ) ощ", 16, 14},
+        {"no letters of the script", SpelledLanguage::Russian, u"GR\u00D6\u00DFE", 0, 0},
+    };
+    for (const auto& c : spelled) {
+        SCOPED_TRACE(c.what);
+        const SpelledCover cover = CoverBySpelling(c.language, c.text);
+        ASSERT_TRUE(cover.dictionary) << "the hunspell dictionaries are not installed";
+        EXPECT_EQ(cover.letters, c.letters);
+        EXPECT_EQ(cover.inWords, c.inWords);
+    }
+}
