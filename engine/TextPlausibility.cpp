@@ -147,6 +147,7 @@ struct Tally {
     int kana = 0;
     int symbols = 0;     // GBK: the rows of Greek, Cyrillic, pinyin and box drawing
     int hangul = 0;
+    int punctuation = 0; // other than GBK: quotation marks, brackets and the like
     int spaced = 0;      // characters after one space after another non-ASCII one: words
     int letters = 0;     // single-byte: letters of the charset's script
     int vowels = 0;      // Cyrillic: of the letters
@@ -221,6 +222,8 @@ Tally tally(const std::vector<Character>& characters, Family family, const TextS
             ++t.kana;
         if (script == USCRIPT_HANGUL)
             ++t.hangul;
+        if (u_ispunct(c))
+            ++t.punctuation;
         bool common = false;
         switch (family) {
         case Family::Gbk:
@@ -523,7 +526,9 @@ void judgeGb2312(const TextSample& sample, const QString& path)
         switch (other.family) {
         case Family::EucKr:
             // Which of the two it is, only the frequencies of Hangul tell: uchardet's.
-            fits = (koreanShape || invalid) && a.hangul * 10 >= a.characters * 9
+            // Quotation marks and brackets are neutral in a sentence of spaced words; in a
+            // text of a word or two they are as much GBK's.
+            fits = (koreanShape || invalid) && a.hangul * 10 >= (a.characters - (words ? a.punctuation : 0)) * 9
                 && (words || invalid || namesFamily(uchardetGuess(sample.bytes), other.family)
                     || (doubtful(SyllableDoubt) && spelledIn(SpelledLanguage::Korean, other.family, *characters)));
             break;
@@ -531,8 +536,8 @@ void judgeGb2312(const TextSample& sample, const QString& path)
         case Family::ShiftJis:
         case Family::EucJp:
             // Big5's common characters land on GBK's common ones often enough that two or
-            // three of them say nothing.
-            fits = share >= 0.9 && gbkShare <= share - 0.3 && (invalid || g.characters >= 4 || other.family != Family::Big5);
+            // three of them say nothing, unless GBK's make no word.
+            fits = share >= 0.9 && gbkShare <= share - 0.3 && (invalid || g.characters >= 4 || other.family != Family::Big5 || doubtful(2));
             // Or its reading is all words where GBK's has none.
             if (share >= 0.9 && doubtful(1) && allWords(CoverByWords(textOf(*characters, sample))))
                 fits = true;
