@@ -10,7 +10,7 @@ namespace {
 const Charset Gb18030{"gb18030", {}, "GB18030", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr,
                       Charset::GbSequences};
 // Code page 936 is what Windows means by "gb2312": GBK, a superset of GB2312.
-const Charset Cp936{"windows-936-2000", {}, "GB2312", Charset::ReadThroughCp936Table, Charset::WriteThroughIcu, &Gb18030,
+const Charset Cp936{"windows-936-2000", {}, "GB2312", Charset::ReadThroughCp936Table, Charset::WriteThroughCp936Table, &Gb18030,
                     Charset::GbSequences};
 const Charset Utf8Charset{"UTF-8", "\xEF\xBB\xBF", "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, nullptr,
                           Charset::Utf8Sequences};

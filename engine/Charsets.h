@@ -24,6 +24,9 @@ struct Charset {
         WriteUtf8,    // directly: UTF-8 holds every character
         WriteUtf16Le, // directly, likewise
         WriteThroughIcu,
+        // Through ICU, but a UTF-8 file straight through the code page 936 table when it
+        // holds only characters the table holds (see Cp936Table.h).
+        WriteThroughCp936Table,
     };
     const char* converter; // ICU's name
     QByteArrayView mark;   // dropped when reading, written in front when writing

@@ -15,6 +15,13 @@
 
 namespace {
 
+// What a table entry writes: its bytes, of which only length count (0: none). Written as
+// all 4 bytes at once.
+struct Written {
+    char bytes[3];
+    quint8 length;
+};
+
 // Code page 936's one- and two-byte sequences, taken once from ICU's strict converter, so
 // that a GB2312 file decodes without a converter call per character. Only what ICU decodes
 // is in it; whatever else a file holds goes back to ICU, which then tells a fault from a
@@ -23,14 +30,12 @@ struct Cp936Table {
     static constexpr char16_t None = 0xFFFF; // no character of code page 936 is U+FFFF
     char16_t single[256];
     char16_t pair[128][256]; // by lead byte - 0x80, then trail byte
-    // The same characters in UTF-8, to write a GB2312 file as UTF-8 without UTF-16 between.
-    // Every one of them is in the Basic Multilingual Plane: 3 bytes at most.
-    struct Utf8 {
-        char bytes[3];
-        quint8 length; // 0: none
-    };
-    Utf8 singleUtf8[256];
-    Utf8 pairUtf8[128][256];
+    // The same characters in UTF-8 and in UTF-16LE, to write a GB2312 file without text
+    // between. Every one of them is in the Basic Multilingual Plane: 3 bytes at most.
+    Written singleUtf8[256];
+    Written pairUtf8[128][256];
+    Written singleUtf16[256];
+    Written pairUtf16[128][256];
 };
 
 const Cp936Table& cp936Table()
@@ -56,33 +61,65 @@ const Cp936Table& cp936Table()
                 t->pair[lead - 0x80][trail] = t->single[lead] == Cp936Table::None ? decode(two, 2) : Cp936Table::None;
             }
         }
-        const auto utf8 = [](char16_t c) {
-            Cp936Table::Utf8 u{};
+        const auto written = [](char16_t c, auto put) {
+            Written w{};
             if (c != Cp936Table::None) {
                 char out[4];
-                u.length = quint8(PutUtf8(c, out));
-                std::copy_n(out, u.length, u.bytes);
+                w.length = quint8(put(c, out));
+                std::copy_n(out, w.length, w.bytes);
             }
-            return u;
+            return w;
         };
-        for (int b = 0; b < 256; ++b)
-            t->singleUtf8[b] = utf8(t->single[b]);
-        for (int lead = 0; lead < 128; ++lead)
-            for (int trail = 0; trail < 256; ++trail)
-                t->pairUtf8[lead][trail] = utf8(t->pair[lead][trail]);
+        for (int b = 0; b < 256; ++b) {
+            t->singleUtf8[b] = written(t->single[b], PutUtf8);
+            t->singleUtf16[b] = written(t->single[b], PutUtf16Le);
+        }
+        for (int lead = 0; lead < 128; ++lead) {
+            for (int trail = 0; trail < 256; ++trail) {
+                t->pairUtf8[lead][trail] = written(t->pair[lead][trail], PutUtf8);
+                t->pairUtf16[lead][trail] = written(t->pair[lead][trail], PutUtf16Le);
+            }
+        }
         return t;
     }();
     return *table;
 }
 
-// GB2312 to UTF-8 straight from the table: DecodeWithCp936Table and the UTF-8 encoder in
-// one pass, for the conversion made most. False as DecodeWithCp936Table.
-bool transcodeCp936PartToUtf8(QByteArrayView bytes, const ByteSink& sink)
+// The other way: each character of the Basic Multilingual Plane as ICU's strict converter
+// writes it in code page 936, one byte below 0x100, else the lead byte then the trail
+// byte; NoBytes for one it cannot write (the surrogates among them).
+constexpr quint16 NoBytes = 0xFFFF; // no lead byte is 0xFF
+const quint16* cp936Bytes()
 {
-    const Cp936Table& table = cp936Table();
+    static const std::unique_ptr<quint16[]> table = [] {
+        auto t = std::make_unique<quint16[]>(0x10000);
+        Converter converter = OpenStrict(EncodingOf(Gb2312).charset);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            t[c] = NoBytes;
+            if (QChar::isSurrogate(c))
+                continue;
+            const UChar unit = UChar(c);
+            char out[4];
+            UErrorCode status = U_ZERO_ERROR;
+            ucnv_resetFromUnicode(converter.get());
+            const int32_t n = ucnv_fromUChars(converter.get(), out, sizeof out, &unit, 1, &status);
+            if (U_SUCCESS(status) && n == 1)
+                t[c] = quint8(out[0]);
+            else if (U_SUCCESS(status) && n == 2)
+                t[c] = quint16(quint8(out[0]) << 8 | quint8(out[1]));
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+// GB2312 to UTF-8 or UTF-16LE straight from the table (single and pair are that form's):
+// DecodeWithCp936Table and the encoder in one pass. False as DecodeWithCp936Table.
+bool transcodeCp936Part(QByteArrayView bytes, const Written (&single)[256], const Written (&pair)[128][256],
+                        const ByteSink& sink)
+{
     const auto* p = reinterpret_cast<const quint8*>(bytes.data());
     const qsizetype n = bytes.size();
-    // Each sequence is written as the 4 bytes of its entry, of which only length count.
     constexpr qsizetype Room = 64 * 1024;
     char buffer[Room + 1];
     qsizetype i = 0;
@@ -93,7 +130,7 @@ bool transcodeCp936PartToUtf8(QByteArrayView bytes, const ByteSink& sink)
         while (i < end) {
             const quint8 b = p[i];
             if (i + 1 < n) {
-                const Cp936Table::Utf8& two = table.pairUtf8[b & 0x7F][p[i + 1]];
+                const Written& two = pair[b & 0x7F][p[i + 1]];
                 if (b >= 0x80 && two.length != 0) {
                     std::memcpy(out, &two, 4);
                     out += two.length;
@@ -101,7 +138,7 @@ bool transcodeCp936PartToUtf8(QByteArrayView bytes, const ByteSink& sink)
                     continue;
                 }
             }
-            const Cp936Table::Utf8& one = table.singleUtf8[b];
+            const Written& one = single[b];
             if (one.length == 0)
                 return false;
             std::memcpy(out, &one, 4);
@@ -111,6 +148,162 @@ bool transcodeCp936PartToUtf8(QByteArrayView bytes, const ByteSink& sink)
         sink(buffer, out - buffer);
     }
     return true;
+}
+
+bool transcodeCp936PartToUtf8(QByteArrayView bytes, const ByteSink& sink)
+{
+    const Cp936Table& table = cp936Table();
+    return transcodeCp936Part(bytes, table.singleUtf8, table.pairUtf8, sink);
+}
+
+bool transcodeCp936PartToUtf16Le(QByteArrayView bytes, const ByteSink& sink)
+{
+    const Cp936Table& table = cp936Table();
+    return transcodeCp936Part(bytes, table.singleUtf16, table.pairUtf16, sink);
+}
+
+// UTF-8 to code page 936 through cp936Bytes, without UTF-16 between. Only well-formed
+// sequences of characters the table holds are written; at anything else (a malformed or
+// cut sequence, a character beyond the Basic Multilingual Plane or one code page 936 has
+// not) it answers false, and what it wrote is to be dropped: ICU's way from the start then
+// says what and where, exactly as it always does.
+bool transcodeUtf8PartToCp936(QByteArrayView bytes, const ByteSink& sink)
+{
+    const quint16* const table = cp936Bytes();
+    const auto* p = reinterpret_cast<const quint8*>(bytes.data());
+    const qsizetype n = bytes.size();
+    const auto follows = [p](qsizetype at) { return (p[at] & 0xC0) == 0x80; };
+    constexpr qsizetype Room = 64 * 1024;
+    // No sequence gives more bytes than it has; one begun before the round's end may end
+    // past it, by less than the spare bytes.
+    char buffer[Room + 8];
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype end = qMin(n, i + Room);
+        char* out = buffer;
+        while (i < end) {
+            // ASCII, which code page 936 keeps as it is, 8 bytes at a time.
+            quint64 eight;
+            if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080) == 0)) {
+                std::memcpy(out, &eight, 8);
+                out += 8;
+                i += 8;
+                continue;
+            }
+            const quint8 b = p[i];
+            char32_t c;
+            if (b < 0x80) {
+                c = b;
+                i += 1;
+            } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && follows(i + 1)) {
+                c = char32_t(b & 0x1F) << 6 | (p[i + 1] & 0x3F);
+                i += 2;
+            } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && follows(i + 1) && follows(i + 2)) {
+                c = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+                if (c < 0x800) // written longer than it is
+                    return false;
+                i += 3;
+            } else {
+                return false;
+            }
+            const quint16 written = table[c];
+            if (written == NoBytes)
+                return false;
+            if (written < 0x100) {
+                *out++ = char(written);
+            } else {
+                out[0] = char(written >> 8);
+                out[1] = char(written & 0xFF);
+                out += 2;
+            }
+        }
+        sink(buffer, out - buffer);
+    }
+    return true;
+}
+
+// A large input is cut into parts of about partBytes after line feeds (0x0A is never part
+// of a longer sequence in code page 936 nor in UTF-8, so a part starts where a character
+// starts), a round of parts at a time is converted by as many threads, each part into a
+// buffer of its own (room(size) bytes reserved), and the buffers go to the sink in order.
+// Memory stays at a round's worth beside the input. False when convertPart answered false for a
+// part: what went to sink until then is then to be dropped.
+using PartTranscoder = bool (*)(QByteArrayView bytes, const ByteSink& sink);
+bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartTranscoder convertPart, qsizetype partBytes,
+                      qsizetype (*room)(qsizetype size))
+{
+    const qsizetype threads = qBound(1, int(std::thread::hardware_concurrency()), 8);
+    if (threads == 1 || bytes.size() < 2 * partBytes)
+        return convertPart(bytes, sink);
+
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        std::vector<QByteArrayView> parts;
+        while (qsizetype(parts.size()) < threads && from < bytes.size()) {
+            qsizetype to = qMin(bytes.size(), from + partBytes);
+            if (to < bytes.size()) {
+                const qsizetype lineFeed = bytes.indexOf('\n', to - 1);
+                to = lineFeed < 0 ? bytes.size() : lineFeed + 1;
+            }
+            parts.push_back(bytes.sliced(from, to - from));
+            from = to;
+        }
+        struct Output {
+            QByteArray bytes;
+            bool converted = false;
+            std::exception_ptr failure;
+        };
+        std::vector<Output> outputs(parts.size());
+        const auto convert = [&](size_t k) {
+            try {
+                outputs[k].bytes.reserve(room(parts[k].size()));
+                outputs[k].converted = convertPart(
+                    parts[k], [&bytes = outputs[k].bytes](const char* data, qint64 size) { bytes.append(data, size); });
+            } catch (...) {
+                outputs[k].failure = std::current_exception();
+            }
+        };
+        // Parts that get no thread (the system may refuse one) are converted here.
+        std::vector<std::thread> workers;
+        size_t started = 1;
+        try {
+            for (; started < parts.size(); ++started)
+                workers.emplace_back(convert, started);
+        } catch (const std::system_error&) {
+        }
+        convert(0);
+        for (size_t k = started; k < parts.size(); ++k)
+            convert(k);
+        for (std::thread& worker : workers)
+            worker.join();
+        for (Output& output : outputs) {
+            if (output.failure)
+                std::rethrow_exception(output.failure);
+            if (!output.converted)
+                return false;
+            sink(output.bytes.constData(), output.bytes.size());
+        }
+    }
+    return true;
+}
+
+// The parts are sized so that each one's output takes at most about 6 MiB.
+bool transcodeCp936ToUtf8(QByteArrayView bytes, const ByteSink& sink)
+{
+    return transcodeInParts(bytes, sink, transcodeCp936PartToUtf8, 4 * 1024 * 1024,
+                            [](qsizetype size) { return size * 3 / 2 + 64; });
+}
+
+bool transcodeCp936ToUtf16Le(QByteArrayView bytes, const ByteSink& sink)
+{
+    return transcodeInParts(bytes, sink, transcodeCp936PartToUtf16Le, 3 * 1024 * 1024,
+                            [](qsizetype size) { return size * 2 + 64; });
+}
+
+bool transcodeUtf8ToCp936(QByteArrayView bytes, const ByteSink& sink)
+{
+    return transcodeInParts(bytes, sink, transcodeUtf8PartToCp936, 6 * 1024 * 1024,
+                            [](qsizetype size) { return size + 64; });
 }
 
 } // namespace
@@ -147,60 +340,13 @@ bool DecodeWithCp936Table(QByteArrayView bytes, const TextSink& piece)
     return true;
 }
 
-bool TranscodeCp936ToUtf8(QByteArrayView bytes, const ByteSink& sink)
+TableTranscoder Cp936Transcoder(const Charset& from, const Charset& to)
 {
-    constexpr qsizetype Part = 4 * 1024 * 1024;
-    const qsizetype threads = qBound(1, int(std::thread::hardware_concurrency()), 8);
-    if (threads == 1 || bytes.size() < 2 * Part)
-        return transcodeCp936PartToUtf8(bytes, sink);
-
-    qsizetype from = 0;
-    while (from < bytes.size()) {
-        std::vector<QByteArrayView> parts;
-        while (qsizetype(parts.size()) < threads && from < bytes.size()) {
-            qsizetype to = qMin(bytes.size(), from + Part);
-            if (to < bytes.size()) {
-                const qsizetype lineFeed = bytes.indexOf('\n', to - 1);
-                to = lineFeed < 0 ? bytes.size() : lineFeed + 1;
-            }
-            parts.push_back(bytes.sliced(from, to - from));
-            from = to;
-        }
-        struct Output {
-            QByteArray bytes;
-            bool converted = false;
-            std::exception_ptr failure;
-        };
-        std::vector<Output> outputs(parts.size());
-        const auto convert = [&parts, &outputs](size_t k) {
-            try {
-                outputs[k].bytes.reserve(parts[k].size() * 3 / 2 + 64);
-                outputs[k].converted = transcodeCp936PartToUtf8(
-                    parts[k], [&bytes = outputs[k].bytes](const char* data, qint64 size) { bytes.append(data, size); });
-            } catch (...) {
-                outputs[k].failure = std::current_exception();
-            }
-        };
-        // Parts that get no thread (the system may refuse one) are converted here.
-        std::vector<std::thread> workers;
-        size_t started = 1;
-        try {
-            for (; started < parts.size(); ++started)
-                workers.emplace_back(convert, started);
-        } catch (const std::system_error&) {
-        }
-        convert(0);
-        for (size_t k = started; k < parts.size(); ++k)
-            convert(k);
-        for (std::thread& worker : workers)
-            worker.join();
-        for (Output& output : outputs) {
-            if (output.failure)
-                std::rethrow_exception(output.failure);
-            if (!output.converted)
-                return false;
-            sink(output.bytes.constData(), output.bytes.size());
-        }
-    }
-    return true;
+    if (from.reading == Charset::ReadThroughCp936Table && to.writing == Charset::WriteUtf8)
+        return transcodeCp936ToUtf8;
+    if (from.reading == Charset::ReadThroughCp936Table && to.writing == Charset::WriteUtf16Le)
+        return transcodeCp936ToUtf16Le;
+    if (from.sequences == Charset::Utf8Sequences && to.writing == Charset::WriteThroughCp936Table)
+        return transcodeUtf8ToCp936;
+    return nullptr;
 }

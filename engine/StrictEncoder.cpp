@@ -29,9 +29,7 @@ int PutUtf8(char32_t c, char* out)
     return 4;
 }
 
-namespace {
-
-int putUtf16Le(char32_t c, char* out)
+int PutUtf16Le(char32_t c, char* out)
 {
     const auto putUnit = [](char16_t u, char* at) {
         at[0] = char(u & 0xFF);
@@ -46,15 +44,13 @@ int putUtf16Le(char32_t c, char* out)
     return 4;
 }
 
-} // namespace
-
 StrictEncoder::StrictEncoder(const Charset& charset, const QString& path, const ByteSink& sink, bool countLines)
     : m_charset(charset)
     , m_path(path)
     , m_sink(sink)
     , m_countLines(countLines)
 {
-    if (charset.writing == Charset::WriteThroughIcu)
+    if (charset.writing == Charset::WriteThroughIcu || charset.writing == Charset::WriteThroughCp936Table)
         m_converter = OpenStrict(charset);
     if (!charset.mark.isEmpty())
         sink(charset.mark.data(), charset.mark.size());
@@ -67,9 +63,10 @@ void StrictEncoder::encode(QStringView piece, bool last)
         encodeUnicode(piece, last, [](char32_t c, char* out) { return PutUtf8(c, out); });
         break;
     case Charset::WriteUtf16Le:
-        encodeUnicode(piece, last, [](char32_t c, char* out) { return putUtf16Le(c, out); });
+        encodeUnicode(piece, last, [](char32_t c, char* out) { return PutUtf16Le(c, out); });
         break;
     case Charset::WriteThroughIcu:
+    case Charset::WriteThroughCp936Table:
         encodeWithIcu(piece, last);
         break;
     }

@@ -12,6 +12,8 @@
 
 // Writes code point c in UTF-8 and answers how many bytes it took, at most 4.
 int PutUtf8(char32_t c, char* out);
+// Likewise in UTF-16LE, at most 4 bytes.
+int PutUtf16Le(char32_t c, char* out);
 
 // UTF-8 and UTF-16LE, which hold every character, are written directly: they refuse only
 // an unpaired surrogate. The rest goes through ICU.

@@ -203,13 +203,16 @@ void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, c
         if (encoder)
             restart();
         // Lines are counted across pieces where the encoder can fail on a character.
-        encoder = std::make_unique<StrictEncoder>(targetCharset, path, sink, targetCharset.writing == Charset::WriteThroughIcu);
+        encoder = std::make_unique<StrictEncoder>(targetCharset, path, sink,
+                                                  targetCharset.writing != Charset::WriteUtf8
+                                                      && targetCharset.writing != Charset::WriteUtf16Le);
     };
-    if (!filter && sourceCharset.reading == Charset::ReadThroughCp936Table && targetCharset.writing == Charset::WriteUtf8) {
+    const TableTranscoder transcode = filter ? nullptr : Cp936Transcoder(sourceCharset, targetCharset);
+    if (transcode) {
         startOutput();
         bool whole = true;
         readPieces(source, sourceCharset, FastPieceBytes, [&](QByteArrayView body, qint64, bool) {
-            whole = TranscodeCp936ToUtf8(body, sink);
+            whole = transcode(body, sink);
             return whole;
         });
         if (whole)

@@ -164,7 +164,9 @@ TEST(TextCodec, CodePage936RoundTripsEverySequenceItDefines)
 
 // Converting straight from the bytes gives what decoding and then encoding gives, bytes and
 // errors alike, also for a file large enough to be converted in parts by several threads,
-// and for one that turns out to need GB18030, or to be invalid, only in a late part.
+// and for one that turns out to need GB18030, or to be invalid or to hold a character the
+// target has not, only in a late part or at a part's edge. A file the tables hold is
+// converted once, without going back to ICU from the start.
 TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
 {
     QByteArray gbPages;
@@ -177,21 +179,48 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
     gbPages.replace("\xD7\xFD", "\xB0\xA1").replace("\xD7\xFE", "\xB0\xA1"); // the holes of row D7
     const QByteArray large = gbPages.repeated(20 * 1024 * 1024 / gbPages.size());
     const QByteArray fourByte = "\x95\x32\x82\x36";
+    // The same text in UTF-8, with its mark: more than a round of parts (8 of 6 MiB) and a
+    // piece (32 MiB), the first piece ending inside a three-byte sequence.
+    constexpr qsizetype MiB = 1024 * 1024;
+    const QByteArray utf8Text = DecodeText(gbPages, Gb2312, Path).toUtf8();
+    QByteArray utf8Large = "\xEF\xBB\xBF" + utf8Text.repeated(56 * MiB / utf8Text.size());
+    while ((quint8(utf8Large[32 * MiB]) & 0xC0) != 0x80)
+        utf8Large.insert(3, 'a');
+    // Where the second part starts: after the first line feed of its last byte or later.
+    const qsizetype secondPart = utf8Large.indexOf('\n', 3 + 6 * MiB - 1) + 1;
+    const auto inserted = [](QByteArray bytes, qsizetype at, const char* what) { return bytes.insert(at, what); };
     const struct {
         const char* what;
         QByteArray bytes;
         EncodingCode code;
         EncodingCode target;
+        int restarts = 0; // of a file that converts: 0 when the tables hold all of it
     } cases[] = {
         {"GB2312 to UTF-8", gbPages, Gb2312, Utf8},
         {"GB2312 to UTF-16", gbPages, Gb2312, Utf16Le},
         {"large GB2312 to UTF-8", large, Gb2312, Utf8},
-        {"large GB2312 needing GB18030 at its end", large + fourByte, Gb2312, Utf8},
+        {"large GB2312 needing GB18030 at its end", large + fourByte, Gb2312, Utf8, 2},
         // Past the first round of parts, so that a round is already written when it fails.
         {"large GB2312 invalid in a late part", (large + large).left(35 * 1024 * 1024) + "\x81\x7F" + large, Gb2312,
          Utf8},
         {"lead byte cut by the end of a large file", large + "\xD6", Gb2312, Utf8},
+        {"large GB2312 to UTF-16", large, Gb2312, Utf16Le},
+        {"large GB2312 to UTF-16 needing GB18030 at its end", large + fourByte, Gb2312, Utf16Le, 2},
+        {"large GB2312 to UTF-16 invalid in a late part", (large + large).left(35 * 1024 * 1024) + "\x81\x7F" + large,
+         Gb2312, Utf16Le},
+        {"large UTF-8 to GB2312", utf8Large, Utf8, Gb2312},
+        {"a character GBK has not at the start of a part", inserted(utf8Large, secondPart, "\xC2\xAD"), Utf8, Gb2312},
+        {"a character GBK has not just before a part", inserted(utf8Large, secondPart - 1, "\xE2\x80\x8B"), Utf8, Gb2312},
+        {"an emoji in a late round of parts", inserted(utf8Large, 50 * MiB, "\n\xF0\x9F\x98\x80"), Utf8, Gb2312},
+        {"malformed UTF-8 in a late round of parts", inserted(utf8Large, 50 * MiB, "\n\xE4\xB8\n"), Utf8, Gb2312},
+        {"UTF-8 cut by the end of a large file", utf8Large + "\xE4\xB8", Utf8, Gb2312},
+        {"UTF-8 in three bytes where two would do, to GB2312", "a\xE0\x80\xAF", Utf8, Gb2312},
+        {"UTF-8 in two bytes where one would do, to GB2312", "a\xC1\xBF", Utf8, Gb2312},
+        {"UTF-8 of a surrogate, to GB2312", "a\xED\xA0\x80", Utf8, Gb2312},
+        {"the UTF-8 mark twice, to GB2312", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", Utf8, Gb2312},
         {"UTF-8 to GB2312", "\xEF\xBB\xBF\xE4\xB8\xAD\r\n\xE6\x96\x87", Utf8, Gb2312},
+        {"UTF-8 with runs of ASCII to GB2312", "<p>Runs of ASCII, long and short</p>\n\xE4\xB8\xAD<br>ab\xC2\xB7" "0123456789",
+         Utf8, Gb2312},
         {"UTF-8 with an emoji to GB2312", "a\nb\n\xF0\x9F\x98\x80", Utf8, Gb2312},
         {"UTF-16LE surrogate pair to UTF-8", bytes("\xFF\xFE\x3D\xD8\x00\xDE\x41\x00"), Utf16Le, Utf8},
         {"UTF-16BE to UTF-16LE", bytes("\xFE\xFF\x4E\x2D\x00\x0A"), Utf16Be, Utf16Le},
@@ -208,18 +237,58 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
         }
         QByteArray written;
         QString error;
+        int restarts = 0;
         try {
             TranscodeText(
                 c.bytes, c.code, c.target, Path, [&written](const char* data, qint64 size) { written.append(data, size); },
-                [&written] { written.clear(); });
+                [&written, &restarts] {
+                    written.clear();
+                    ++restarts;
+                });
         } catch (const Error& e) {
             error = e.message();
         }
         EXPECT_EQ(error, expectedError);
         if (expectedError.isEmpty()) {
             EXPECT_TRUE(written == expected);
+            EXPECT_EQ(restarts, c.restarts);
         }
     }
+}
+
+// Every character of the Basic Multilingual Plane, written from UTF-8 to GB2312 straight
+// through the table, gives the bytes, or the error with its line, that decoding and then
+// encoding through ICU gives: the table holds exactly what ICU writes.
+TEST(TextCodec, Utf8ToGb2312WritesEachCharacterAsIcuDoes)
+{
+    int written = 0;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString text = QStringLiteral("a\n") + QChar(char16_t(c));
+        QByteArray expected;
+        QString expectedError;
+        try {
+            expected = encode(text, Gb2312);
+        } catch (const Error& error) {
+            expectedError = error.message();
+        }
+        QByteArray bytes;
+        QString error;
+        try {
+            TranscodeText(
+                text.toUtf8(), Utf8, Gb2312, Path, [&bytes](const char* data, qint64 size) { bytes.append(data, size); },
+                [&bytes] { bytes.clear(); });
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        ASSERT_EQ(error, expectedError) << std::hex << uint(c);
+        if (expectedError.isEmpty()) {
+            ASSERT_TRUE(bytes == expected) << std::hex << uint(c);
+            ++written;
+        }
+    }
+    EXPECT_GT(written, 21886);
 }
 
 // Files of more than one piece (8 MiB) are read in pieces cut between characters: the cut
