@@ -541,7 +541,10 @@ void judgeGb2312(const TextSample& sample, const QString& path)
             // Or its reading is all words where GBK's has none.
             if (share >= 0.9 && doubtful(1) && allWords(CoverByWords(textOf(*characters, sample))))
                 fits = true;
-            if (other.family == Family::EucJp && !invalid && g.kana * 10 >= g.characters)
+            // Kana are Japanese; in Chinese text, a tenth of it, or some among Hanzi that
+            // make no word.
+            if (other.family == Family::EucJp && !invalid
+                && (g.kana * 10 >= g.characters || (g.kana > 0 && share >= 0.9 && doubtful(1))))
                 fits = true;
             break;
         case Family::Western:

@@ -94,6 +94,7 @@ TEST(TextPlausibility, OtherCharsetsAreRefusedNamingWhatTheyLookLike)
         {"a Traditional name in Big5", "\xAC" "d\xBCw", "Big5"},
         {"a Korean sentence with quotation marks", "\xA1\xB0%s\xA1\xB1 \xC0\xCE\xC5\xCD\xC6\xE4\xC0\xCC\xBD\xBA\xB0\xA1 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9", "EUC-KR"},
         {"a Japanese word in EUC-JP", "\xC6\xFC\xCB\xDC", "EUC-JP"},
+        {"Japanese with a little kana", "\xC4\xAB\xC1\xAF\xB8\xEC\xA1\xA2\xB4\xDA\xB9\xF1\xB8\xEC (101/104 \xA5\xAD\xA1\xBC\xB8\xDF\xB4\xB9)", "EUC-JP"},
         {"a Russian word in KOI8-R", "\xCF\xDB\xC9\xC2\xCB\xC1", "KOI8-R"},
         {"a Russian word in capitals", "\xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC5", "Windows-1251"},
         {"ß among capitals", "GR\xD6\xDF" "E", "Windows-1252"},
