@@ -37,6 +37,14 @@ Dictionary& dictionaryOf(SpelledLanguage language)
     return dictionary;
 }
 
+// The shortest word looked up. Hunspell takes any Hangul syllable alone, and most
+// Cyrillic letters alone or in pairs (abbreviations: "К", "ИЛ", "Кр"), for a word: the
+// bytes of one or two Hanzi read so.
+int shortestWord(SpelledLanguage language)
+{
+    return language == SpelledLanguage::Korean ? 2 : 3;
+}
+
 bool isLetterOf(SpelledLanguage language, char16_t c)
 {
     if (language == SpelledLanguage::Korean)
@@ -61,7 +69,7 @@ SpelledCover CoverBySpelling(SpelledLanguage language, std::u16string_view text)
             ++end;
         const int letters = int(end - i);
         cover.letters += letters;
-        if (cover.dictionary) {
+        if (cover.dictionary && letters >= shortestWord(language)) {
             const QByteArray word = QStringView(text.data() + i, qsizetype(end - i)).toUtf8();
             const std::lock_guard<std::mutex> lock(dictionary.use);
             if (Hunspell_spell(dictionary.handle, word.constData()) != 0)

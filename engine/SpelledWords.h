@@ -10,7 +10,8 @@ enum class SpelledLanguage { Korean, Russian };
 struct SpelledCover {
     bool dictionary = false; // whether the language's dictionary is installed and loaded
     int letters = 0;         // letters of the language's script (Hangul, Cyrillic)
-    int inWords = 0;         // of them, those in words the dictionary knows
+    int inWords = 0;         // of them, those in words the dictionary knows (of two
+                             // syllables or three letters at least)
 };
 
 // Loads the language's dictionary on first use (about a second for Korean), once a process.

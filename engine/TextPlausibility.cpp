@@ -249,9 +249,13 @@ Tally tally(const std::vector<Character>& characters, Family family, const TextS
                 break;
             ++t.letters;
             // A capital after a small letter inside a word; but ß has no capital, and
-            // stands among capitals too (GRÖßE).
-            const auto small = [](UChar32 letter) { return u_islower(letter) && letter != 0xDF; };
-            if ((small(before) && u_isupper(c)) || (small(c) && u_isupper(after)))
+            // stands among capitals after one (GRÖßE). Before a capital with none before
+            // it, it is GBK's lead byte DF (進, 連).
+            const auto small = [](UChar32 letter, UChar32 previous) {
+                return u_islower(letter) && !(letter == 0xDF && u_isupper(previous));
+            };
+            const UChar32 beforeBefore = i > 1 ? characters[i - 2].c : 0;
+            if ((small(before, beforeBefore) && u_isupper(c)) || (small(c, before) && u_isupper(after)))
                 ++t.oddLetters;
             if (family == Family::Western) {
                 // An accented letter sits in a word with ASCII letters; one with non-ASCII

@@ -114,7 +114,9 @@ TEST(TextPlausibility, OtherCharsetsAreRefusedNamingWhatTheyLookLike)
 // Rare but real: names with GBK's extra Hanzi, classical text in Traditional characters,
 // the rarest Hanzi GBK holds; short texts whose bytes pass the UTF-8 structure test (状态,
 // 联通, 視訊), once skipped as UTF-8 or garbled; and short texts whose other readings are
-// words: foreign names written in Hanzi make no Chinese word, and read as Hangul.
+// words: foreign names written in Hanzi make no Chinese word, and read as Hangul; and
+// readings whose words are too short to say anything (ß before a capital, a Cyrillic
+// letter alone, a lone syllable).
 TEST(TextPlausibility, RealGbkTextIsConvertedRight)
 {
     const struct {
@@ -137,6 +139,10 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         {"a foreign name", "\xB2\xBC\xB6\xFB\xB9\xC5", "\xE5\xB8\x83\xE5\xB0\x94\xE5\x8F\xA4"},
         {"a foreign place name", "\xC2\xE5\xCC\xD8-\xBC\xD3\xC1\xFA\xCA\xA1", "\xE6\xB4\x9B\xE7\x89\xB9-\xE5\x8A\xA0\xE9\xBE\x99\xE7\x9C\x81"},
         {"a Hanzi alone, a Russian word in Windows-1251", "\xC8\xD5", "\xE6\x97\xA5"},
+        {"a Traditional Hanzi alone, ß and a capital in Windows-1252", "\xDFM", "\xE9\x80\xB2"},
+        {"a word, a Cyrillic letter and a pair of capitals", "\xCA\xB9\xC8\xCB", "\xE4\xBD\xBF\xE4\xBA\xBA"},
+        {"a Hanzi each side of a number, a Hangul syllable each in EUC-KR", "\xB5\xDA" "21\xB8\xF6",
+         "\xE7\xAC\xAC" "21\xE4\xB8\xAA"},
     };
     for (const auto& c : cases) {
         for (const bool page : {false, true}) {

@@ -36,6 +36,9 @@ TEST(WordCover, CountsTheLettersOfKnownWords)
         {"Korean words and syllables of no word", SpelledLanguage::Korean, u"부탄, 경로: 꼈랑뮴", 7, 4},
         {"Russian, capitals too", SpelledLanguage::Russian, u"ошибка (ЗНАЧЕНИЕ) ощ", 16, 14},
         {"no letters of the script", SpelledLanguage::Russian, u"GR\u00D6\u00DFE", 0, 0},
+        // Hunspell knows each of these; too short to tell words from the bytes of a Hanzi.
+        {"Hangul syllables alone", SpelledLanguage::Korean, u"뒤 몸", 2, 0},
+        {"one or two Cyrillic letters", SpelledLanguage::Russian, u"К ИЛ Кр", 5, 0},
     };
     for (const auto& c : spelled) {
         SCOPED_TRACE(c.what);
