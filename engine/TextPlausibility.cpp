@@ -280,6 +280,9 @@ Tally tally(const std::vector<Character>& characters, Family family, const TextS
     return t;
 }
 
+// Where counts of characters say little and words are asked.
+constexpr int FewCharacters = 32;
+
 // One reading of the sample as text, from the sample's context on.
 std::u16string textOf(const std::vector<Character>& characters, const TextSample& sample)
 {
@@ -488,7 +491,6 @@ void judgeGb2312(const TextSample& sample, const QString& path)
     // A text of a few characters whose GBK reading has Hanzi (at least hanzi of them), and
     // not one word among them: such a text is weighed against what its other readings
     // make of it.
-    constexpr int FewCharacters = 32;
     const bool few = g.characters <= FewCharacters;
     const auto doubtful = [&](int hanzi) {
         return few && !invalid && gbkCover().characters >= hanzi && gbkCover().inWords == 0;
@@ -663,6 +665,21 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
     return odd > 0 && odd * 20 >= nonAscii;
 }
 
+// Whether a reading has a few non-ASCII characters and every one a two-byte sequence:
+// the bytes of a few GBK Hanzi may read so as a plausible word (試一試 as "ԇһԇ", letters
+// of one alphabet), and only the GBK reading's words tell.
+bool fewTwoByteCharacters(const std::vector<Character>& characters, const TextSample& sample)
+{
+    int count = 0;
+    for (const Character& character : characters) {
+        if (character.c < 0x80 || character.offset < sample.context)
+            continue;
+        if (character.c >= 0x800 || ++count > FewCharacters)
+            return false;
+    }
+    return true;
+}
+
 EncodingCode judgeUtf8(const TextSample& sample, const QString& path)
 {
     if (sample.offset == 0 && sample.bytes.startsWith(EncodingOf(Utf8).charset.mark))
@@ -670,7 +687,7 @@ EncodingCode judgeUtf8(const TextSample& sample, const QString& path)
     const std::optional<std::vector<Character>> utf8 = readSample(EncodingOf(Utf8).charset, sample);
     bool onlyTwoByte = false;
     const bool plausible = utf8 && !implausibleUtf8(*utf8, sample, onlyTwoByte);
-    if (plausible && !onlyTwoByte)
+    if (plausible && !onlyTwoByte && !fewTwoByteCharacters(*utf8, sample))
         return Utf8;
 
     // The GBK reading: plausible as the GB2312 check judges, and sure when every character
@@ -686,6 +703,8 @@ EncodingCode judgeUtf8(const TextSample& sample, const QString& path)
     // of its Hanzi in words.
     if (wordy(CoverByWords(textOf(*gbk, sample))))
         return Gb2312;
+    if (plausible && !onlyTwoByte)
+        return Utf8;
     const bool surelyGbk = g.common == g.characters;
     if (plausible ? !surelyGbk : surelyGbk)
         return plausible ? Utf8 : Gb2312;
