@@ -180,10 +180,11 @@ void tallyGbk(UChar32 c, UChar32 before, UChar32 after, quint8 lead, quint8 trai
 }
 
 // Whether the word of letters (ASCII or Western) around the character at has an ASCII one.
-// The marks of a menu's access key ("Ö_ffnen", "&Öffnen") stand inside words.
+// The mark of a menu's access key ("&Öffnen") stands inside words; "_" does not: it is the
+// second byte of many GBK Hanzi (開, 達, 羅), and "開file" reads as "é_file".
 bool wordHasAsciiLetter(const std::vector<Character>& characters, size_t at)
 {
-    const auto letter = [](UChar32 c) { return isAsciiLetter(c) || isWesternLetter(c) || c == '_' || c == '&'; };
+    const auto letter = [](UChar32 c) { return isAsciiLetter(c) || isWesternLetter(c) || c == '&'; };
     for (size_t i = at; i > 0 && letter(characters[i - 1].c); --i) {
         if (isAsciiLetter(characters[i - 1].c))
             return true;
@@ -542,11 +543,17 @@ void judgeGb2312(const TextSample& sample, const QString& path)
         case Family::ShiftJis:
         case Family::EucJp:
             // Big5's common characters land on GBK's common ones often enough that two or
-            // three of them say nothing, unless GBK's make no word.
-            fits = share >= 0.9 && gbkShare <= share - 0.3 && (invalid || g.characters >= 4 || other.family != Family::Big5 || doubtful(2));
-            // Or its reading is all words where GBK's has none.
-            if (share >= 0.9 && doubtful(1) && allWords(CoverByWords(textOf(*characters, sample))))
-                fits = true;
+            // three of them say nothing.
+            fits = share >= 0.9 && gbkShare <= share - 0.3 && (invalid || g.characters >= 4 || other.family != Family::Big5);
+            // Or its reading is all words where GBK's has none. The dictionary is one of
+            // Chinese and Japanese words alike: a Japanese reading that is one word of two
+            // Hanzi is as likely a Chinese word, unless uchardet takes it for Japanese.
+            if (share >= 0.9 && doubtful(1)) {
+                const WordCover cover = CoverByWords(textOf(*characters, sample));
+                if (allWords(cover)
+                    && (other.family == Family::Big5 || cover.characters > 2 || guessedAs(other.family)))
+                    fits = true;
+            }
             // Kana are Japanese; in Chinese text, a tenth of it, or some among Hanzi that
             // make no word.
             if (other.family == Family::EucJp && !invalid
@@ -556,9 +563,12 @@ void judgeGb2312(const TextSample& sample, const QString& path)
         case Family::Western:
         case Family::Cyrillic:
         {
-            const bool shaped = a.common == a.characters && a.oddLetters == 0;
+            // One odd letter among ten or more is a real one (an access key's "Ö_ffnen");
+            // the bytes of Hanzi read as letters are odd letters nearly all.
+            const bool shaped = a.common == a.characters
+                && (a.oddLetters == 0 || (a.letters >= 10 && a.oddLetters * 10 <= a.letters));
             if (other.family == Family::Western) {
-                fits = shaped && (gbkShare < 1 || words || (doubtful(1) && guessedAs(other.family)));
+                fits = shaped && (gbkShare < 1 || words || (doubtful(1) && a.letters > 0 && guessedAs(other.family)));
                 break;
             }
             // Cyrillic text is letters, with vowels among them; and a word of two or three

@@ -91,14 +91,13 @@ TEST(TextPlausibility, OtherCharsetsAreRefusedNamingWhatTheyLookLike)
         // One word, whose GBK reading is two to four common Hanzi making no word.
         {"a Korean word", "\xB0\xE6\xB7\xCE", "EUC-KR"},
         {"a Traditional word in Big5", "\xABH\xB8\xB9", "Big5"},
-        {"a Traditional name in Big5", "\xAC" "d\xBCw", "Big5"},
         {"a Korean sentence with quotation marks", "\xA1\xB0%s\xA1\xB1 \xC0\xCE\xC5\xCD\xC6\xE4\xC0\xCC\xBD\xBA\xB0\xA1 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9", "EUC-KR"},
         {"a Japanese word in EUC-JP", "\xC6\xFC\xCB\xDC", "EUC-JP"},
         {"Japanese with a little kana", "\xC4\xAB\xC1\xAF\xB8\xEC\xA1\xA2\xB4\xDA\xB9\xF1\xB8\xEC (101/104 \xA5\xAD\xA1\xBC\xB8\xDF\xB4\xB9)", "EUC-JP"},
         {"a Russian word in KOI8-R", "\xCF\xDB\xC9\xC2\xCB\xC1", "KOI8-R"},
         {"a Russian word in capitals", "\xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC5", "Windows-1251"},
         {"ß among capitals", "GR\xD6\xDF" "E", "Windows-1252"},
-        {"a menu's access key", "\xD6_ffnen", "Windows-1252"},
+        {"a menu's access key among other words", "\xD6_ffnen, Schlie\xDF" "en, Gr\xF6\xDF" "e \xE4ndern, L\xF6schen, Einf\xFCgen, Zur\xFC" "ck, \xDC" "bernehmen, W\xF6rter", "Windows-1252"},
     };
     for (const auto& c : cases) {
         for (const bool page : {false, true}) {
@@ -138,6 +137,10 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         {"a word of Hangul's rows", "\xB6\xCB\xBF\xDA", "\xE7\xAB\xAF\xE5\x8F\xA3"},
         {"Hangul's rows in quotation marks", "\xB6\xC1\xC8\xA1\xA1\xB0%s\xA1\xB1\xB3\xF6\xB4\xED", "\xE8\xAF\xBB\xE5\x8F\x96\xE2\x80\x9C%s\xE2\x80\x9D\xE5\x87\xBA\xE9\x94\x99"},
         {"Hangul's rows among full-width signs", "%s\xA3\xBA\xB5\xDA %lu \xB4\xCE\xA3\xAC\xB9\xB2 %lu \xB4\xCE", "%s\xEF\xBC\x9A\xE7\xAC\xAC %lu \xE6\xAC\xA1\xEF\xBC\x8C\xE5\x85\xB1 %lu \xE6\xAC\xA1"},
+        {"a Traditional word whose Big5 reading is common characters", "\xB7\xD6\xBDM", "\xE5\x88\x86\xE7\xB5\x84"},
+        {"a Hanzi before an underscore", "\xE9_file", "\xE9\x96\x8B" "file"},
+        {"a Hanzi alone, two signs in Windows-1252", "\xBB\xBA", "\xE7\xBC\x93"},
+        {"a word, a Japanese word in EUC-JP", "\xC1\xD0\xCA\xFD", "\xE5\x88\x97\xE6\x95\xB0"},
         {"a foreign name", "\xB2\xBC\xB6\xFB\xB9\xC5", "\xE5\xB8\x83\xE5\xB0\x94\xE5\x8F\xA4"},
         {"a foreign place name", "\xC2\xE5\xCC\xD8-\xBC\xD3\xC1\xFA\xCA\xA1", "\xE6\xB4\x9B\xE7\x89\xB9-\xE5\x8A\xA0\xE9\xBE\x99\xE7\x9C\x81"},
         {"a Hanzi alone, a Russian word in Windows-1251", "\xC8\xD5", "\xE6\x97\xA5"},
