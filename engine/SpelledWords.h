@@ -14,5 +14,6 @@ struct SpelledCover {
                              // syllables or three letters at least)
 };
 
-// Loads the language's dictionary on first use, once a process (for Korean, about half a second and 50 MB).
+// Loads the language's dictionary on first use, once a process (for Korean, about half a
+// second and 50 MB).
 SpelledCover CoverBySpelling(SpelledLanguage language, std::u16string_view text);
