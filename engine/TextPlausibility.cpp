@@ -716,7 +716,9 @@ EncodingCode judgeUtf8(const TextSample& sample, const QString& path)
     if (plausible && !onlyTwoByte)
         return Utf8;
     const bool surelyGbk = g.common == g.characters;
-    if (plausible ? !surelyGbk : surelyGbk)
+    // One character alone among ASCII is as likely a letter of either reading (抹 or Ĩ in
+    // a table of letters), whichever looks odder.
+    if (plausible ? !surelyGbk : (surelyGbk && g.characters >= 2))
         return plausible ? Utf8 : Gb2312;
     throw Error(Error::AmbiguousCharset, path)
         .inCharset(QLatin1String(EncodingOf(Utf8).charset.shownName))

@@ -201,6 +201,7 @@ TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
              .toUtf8(),
          false},
         {"Cyrillic letters that are also two GB2312 Hanzi", "\xD0\xB4\xD0\xB0", true},
+        {"a rare letter alone, that is also a Hanzi alone", "245\t165\tA5\t\xC4\xA8\tLATIN CAPITAL LETTER I WITH TILDE\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
