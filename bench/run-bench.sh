@@ -93,7 +93,9 @@ declare -A LIST=([files]=files.list [gbk-utf8]=large.list [utf8-gb2312]=large-ut
 declare -A FROM=([files]=GBK [gbk-utf8]=GBK [utf8-gb2312]=UTF-8 [gbk-utf16]=GBK)
 declare -A TO=([files]=UTF-8 [gbk-utf8]=UTF-8 [utf8-gb2312]=GBK [gbk-utf16]=UTF-16LE)
 declare -A TARGET=([files]=utf8 [gbk-utf8]=utf8 [utf8-gb2312]=gb2312 [gbk-utf16]=utf16)
-LARGE_TOOLS=(ombrel iconv uconv floor)
+# The durable floor shows what the disk alone costs a rewrite of the file that must reach
+# it before its rename.
+LARGE_TOOLS=(ombrel iconv uconv floor durable-floor)
 
 command_of() { # tool set → the command line
     local list=${LIST[$2]}
@@ -185,7 +187,7 @@ for line in open(sys.argv[1]):
     set_, tool, run, count, size, seconds, cpu, kb, status = line.rstrip("\n").split("\t")
     rows[(set_, tool)].append((float(seconds), float(cpu), int(kb), int(count), int(size), int(status)))
 kinds, runs = sys.argv[2:4]
-order = sys.argv[4:] + ["ombrel", "iconv", "uconv", "floor"]
+order = sys.argv[4:] + ["ombrel", "iconv", "uconv", "floor", "durable-floor"]
 titles = {"gbk-utf8": "GBK → UTF-8", "utf8-gb2312": "UTF-8 → GB2312", "gbk-utf16": "GBK → UTF-16LE"}
 
 median = {}
@@ -222,6 +224,9 @@ goal("recode / ombrel", ("files", "recode"), ("files", "ombrel"), lambda r: r >=
 goal("window / ombrel", ("files", "window"), ("files", "ombrel"), lambda r: r <= 1.05, "at most 1.05")
 for set_ in ("gbk-utf8", "utf8-gb2312", "gbk-utf16"):
     goal(f"large file, {titles[set_]}: ombrel's MB/s / iconv's", (set_, "iconv"), (set_, "ombrel"), lambda r: r >= 3, "at least 3")
+    for floor, what in (("floor", "a copy of its bytes without flush"), ("durable-floor", "a copy flushed before its rename")):
+        if (set_, floor) in median and (set_, "iconv") in median:
+            print(f"  {what}: {median[(set_, 'iconv')][0] / median[(set_, floor)][0]:.2f} × iconv's MB/s")
 EOF
 
 echo

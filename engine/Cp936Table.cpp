@@ -85,6 +85,15 @@ const Cp936Table& cp936Table()
     return *table;
 }
 
+// ICU's strict converter stops at the first character it cannot write; for the table below
+// it passes over each one instead, so that one call writes them all.
+void passOver(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32, UConverterCallbackReason reason,
+              UErrorCode* status)
+{
+    if (reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR)
+        *status = U_ZERO_ERROR;
+}
+
 // The other way: each character of the Basic Multilingual Plane as ICU's strict converter
 // writes it in code page 936, one byte below 0x100, else the lead byte then the trail
 // byte; NoBytes for one it cannot write (the surrogates among them).
@@ -93,20 +102,34 @@ const quint16* cp936Bytes()
 {
     static const std::unique_ptr<quint16[]> table = [] {
         auto t = std::make_unique<quint16[]>(0x10000);
-        Converter converter = OpenStrict(EncodingOf(Gb2312).charset);
+        std::fill_n(t.get(), 0x10000, NoBytes);
+        std::vector<UChar> characters;
         for (char32_t c = 0; c < 0x10000; ++c) {
-            t[c] = NoBytes;
-            if (QChar::isSurrogate(c))
-                continue;
-            const UChar unit = UChar(c);
-            char out[4];
-            UErrorCode status = U_ZERO_ERROR;
-            ucnv_resetFromUnicode(converter.get());
-            const int32_t n = ucnv_fromUChars(converter.get(), out, sizeof out, &unit, 1, &status);
-            if (U_SUCCESS(status) && n == 1)
-                t[c] = quint8(out[0]);
-            else if (U_SUCCESS(status) && n == 2)
-                t[c] = quint16(quint8(out[0]) << 8 | quint8(out[1]));
+            if (!QChar::isSurrogate(c))
+                characters.push_back(UChar(c));
+        }
+        Converter converter = OpenStrict(EncodingOf(Gb2312).charset);
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setFromUCallBack(converter.get(), passOver, nullptr, nullptr, nullptr, &status);
+        // Each byte written comes with the index of the character it was written for.
+        std::vector<char> bytes(characters.size() * 2);
+        std::vector<int32_t> writtenFor(bytes.size());
+        char* out = bytes.data();
+        const UChar* source = characters.data();
+        ucnv_fromUnicode(converter.get(), &out, bytes.data() + bytes.size(), &source,
+                         characters.data() + characters.size(), writtenFor.data(), true, &status);
+        // Should ICU fail here, the table stays empty and every file goes through ICU.
+        const qsizetype written = U_SUCCESS(status) ? out - bytes.data() : 0;
+        for (qsizetype i = 0; i < written;) {
+            qsizetype end = i + 1;
+            while (end < written && writtenFor[end] == writtenFor[i])
+                ++end;
+            const auto byte = [&](qsizetype k) { return quint8(bytes[k]); };
+            if (end - i == 1)
+                t[characters[writtenFor[i]]] = byte(i);
+            else if (end - i == 2)
+                t[characters[writtenFor[i]]] = quint16(byte(i) << 8 | byte(i + 1));
+            i = end;
         }
         return t;
     }();
