@@ -43,7 +43,8 @@ TEST(WordCover, CountsTheLettersOfKnownWords)
     for (const auto& c : spelled) {
         SCOPED_TRACE(c.what);
         const SpelledCover cover = CoverBySpelling(c.language, c.text);
-        ASSERT_TRUE(cover.dictionary) << "the hunspell dictionaries are not installed";
+        if (!cover.dictionary)
+            GTEST_SKIP() << "no hunspell dictionary for the case's language (Debian hunspell-ko, hunspell-ru)";
         EXPECT_EQ(cover.letters, c.letters);
         EXPECT_EQ(cover.inWords, c.inWords);
     }
