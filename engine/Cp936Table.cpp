@@ -5,10 +5,12 @@
 #include "engine/StrictEncoder.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -197,8 +199,8 @@ bool transcodeUtf8PartToCp936(QByteArrayView bytes, const ByteSink& sink)
     const qsizetype n = bytes.size();
     const auto follows = [p](qsizetype at) { return (p[at] & 0xC0) == 0x80; };
     constexpr qsizetype Room = 64 * 1024;
-    // No sequence gives more bytes than it has; one begun before the round's end may end
-    // past it, by less than the spare bytes.
+    // No sequence gives more bytes than it has; one begun before end may end past it, by
+    // less than the spare bytes.
     char buffer[Room + 8];
     qsizetype i = 0;
     while (i < n) {
@@ -247,67 +249,109 @@ bool transcodeUtf8PartToCp936(QByteArrayView bytes, const ByteSink& sink)
 
 // A large input is cut into parts of about partBytes after line feeds (0x0A is never part
 // of a longer sequence in code page 936 nor in UTF-8, so a part starts where a character
-// starts), a round of parts at a time is converted by as many threads, each part into a
-// buffer of its own (room(size) bytes reserved), and the buffers go to the sink in order.
-// Memory stays at a round's worth beside the input. False when convertPart answered false for a
-// part: what went to sink until then is then to be dropped.
+// starts). Threads take the parts in order and convert each into a buffer of its own
+// (room(size) bytes reserved), while this thread hands the buffers to the sink in order as
+// they are done: the sink writes a part while the next ones are converted. No more parts are
+// ahead of the sink than there are threads, so memory stays at that many parts' worth beside
+// the input. False when convertPart answered false for a part: what went to sink until then
+// is then to be dropped.
 using PartTranscoder = bool (*)(QByteArrayView bytes, const ByteSink& sink);
 bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartTranscoder convertPart, qsizetype partBytes,
                       qsizetype (*room)(qsizetype size))
 {
-    const qsizetype threads = qBound(1, int(std::thread::hardware_concurrency()), 8);
+    const size_t threads = qBound(1, int(std::thread::hardware_concurrency()), 8);
     if (threads == 1 || bytes.size() < 2 * partBytes)
         return convertPart(bytes, sink);
 
-    qsizetype from = 0;
-    while (from < bytes.size()) {
-        std::vector<QByteArrayView> parts;
-        while (qsizetype(parts.size()) < threads && from < bytes.size()) {
-            qsizetype to = qMin(bytes.size(), from + partBytes);
-            if (to < bytes.size()) {
-                const qsizetype lineFeed = bytes.indexOf('\n', to - 1);
-                to = lineFeed < 0 ? bytes.size() : lineFeed + 1;
-            }
-            parts.push_back(bytes.sliced(from, to - from));
-            from = to;
+    std::vector<QByteArrayView> parts;
+    for (qsizetype from = 0; from < bytes.size();) {
+        qsizetype to = qMin(bytes.size(), from + partBytes);
+        if (to < bytes.size()) {
+            const qsizetype lineFeed = bytes.indexOf('\n', to - 1);
+            to = lineFeed < 0 ? bytes.size() : lineFeed + 1;
         }
-        struct Output {
-            QByteArray bytes;
-            bool converted = false;
-            std::exception_ptr failure;
-        };
-        std::vector<Output> outputs(parts.size());
-        const auto convert = [&](size_t k) {
-            try {
-                outputs[k].bytes.reserve(room(parts[k].size()));
-                outputs[k].converted = convertPart(
-                    parts[k], [&bytes = outputs[k].bytes](const char* data, qint64 size) { bytes.append(data, size); });
-            } catch (...) {
-                outputs[k].failure = std::current_exception();
-            }
-        };
-        // Parts that get no thread (the system may refuse one) are converted here.
-        std::vector<std::thread> workers;
-        size_t started = 1;
+        parts.push_back(bytes.sliced(from, to - from));
+        from = to;
+    }
+    struct Output {
+        QByteArray bytes;
+        bool done = false;
+        bool converted = false;
+        std::exception_ptr failure;
+    };
+    std::vector<Output> outputs(parts.size());
+    const auto convert = [&](size_t k) {
         try {
-            for (; started < parts.size(); ++started)
-                workers.emplace_back(convert, started);
-        } catch (const std::system_error&) {
+            outputs[k].bytes.reserve(room(parts[k].size()));
+            outputs[k].converted = convertPart(
+                parts[k], [&bytes = outputs[k].bytes](const char* data, qint64 size) { bytes.append(data, size); });
+        } catch (...) {
+            outputs[k].failure = std::current_exception();
         }
-        convert(0);
-        for (size_t k = started; k < parts.size(); ++k)
+    };
+    std::mutex mutex;
+    std::condition_variable changed; // a part taken, done or written, or the end
+    size_t next = 0;                 // the first part no thread has taken
+    size_t written = 0;              // the parts the sink has had
+    bool stop = false;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || next == parts.size() || next < written + threads; });
+            if (stop || next == parts.size())
+                return;
+            const size_t k = next++;
+            lock.unlock();
             convert(k);
+            lock.lock();
+            outputs[k].done = true;
+            changed.notify_all();
+        }
+    };
+    // Should the system refuse every thread, the parts are converted here.
+    std::vector<std::thread> workers;
+    try {
+        while (workers.size() < threads)
+            workers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    const auto finish = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
         for (std::thread& worker : workers)
             worker.join();
-        for (Output& output : outputs) {
+    };
+    bool whole = true;
+    try {
+        for (size_t k = 0; k < parts.size() && whole; ++k) {
+            Output& output = outputs[k];
+            if (workers.empty()) {
+                convert(k);
+            } else {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return output.done; });
+            }
             if (output.failure)
                 std::rethrow_exception(output.failure);
-            if (!output.converted)
-                return false;
-            sink(output.bytes.constData(), output.bytes.size());
+            whole = output.converted;
+            if (whole)
+                sink(output.bytes.constData(), output.bytes.size());
+            output.bytes = QByteArray();
+            {
+                const std::lock_guard lock(mutex);
+                ++written;
+            }
+            changed.notify_all();
         }
+    } catch (...) {
+        finish();
+        throw;
     }
-    return true;
+    finish();
+    return whole;
 }
 
 // The parts are sized so that each one's output takes at most about 6 MiB.

@@ -179,8 +179,8 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
     gbPages.replace("\xD7\xFD", "\xB0\xA1").replace("\xD7\xFE", "\xB0\xA1"); // the holes of row D7
     const QByteArray large = gbPages.repeated(20 * 1024 * 1024 / gbPages.size());
     const QByteArray fourByte = "\x95\x32\x82\x36";
-    // The same text in UTF-8, with its mark: more than a round of parts (8 of 6 MiB) and a
-    // piece (32 MiB), the first piece ending inside a three-byte sequence.
+    // The same text in UTF-8, with its mark: more than a piece (32 MiB, converted in parts
+    // of 6 MiB), the first piece ending inside a three-byte sequence.
     constexpr qsizetype MiB = 1024 * 1024;
     const QByteArray utf8Text = DecodeText(gbPages, Gb2312, Path).toUtf8();
     QByteArray utf8Large = "\xEF\xBB\xBF" + utf8Text.repeated(56 * MiB / utf8Text.size());
@@ -200,19 +200,20 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
         {"GB2312 to UTF-16", gbPages, Gb2312, Utf16Le},
         {"large GB2312 to UTF-8", large, Gb2312, Utf8},
         {"large GB2312 needing GB18030 at its end", large + fourByte, Gb2312, Utf8, 2},
-        // Past the first round of parts, so that a round is already written when it fails.
+        // Past the first parts, so that some are already written when it fails.
         {"large GB2312 invalid in a late part", (large + large).left(35 * 1024 * 1024) + "\x81\x7F" + large, Gb2312,
          Utf8},
         {"lead byte cut by the end of a large file", large + "\xD6", Gb2312, Utf8},
-        {"large GB2312 to UTF-16", large, Gb2312, Utf16Le},
+        // A piece of more parts (of 3 MiB) than threads (8): parts wait for the sink.
+        {"large GB2312 to UTF-16", large + large, Gb2312, Utf16Le},
         {"large GB2312 to UTF-16 needing GB18030 at its end", large + fourByte, Gb2312, Utf16Le, 2},
         {"large GB2312 to UTF-16 invalid in a late part", (large + large).left(35 * 1024 * 1024) + "\x81\x7F" + large,
          Gb2312, Utf16Le},
         {"large UTF-8 to GB2312", utf8Large, Utf8, Gb2312},
         {"a character GBK has not at the start of a part", inserted(utf8Large, secondPart, "\xC2\xAD"), Utf8, Gb2312},
         {"a character GBK has not just before a part", inserted(utf8Large, secondPart - 1, "\xE2\x80\x8B"), Utf8, Gb2312},
-        {"an emoji in a late round of parts", inserted(utf8Large, 50 * MiB, "\n\xF0\x9F\x98\x80"), Utf8, Gb2312},
-        {"malformed UTF-8 in a late round of parts", inserted(utf8Large, 50 * MiB, "\n\xE4\xB8\n"), Utf8, Gb2312},
+        {"an emoji in a late part", inserted(utf8Large, 50 * MiB, "\n\xF0\x9F\x98\x80"), Utf8, Gb2312},
+        {"malformed UTF-8 in a late part", inserted(utf8Large, 50 * MiB, "\n\xE4\xB8\n"), Utf8, Gb2312},
         {"UTF-8 cut by the end of a large file", utf8Large + "\xE4\xB8", Utf8, Gb2312},
         {"UTF-8 in three bytes where two would do, to GB2312", "a\xE0\x80\xAF", Utf8, Gb2312},
         {"UTF-8 in two bytes where one would do, to GB2312", "a\xC1\xBF", Utf8, Gb2312},
