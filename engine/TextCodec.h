@@ -51,8 +51,9 @@ public:
 // file is read from source in pieces of a few megabytes, cut between characters, and the
 // text goes to sink in the target's charset as it is decoded, through filter when one is
 // given. Fails where either would, at the first fault in the file. A GB2312 file that turns
-// out to need GB18030 is read again from its start: restart() is called, and sink then gets
-// the whole output anew.
+// out to need GB18030 is read again from its start, and so is a file converted straight
+// through the code page 936 tables (Cp936Table.h) that holds what they do not: restart()
+// is called, and sink then gets the whole output anew.
 void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, const QString& path,
                    const ByteSink& sink, const std::function<void()>& restart, TextFilter* filter = nullptr);
 
