@@ -14,8 +14,35 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char Usage[] =
+    "Usage: ombrel [--] [PATH]...\n"
+    "Opens Ombrel's window (in Simplified Chinese), each PATH in its list of files to\n"
+    "convert: a file as it is, a folder scanned for the default patterns.\n"
+    "\n"
+    "  -h, --help     show this help\n"
+    "  --version      show the version\n"
+    "  --             what follows is a path, even if it begins with '-'\n"
+    "\n"
+    "The same conversions from scripts: ombrel-cli(1).\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Answered on the terminal, before a window or a display is needed.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("ombrel " OMBREL_VERSION "\n", stdout);
+        return 0;
+    }
     RaiseOpenFileLimit();
     QApplication application(argc, argv);
     // The interface is Chinese whatever the locale, so are the buttons Qt's own dialogs
@@ -33,7 +60,7 @@ int main(int argc, char** argv)
     // The files and folders the desktop hands over (Exec=ombrel %F), or a shell. QApplication
     // has taken its own options out of argv.
     QStringList given;
-    for (int i = 1; i < argc; ++i)
+    for (int i = argc > 1 && std::strcmp(argv[1], "--") == 0 ? 2 : 1; i < argc; ++i)
         given.append(PathFromNative(argv[i]));
     if (!given.isEmpty())
         window.AddPaths(given);
