@@ -57,8 +57,8 @@ bool isLetterOf(SpelledLanguage language, char16_t c)
 SpelledCover CoverBySpelling(SpelledLanguage language, std::u16string_view text)
 {
     SpelledCover cover;
-    Dictionary& dictionary = dictionaryOf(language);
-    cover.dictionary = dictionary.handle != nullptr;
+    // Loaded when the text has a word to look up: most have none, and loading is what costs.
+    Dictionary* dictionary = nullptr;
     for (size_t i = 0; i < text.size();) {
         if (!isLetterOf(language, text[i])) {
             ++i;
@@ -69,11 +69,15 @@ SpelledCover CoverBySpelling(SpelledLanguage language, std::u16string_view text)
             ++end;
         const int letters = int(end - i);
         cover.letters += letters;
-        if (cover.dictionary && letters >= shortestWord(language)) {
-            const QByteArray word = QStringView(text.data() + i, qsizetype(end - i)).toUtf8();
-            const std::lock_guard<std::mutex> lock(dictionary.use);
-            if (Hunspell_spell(dictionary.handle, word.constData()) != 0)
-                cover.inWords += letters;
+        if (letters >= shortestWord(language)) {
+            if (!dictionary)
+                dictionary = &dictionaryOf(language);
+            if (dictionary->handle) {
+                const QByteArray word = QStringView(text.data() + i, qsizetype(end - i)).toUtf8();
+                const std::lock_guard<std::mutex> lock(dictionary->use);
+                if (Hunspell_spell(dictionary->handle, word.constData()) != 0)
+                    cover.inWords += letters;
+            }
         }
         i = end;
     }

@@ -8,12 +8,11 @@
 enum class SpelledLanguage { Korean, Russian };
 
 struct SpelledCover {
-    bool dictionary = false; // whether the language's dictionary is installed and loaded
-    int letters = 0;         // letters of the language's script (Hangul, Cyrillic)
-    int inWords = 0;         // of them, those in words the dictionary knows (of two
-                             // syllables or three letters at least)
+    int letters = 0; // letters of the language's script (Hangul, Cyrillic)
+    int inWords = 0; // of them, those in words the dictionary knows (of two syllables or
+                     // three letters at least); none where the dictionary is not installed
 };
 
-// Loads the language's dictionary on first use, once a process (for Korean, about half a
-// second and 50 MB).
+// Loads the language's dictionary when a first word is looked up, once a process (for
+// Korean, about half a second and 50 MB).
 SpelledCover CoverBySpelling(SpelledLanguage language, std::u16string_view text);

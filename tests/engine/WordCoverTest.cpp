@@ -1,5 +1,6 @@
 #include "engine/DictionaryWords.h"
 #include "engine/SpelledWords.h"
+#include "platform/SpellingDictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -29,22 +30,23 @@ TEST(WordCover, CountsTheLettersOfKnownWords)
     const struct {
         const char* what;
         SpelledLanguage language;
+        const char* code;
         std::u16string_view text;
         int letters;
         int inWords;
     } spelled[] = {
-        {"Korean words and syllables of no word", SpelledLanguage::Korean, u"부탄, 경로: 꼈랑뮴", 7, 4},
-        {"Russian, capitals too", SpelledLanguage::Russian, u"ошибка (ЗНАЧЕНИЕ) ощ", 16, 14},
-        {"no letters of the script", SpelledLanguage::Russian, u"GR\u00D6\u00DFE", 0, 0},
+        {"Korean words and syllables of no word", SpelledLanguage::Korean, "ko", u"부탄, 경로: 꼈랑뮴", 7, 4},
+        {"Russian, capitals too", SpelledLanguage::Russian, "ru", u"ошибка (ЗНАЧЕНИЕ) ощ", 16, 14},
+        {"no letters of the script", SpelledLanguage::Russian, "ru", u"GR\u00D6\u00DFE", 0, 0},
         // Hunspell knows each of these; too short to tell words from the bytes of a Hanzi.
-        {"Hangul syllables alone", SpelledLanguage::Korean, u"뒤 몸", 2, 0},
-        {"one or two Cyrillic letters", SpelledLanguage::Russian, u"К ИЛ Кр", 5, 0},
+        {"Hangul syllables alone", SpelledLanguage::Korean, "ko", u"뒤 몸", 2, 0},
+        {"one or two Cyrillic letters", SpelledLanguage::Russian, "ru", u"К ИЛ Кр", 5, 0},
     };
     for (const auto& c : spelled) {
         SCOPED_TRACE(c.what);
+        if (!FindSpellingDictionary(c.code))
+            GTEST_SKIP() << "no hunspell dictionary for " << c.code << " (Debian hunspell-ko, hunspell-ru)";
         const SpelledCover cover = CoverBySpelling(c.language, c.text);
-        if (!cover.dictionary)
-            GTEST_SKIP() << "no hunspell dictionary for the case's language (Debian hunspell-ko, hunspell-ru)";
         EXPECT_EQ(cover.letters, c.letters);
         EXPECT_EQ(cover.inWords, c.inWords);
     }
