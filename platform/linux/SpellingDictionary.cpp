@@ -4,7 +4,8 @@
 
 std::optional<SpellingDictionaryFiles> FindSpellingDictionary(const char* language)
 {
-    // Debian's hunspell-LANG packages: named by the language alone or with its country.
+    // Debian's hunspell-LANG packages name their files by the language alone (ko.aff) or
+    // by the language with the country of the same letters (ru_RU.aff).
     const QByteArray code(language);
     for (const QByteArray& name : {code, code + '_' + code.toUpper()}) {
         const QByteArray base = "/usr/share/hunspell/" + name;
