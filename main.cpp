@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: the main window over the pending list, with the platform's dialogs; files
 // and folders named on its command line are in the list from the start.
 #include "collect/PendingList.h"

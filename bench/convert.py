@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Benchmark peer: the short converter a user might write instead of Ombrel. One process;
 each listed file is read, decoded as GBK, encoded as UTF-8 with a byte-order mark, written
 to a temporary file beside it and renamed over it. Nothing is flushed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Converts files past the 32-bit lengths of ICU's calls, and measures time and peak memory
 # against iconv in the same run:
 #   a UTF-16 file of --utf16 GiB (default 3), written by ombrel-cli from a seeded GBK

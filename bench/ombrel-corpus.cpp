@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark corpus generator: writes a seeded tree of text and web-page files in the
 // encodings a user's folders hold, for the conversion benchmarks.
 //

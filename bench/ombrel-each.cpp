@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark driver: the conversion run's step one file at a time, each file flushed and its
 // folder synced on its own (ConvertListedFile), against which run-bench.sh measures what
 // the batched run gains.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark: what repainting the progress caption costs a conversion run of the main
 // window over many small files, with a repaint for every file and with repaints at most
 // every 1/30 s, against the run's loop without a window as the floor. Each mode converts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Developer driver: fills a pending list from folders as the add-folder command does, and
 // prints it, for benchmarks and checks.
 //

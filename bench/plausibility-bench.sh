@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whether files of each legacy encoding are converted right, refused, or converted into
 # wrong characters: bench/plausibility-corpus.py writes real translated text in each
 # encoding and size, ombrel-cli converts a fresh copy to each target, and each file is

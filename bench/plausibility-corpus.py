@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Corpus of real translated text in the legacy encodings users keep beside GBK.
 
     bench/plausibility-corpus.py [--seed S] [--count N] [--catalogs main|held-out] OUT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Benchmark floor: what a safe in-place rewrite costs at least, with each way of getting
  * the new bytes to the disk. Reads each listed file and writes the same bytes back through
  * a temporary file in its folder and a rename, without converting anything.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Conversion benchmark: ombrel-cli against the floors of a safe rewrite and against what
 # a user would use instead, on fresh copies of one seeded corpus, in one run. Reports the
 # median of the runs for each tool (files per second, MB per second of the files as they

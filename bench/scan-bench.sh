@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times a recursive scan of a tree of 100,000 files with ombrel-scan against find with the
 # same nine default patterns, and prints the ratio of the medians.
 #

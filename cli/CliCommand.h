@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ombrel-cli's jobs, from the command line to the exit status: convert the files (or, with
 // --dry-run, say what converting would do), or detect what each file is. Every failure is
 // caught here. SIGTERM, SIGINT and SIGHUP stop a job between files: the files whose new

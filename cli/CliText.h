@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translation context of ombrel-cli's own messages: CliText::tr("…") is English in the
 // source and Chinese under a zh_* locale (translations/ombrel-cli_zh.ts).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of ombrel-cli: which job, the target and options, and where the paths
 // come from. Wrong use throws Error with a message for the user; the program exits 2.
 #pragma once

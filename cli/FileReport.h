@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What ombrel-cli prints: one line per file, tab-separated or a JSON object, and the
 // summary of a run.
 //

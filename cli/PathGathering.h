@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files ombrel-cli works on, from its paths and lists: a folder is scanned as the
 // add-folder command scans it, anything else is taken as it is, each path once.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress bar ombrel-cli draws on standard error while it works through the files:
 // files done of the total, MB per second and the time left. Drawn only when standard
 // error is a terminal, at most ten times a second, and wiped at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ombrel-cli: the conversion engine from the command line, for scripts and servers.
 #include "cli/CliCommand.h"
 #include "platform/NativePath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extension filter of the folder scans: the default patterns, the pattern string a
 // scan matches against, and the match rule itself.
 #pragma once

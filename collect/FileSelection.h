@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-files command: the files chosen in the Open dialog, appended to the pending list.
 // The main window calls it from its "添加文件" button.
 #pragma once

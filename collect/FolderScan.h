@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder scans that fill the pending list with the files whose names match the pattern
 // string: of one folder, or of a folder and all the folders below it. The add-folder
 // command and the ombrel-scan driver run them from a folder text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders handed to the program rather than chosen in its dialogs: named on its
 // command line (the desktop passes the files a user opens with it) or dropped on the list.
 // Each is added as the add commands add it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two commands that take entries out of the pending list: remove the selected entry,
 // and clear the whole list after asking. The main window calls them from its buttons.
 #pragma once

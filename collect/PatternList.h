@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pattern list of the add-folder dialog, as a list model that its list box shows, with
 // the two commands that edit it: add a pattern the user types, remove the selected one.
 #pragma once

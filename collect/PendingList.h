@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pending list: the full paths the next conversion run re-encodes, in order of
 // addition, no two equal (letter case counts). The entries are the paths' exact text forms
 // (platform/NativePath.h), so that equal entries are equal bytes. A list model, so that the

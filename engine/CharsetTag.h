@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rewrites what a web page or XML document says about its own encoding, for the encoding
 // it is written in: the charset meta tag and the XML declaration.
 #pragma once

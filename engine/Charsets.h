@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each encoding code means, in one table: the charset a file of that code is read
 // and written in (how, and with which mark), what the tag rewrite declares for it, and for
 // the three targets the main window's option index and the developer driver's name. A new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion run over the pending list, without its window: every entry in list order
 // through the per-file step, going on after a failure, until the end or a stop, and the
 // texts the run shows.

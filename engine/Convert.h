@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Re-encodes one file in place: classify it, leave it alone when there is nothing to do,
 // otherwise decode it piece by piece, optionally rewriting its charset tag on the way, into
 // a temporary file that then replaces it safely with the text in the target encoding.

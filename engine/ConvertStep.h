@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a conversion run does with one listed file: it is converted, or left alone, as it
 // is. A read-only file stays read-only: replacing a file by a rename never needs its write
 // permission. Failures end here, as a result to report: the main window's run and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast path for code page 936 (what a GB2312 file is read and written as): its one- and
 // two-byte sequences in tables taken once from ICU's strict converter, so that a file
 // decodes without a converter call per character, and GB2312 to UTF-8 or UTF-16LE and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codes that name a file's encoding. Only Gb2312, Utf8, Utf16Le and Utf8WithoutMark
 // are ever targets.
 #pragma once

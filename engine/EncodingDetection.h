@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Classifies a file's encoding from its first bytes: byte-order marks first, then a UTF-8
 // structure test over a window of 2048 bytes. Reads little of a file and never writes it.
 #pragma once

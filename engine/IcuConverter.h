@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strict ICU converters: ones that stop at every byte sequence or character their charset
 // does not define (nothing replaced, nothing dropped), and the decode of a whole file with
 // one. For the codec's units only.

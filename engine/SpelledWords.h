@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the words of a short text are words of a language, by the system's hunspell
 // dictionaries: what tells two Hangul syllables or a Cyrillic word from the bytes of two
 // Hanzi read in another charset, where character counts say nothing.

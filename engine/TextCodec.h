@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Strict decoding and encoding with the charsets a file is read and written in. Nothing is
 // ever replaced or dropped: a byte sequence the charset does not define, or a character the
 // target cannot hold, throws an Error that names the file and the place.

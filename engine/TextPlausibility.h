@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a file's text is plausible in the charset it is about to be read with, before a
 // conversion writes anything: code page 936 accepts nearly every byte pair that Big5,
 // Shift_JIS, EUC-JP, EUC-KR and the Western and Cyrillic single-byte charsets make, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the program installs beside its two executables, and the Debian package CPack makes
 # of it (scripts/package.sh): stripped, its dependencies found by dpkg-shlibdeps.
 

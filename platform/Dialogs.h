@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal dialogs and the busy cursor the commands use, behind one interface: the
 // program hands its windows the platform's own (PlatformDialogs), a test hands them one
 // that answers from a script and records what was shown. The interface needs Qt Core

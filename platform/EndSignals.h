@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system's requests that the program end (on Linux SIGTERM, SIGINT and SIGHUP), caught
 // for as long as an EndSignals lives, so that a run can finish or drop the files in
 // progress and remove their temporary files first. Use one in any program that converts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one exception type of the program: a failure as facts (what went wrong, on which
 // path, where in the file, the system's errno) with the user's Chinese sentence built from
 // them in one place, so that callers and tests ask "what and where" without reading words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a file for a rewrite, in pieces, and replacing it safely: the new bytes go to a
 // temporary file beside the original, reach the disk, and take its place in one rename,
 // only if the original is still the file that was read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Open dialog, behind an interface so that a test can answer it. It hands the chosen
 // files back as one text, in the form the add-files command parses; the program uses the
 // platform's own (PlatformFileDialog).

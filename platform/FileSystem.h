@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-system queries the program takes from the platform: a listing filtered by an
 // attribute mask, and reading a file's attribute bits. Nothing writes them: the run leaves
 // a read-only file read-only.

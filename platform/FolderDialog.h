@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder chooser, behind an interface so that a test can answer it. The program uses
 // the platform's own (PlatformFolderDialog).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths as the system holds them (bytes) and as the program holds them (text). Every byte
 // string has exactly one text form, and that form gives back the same bytes: a path read
 // from the system names the same file when it is handed back, and two texts are equal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process's limit of open files: raised as far as the system lets a process go, once at
 // start, and read by whatever holds many files open at a time (a batched conversion run).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the system keeps a language's hunspell dictionary, the pair of files that spelling
 // checkers load: installed apart from the program, in a place each system chooses.
 #pragma once

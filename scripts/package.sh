@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and makes the Debian package build/ombrel_<version>_amd64.deb
 # (both programs, stripped, their manual pages, the desktop entry, the icons and the AppStream
 # metainfo; the dependencies found by dpkg-shlibdeps), then has lintian check it.

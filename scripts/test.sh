@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test headless: a short fuzz run of each
 # fuzz target (built with clang and the sanitizers in build-fuzz/), then the unit tests.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-folder dialog's folder text, kept between runs: how it is read back when the
 // dialog is made and written when the program ends.
 #pragma once

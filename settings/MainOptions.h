@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's stored options, the target option index, the state of the tag check
 // box and that of the box that leaves the mark out of UTF-8: how they are read back from
 // the settings store at load and written at close.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-user settings store: text values under the application "Varnel", a section and a
 // key. On Linux it is the file Varnel/Varnel.conf in the user's configuration folder
 // ($XDG_CONFIG_HOME, else ~/.config).

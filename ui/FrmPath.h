@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-folder dialog: the folder to scan, whether its subfolders are included, and the
 // extension patterns. It is made on its first use and only hidden afterwards, so that what
 // the user left in it is there again at the next use; its folder text is stored when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building a form from its table of controls: each control made in its container, named
 // (tests find controls by object name), placed by measures in twips (1440 to the inch)
 // turned into pixels at the form's logical DPI, and captioned; and the helpers every form

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders dropped on a list box, from a file manager: the box takes a drag that
 // carries local files and hands their paths on when they are dropped.
 #pragma once

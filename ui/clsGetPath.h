@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder picker for one browse: set Caption, Flags and hwnd, call GetFolder, then read
 // Folder: the chosen folder's path without a trailing separator (a root keeps its own), or
 // the empty text after Cancel.

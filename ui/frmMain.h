@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the pending list with its four commands, the target-encoding options,
 // the choice of UTF-8 without its mark, the tag option, the progress line, and the buttons that start a conversion run and show
 // the About box. Its options come from the settings store when it is made and go back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a file carries besides its bytes and its mode and owner: its extended attributes
 // (the POSIX access list among them, as system.posix_acl_access) and its inode flags
 // (chattr). Read from the original and given to the new file that replaces it, exactly:

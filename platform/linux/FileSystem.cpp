@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attribute bits on Linux:
 //   read-only  the owner has no write permission;
 //   hidden     the bare name starts with ".";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reaching what a path names at any depth. The system refuses a path of PATH_MAX bytes or
 // more whole; a ReachedPath opens the folder that holds the path's last name part by part
 // with openat, and then names the path through that folder's descriptor: as a folder and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The original file of a rewrite held open from before it is read until it is replaced,
 // with a read lease on it (fcntl F_SETLEASE), which shows whether another program has it
 // open for writing: such a program would go on writing to the old file after the rename,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system calls with which a file is read for a rewrite and replaced, with what it
 // carries besides its bytes and the lease that watches it, behind a small interface so
 // that fault tests can make one of them fail, or act between two of them, on real files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs on Qt Widgets: modal over the active window of the program.
 #include "platform/Dialogs.h"
 

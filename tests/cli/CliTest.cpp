@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ombrel-cli end to end: the built program on small trees in a temporary folder.
 #include "tests/support/Bytes.h"
 #include "tests/support/TempTree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ombrel-cli ended in the middle of a run of thousands of files: by an end signal it stops
 // between files, and even killed outright it leaves every file its old or its new version,
 // with no temporary file beside them.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the built ombrel-cli over files with names that are not UTF-8, given as arguments
 # and in a list, and over names that look like options, and checks that each file is
 # converted by its own bytes and printed so.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every translatable text of ombrel-cli has its translation: lupdate brings a
 # copy of each .ts file up to date with the sources, and no entry may be left unfinished.
 #   translations-test.sh SOURCE-DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "collect/FileSelection.h"
 #include "platform/Error.h"
 #include "platform/FileDialog.h"

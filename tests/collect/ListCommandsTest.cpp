@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "collect/ListCommands.h"
 #include "collect/PendingList.h"
 #include "tests/support/PrintQt.h"

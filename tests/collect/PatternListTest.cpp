@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "collect/ExtensionFilter.h"
 #include "collect/PatternList.h"
 #include "tests/support/PrintQt.h"

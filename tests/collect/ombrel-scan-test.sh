@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the built ombrel-scan over a small tree and checks what it prints and how it exits.
 #   ombrel-scan-test.sh PATH-TO-OMBREL-SCAN
 set -uo pipefail

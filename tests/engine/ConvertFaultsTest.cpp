@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults while converting real files: the disk fills up, the file vanishes or is changed
 // or opened for writing by another program, the folder refuses the temporary file, the
 // owner, permissions, extended attributes or inode flags cannot be kept, the file or its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/TextCodec.h"
 #include "platform/Error.h"
 #include "tests/support/Bytes.h"

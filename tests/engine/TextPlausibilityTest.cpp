@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/Convert.h"
 #include "platform/Error.h"
 #include "tests/support/TempTree.h"

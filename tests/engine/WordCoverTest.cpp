@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/DictionaryWords.h"
 #include "engine/SpelledWords.h"
 #include "platform/SpellingDictionary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the charset tag rewrite on arbitrary text, against a reference matcher
 // written without a regular-expression engine, for the http-equiv tag, the <meta charset>
 // tag and the XML declaration. The first byte chooses how the rest becomes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the whole conversion of a file holding arbitrary bytes, to each target.
 // Every run either leaves the file byte for byte as it was, or leaves a file whose
 // characters are exactly the original's as read in the charset of its code, or as GBK for

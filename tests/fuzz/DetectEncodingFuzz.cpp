@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the classification of arbitrary content, against a plain reference that
 // judges the whole content at once where ClassifyContent reads it in pieces. The first
 // byte chooses whether a long ASCII start (up to 128 KB, given by the next two bytes) goes

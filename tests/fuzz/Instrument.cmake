@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # For the fuzz build: everything compiled with the address and undefined-behaviour
 # sanitizers and libFuzzer's coverage, any sanitizer report fatal.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

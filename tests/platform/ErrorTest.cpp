@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's sentence of each kind of Error, built from its facts: the one place that
 // checks wording. Everywhere else, tests ask the facts.
 #include "platform/Error.h"

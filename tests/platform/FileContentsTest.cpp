@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Error.h"
 #include "platform/FileContents.h"
 #include "tests/support/Metadata.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileDialog.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/TempTree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte arrays from string literals that may hold NUL bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The temporary configuration folder that the main of the UI test programs points the
 // settings store at: a test empties it to start with nothing stored.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lowers the open-file limit for a test's lifetime, so that a run's batches (a share of the
 // limit) are small, and puts it back after.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a test file carries besides its bytes, to set up and to compare: mode, owner,
 // extended attributes (access lists among them) and inode flags. Each setter answers the
 // errno of its failure (0 on success), so that a test can skip where this machine's file

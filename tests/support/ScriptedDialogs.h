@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialogs for tests: answers come from a script, and every dialog shown is recorded.
 #pragma once
 

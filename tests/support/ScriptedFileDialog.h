@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An Open dialog for tests: each showing answers the next scripted result text, or fails
 // as the real one does when the choice cannot be handed back; every showing is recorded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder chooser for tests: each showing answers the next scripted folder (the empty text
 // for Cancel) and is recorded with its owner, prompt and flags.
 #pragma once

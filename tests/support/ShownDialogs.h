@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a ScriptedDialogs showed, one text a dialog, so that a test compares everything shown
 // with one expectation: Shown(dialogs) == {Question(...), Message(...)}. The expected ones
 // carry the application title "Ombrel".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A temporary folder for a test's fixture files, removed with the object.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the test programs that need an application object: the per-user settings
 // store in a temporary configuration folder, so that no test reads or writes the user's
 // own; built with OMBREL_TEST_WIDGETS, a QApplication with widgets on the offscreen

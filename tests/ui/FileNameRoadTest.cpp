@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files whose names are not UTF-8 (GBK names, as old archives and Windows shares leave them),
 // from the add-folder and add-files commands through the list box to the run, through the
 // real widgets: each is listed and converted by its own bytes, and shown in its GBK reading.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A typical folder conversion from the first click on "添加目录" to "处理完毕！", through the
 // real widgets, on a small site of GB2312 pages: what the windows show on the way, and every
 // file's bytes at the end.

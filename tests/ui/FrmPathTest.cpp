@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-folder dialog as the "添加目录" button shows it: its layout and keyboard order, OK,
 // Cancel and Escape, the browse button, the pattern buttons, what it keeps between showings,
 // and its folder text read back when it is made and stored when the program ends.

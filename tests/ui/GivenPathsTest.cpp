@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders handed to the window (on the command line, dropped on the list): added
 // as the Open dialog adds a file and as the add-folder command scans a folder.
 #include "platform/NativePath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout tests' one check of a form against its table of controls: every row of the
 // table is a control of its kind, in its container, where the test's own figures in
 // pixels (at 96 DPI) put it, with the test's caption; and the test expects no control the

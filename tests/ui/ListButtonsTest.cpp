@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's "添加文件", "移除文件" and "全部清空" buttons: what the window shows after
 // each (the list, its selection, the two captions, the dialogs), the parsing and membership
 // rules being the collect tests' business.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window over scripted dialogs and an empty settings store, for the tests that drive
 // its list commands and its add-folder dialog: finds the controls by name, and answers the
 // add-folder dialog through its real widgets while it is shown modally.

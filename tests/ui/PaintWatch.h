@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calls back on each paint of a widget, before it is painted: how a test sees what a
 // synchronous command showed while it ran, since only what is repainted reaches the screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run over thousands of files: the window stays alive while it works, takes no input on
 // its controls, and stops on request, leaving every file its old or its new version.
 #include "engine/ConvertStep.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder picker: what it hands the folder chooser, and what Folder reads afterwards.
 #include "tests/support/PrintQt.h"
 #include "tests/support/ScriptedFolderDialog.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the desktop entry and the AppStream metainfo with the desktop's own validators.
 #   desktop-files-test.sh SOURCE-DIR
 set -uo pipefail

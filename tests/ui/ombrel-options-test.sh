@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window program answers --help and --version on the terminal, with no display and no
 # window, and takes what follows "--" as paths.
 #   ombrel-options-test.sh OMBREL VERSION

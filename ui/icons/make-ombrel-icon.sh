@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the application icon: ombrel-32.png, red "UTF" above a yellow 中 with a dark-gold
 # shadow, on a transparent ground, 32 x 32, without anti-aliasing so that it keeps a
 # handful of palette colours; and the same design as outlines in ombrel.svg, drawn at 16,
