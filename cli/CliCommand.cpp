@@ -3,11 +3,12 @@
 
 #include "cli/CliText.h"
 #include "cli/CommandLine.h"
-#include "cli/FileReport.h"
 #include "cli/PathGathering.h"
 #include "cli/ProgressBar.h"
+#include "cli/RunSummary.h"
 #include "engine/Charsets.h"
 #include "engine/ConvertStep.h"
+#include "engine/StepReport.h"
 #include "platform/EndSignals.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"

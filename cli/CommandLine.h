@@ -4,12 +4,12 @@
 #pragma once
 
 #include "engine/EncodingCode.h"
+#include "engine/StepReport.h"
 
 #include <QString>
 #include <QStringList>
 
 enum class Job { Convert, Detect, Help, Version };
-enum class ReportFormat { Tsv, Json };
 
 struct CommandLine {
     Job job = Job::Help;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What ombrel-cli prints: one line per file, tab-separated or a JSON object, and the
-// summary of a run.
+// The report of one file's result, as ombrel-cli prints it and the window's results view
+// saves it: one line per file, tab-separated or a JSON object.
 //
 // A line holds, in this order: the action ("convert", "skip" or "fail"; what was done, or
 // under --dry-run and detect what convert would do), the code detected ("?" when the file
@@ -13,11 +13,12 @@
 // name's own bytes in base64.
 #pragma once
 
-#include "cli/CommandLine.h"
 #include "engine/ConvertStep.h"
 
 #include <QByteArray>
 #include <QString>
+
+enum class ReportFormat { Tsv, Json };
 
 // The name of the charset a code stands for, "-" for NothingToConvert.
 QString CharsetOfCode(EncodingCode code);
@@ -29,14 +30,3 @@ QString CharsetOfCode(EncodingCode code);
 QString Verdict(const StepResult& result);
 
 QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result);
-
-struct RunCounts {
-    qsizetype converted = 0;
-    qsizetype skipped = 0;
-    qsizetype failed = 0;
-    void add(const StepResult& result);
-};
-
-// "N files: … converted, … skipped, … failed", or for a run that changed nothing, what
-// would be.
-QString SummaryText(const RunCounts& counts, bool changedNothing);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/FileReport.h"
+#include "engine/StepReport.h"
 
-#include "cli/CliText.h"
 #include "engine/Charsets.h"
 #include "platform/NativePath.h"
 
@@ -88,33 +87,4 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
     if (result.kind == StepResult::Failed)
         line += escapedField(result.reason->message().toUtf8());
     return line + '\n';
-}
-
-void RunCounts::add(const StepResult& result)
-{
-    switch (result.kind) {
-    case StepResult::Converted:
-        ++converted;
-        break;
-    case StepResult::Skipped:
-        ++skipped;
-        break;
-    case StepResult::Failed:
-        ++failed;
-        break;
-    }
-}
-
-QString SummaryText(const RunCounts& counts, bool changedNothing)
-{
-    const qsizetype files = counts.converted + counts.skipped + counts.failed;
-    if (changedNothing)
-        return CliText::tr("%n file(s): %1 to convert, %2 to skip, %3 would fail; nothing was changed", nullptr, int(files))
-            .arg(counts.converted)
-            .arg(counts.skipped)
-            .arg(counts.failed);
-    return CliText::tr("%n file(s): %1 converted, %2 skipped, %3 failed", nullptr, int(files))
-        .arg(counts.converted)
-        .arg(counts.skipped)
-        .arg(counts.failed);
 }
