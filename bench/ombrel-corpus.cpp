@@ -2,10 +2,10 @@
 // Benchmark corpus generator: writes a seeded tree of text and web-page files in the
 // encodings a user's folders hold, for the conversion benchmarks.
 //
-//   ombrel-corpus [--seed S] [--files N] [--kinds gbk|all] [--large MB] OUT
+//   ombrel-corpus [--seed S] [--files N] [--kinds gbk|all] [--large MB] [--largest BYTES] OUT
 //
 // OUT must not exist. N files (default 20000) go over a few hundred nested folders, sizes
-// spread evenly on a log scale from 300 bytes to 300 KB. --kinds gbk (the default) makes
+// spread evenly on a log scale from 300 bytes to --largest (default 300 KB). --kinds gbk (the default) makes
 // only files that every converter from GBK handles alike: GBK pages with a charset tag,
 // GBK plain text and plain ASCII. --kinds all adds UTF-8 with and without a byte-order
 // mark, UTF-16LE, files of other extensions and binary-looking files. --large adds one GBK
@@ -231,6 +231,7 @@ int main(int argc, char** argv)
     unsigned long long seed = 1;
     size_t files = 20000;
     size_t largeMb = 0;
+    double largest = 300.0 * 1024;
     const std::vector<Weighted>* kinds = &GbkKinds;
     const char* out = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -241,6 +242,8 @@ int main(int argc, char** argv)
             files = std::strtoull(argv[++i], nullptr, 10);
         else if (arg == "--large" && i + 1 < argc)
             largeMb = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--largest" && i + 1 < argc)
+            largest = std::max(301.0, std::strtod(argv[++i], nullptr));
         else if (arg == "--kinds" && i + 1 < argc) {
             const std::string_view name = argv[++i];
             if (name != "gbk" && name != "all")
@@ -249,7 +252,7 @@ int main(int argc, char** argv)
         } else if (!arg.starts_with("--") && !out)
             out = argv[i];
         else
-            die("usage: ombrel-corpus [--seed S] [--files N] [--kinds gbk|all] [--large MB] OUT");
+            die("usage: ombrel-corpus [--seed S] [--files N] [--kinds gbk|all] [--large MB] [--largest BYTES] OUT");
     }
     if (!out)
         die("no output folder");
@@ -276,7 +279,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<fs::path> made;
-    std::uniform_real_distribution<double> logSize(std::log(300.0), std::log(300.0 * 1024));
+    std::uniform_real_distribution<double> logSize(std::log(300.0), std::log(largest));
     for (size_t i = 0; i < files; ++i) {
         const Kind kind = pickKind(maker, *kinds);
         const size_t size = size_t(std::exp(logSize(random)));

@@ -4,7 +4,7 @@
  * a temporary file in its folder and a rename, without converting anything.
  *
  *   rewrite-floor [--flush none|end|file|batch|syncfs|uring] [--writeback] [--batch N]
- *                 [--threads T] [--close-later] LIST
+ *                 [--threads T] [--close-later] [--checks] LIST
  *
  * LIST holds one path a line. --flush says when the new bytes are flushed:
  *   none    never (the default): the floor of any rewrite;
@@ -23,14 +23,25 @@
  * does everything in turn. --close-later keeps each original open until after its rename and
  * leaves closing it to a thread of its own: the last close, not the rename, then frees the
  * replaced file's blocks (and waits for their discard, on a file system mounted with it).
+ * --checks makes every check Ombrel makes of a file it replaces, with its calls: the
+ * original opened without following a link, a read lease taken on it, its inode flags, its
+ * folder's and its extended attributes read; the new file made without a name, its
+ * attributes and flags read and its mode set; before the rename, the original's identity
+ * compared and its lease checked, and the new file named (linkat) just before. What it
+ * finds is not acted on: the files of a benchmark pass every check.
  * Exits 1 when any file failed. */
 #define _GNU_SOURCE
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pthread.h>
+#include <signal.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <liburing.h>
 
@@ -39,6 +50,7 @@ enum Flush { None, End, File, Batch, Syncfs, Uring };
 static enum Flush flush = None;
 static int writeback = 0;
 static int closeLater = 0;
+static int checks = 0;
 static size_t batchFiles = 256;
 
 struct Item {
@@ -46,6 +58,7 @@ struct Item {
     char temporary[4096];
     int fd; /* the temporary file, open until its batch is flushed; -1 when it failed */
     int original; /* with --close-later, the original, open until after the rename */
+    struct stat identity; /* with --checks, the original as it was read */
     int ready;
 };
 
@@ -58,13 +71,18 @@ static void prepare(struct Item *item)
 {
     item->fd = -1;
     item->original = -1;
-    int in = open(item->path, O_RDONLY | O_CLOEXEC);
+    int in = open(item->path, O_RDONLY | O_CLOEXEC | (checks ? O_NONBLOCK | O_NOFOLLOW : 0));
     if (in < 0)
         return;
     struct stat st;
     if (fstat(in, &st) != 0) {
         close(in);
         return;
+    }
+    item->identity = st;
+    if (checks) {
+        fcntl(in, F_SETSIG, SIGRTMIN);
+        fcntl(in, F_SETLEASE, F_RDLCK);
     }
     char *bytes = malloc((size_t)st.st_size + 1);
     size_t filled = 0;
@@ -81,7 +99,28 @@ static void prepare(struct Item *item)
     const char *slash = strrchr(item->path, '/');
     const int folderLength = slash ? (int)(slash - item->path) : 1;
     snprintf(item->temporary, sizeof item->temporary, "%.*s/.floor-XXXXXX", folderLength, slash ? item->path : ".");
-    int out = mkostemp(item->temporary, O_CLOEXEC);
+    int out;
+    if (checks) {
+        char folder[4096];
+        snprintf(folder, sizeof folder, "%.*s", folderLength, slash ? item->path : ".");
+        char names[256];
+        int flags = 0;
+        struct statx look;
+        ioctl(in, FS_IOC_GETFLAGS, &flags);
+        statx(AT_FDCWD, folder, AT_STATX_SYNC_AS_STAT, 0, &look);
+        flistxattr(in, names, sizeof names);
+        out = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        struct stat made;
+        if (out >= 0) {
+            fstat(out, &made);
+            flistxattr(out, names, sizeof names);
+            ioctl(out, FS_IOC_GETFLAGS, &flags);
+            fchmod(out, st.st_mode & 07777);
+        }
+        item->temporary[0] = '\0'; /* named just before the rename */
+    } else {
+        out = mkostemp(item->temporary, O_CLOEXEC);
+    }
     int ok = out >= 0;
     for (size_t done = 0; ok && done < filled;) {
         const ssize_t n = write(out, bytes + done, filled - done);
@@ -95,7 +134,8 @@ static void prepare(struct Item *item)
         ok = fdatasync(out) == 0;
     if (!ok && out >= 0) {
         close(out);
-        unlink(item->temporary);
+        if (item->temporary[0])
+            unlink(item->temporary);
         out = -1;
     }
     item->fd = out;
@@ -107,9 +147,37 @@ static void fail(struct Item *item)
     failed = 1;
     if (item->fd >= 0) {
         close(item->fd);
-        unlink(item->temporary);
+        if (item->temporary[0])
+            unlink(item->temporary);
         item->fd = -1;
     }
+}
+
+/* With --checks, what Ombrel does before a rename: the original is compared with what was
+ * read and its lease checked, then the new file gets its temporary name. */
+static int checkAndName(struct Item *item)
+{
+    struct stat now;
+    if (stat(item->path, &now) != 0 || now.st_ino != item->identity.st_ino || now.st_dev != item->identity.st_dev
+        || now.st_size != item->identity.st_size || now.st_mtim.tv_nsec != item->identity.st_mtim.tv_nsec
+        || now.st_ctim.tv_nsec != item->identity.st_ctim.tv_nsec)
+        return -1;
+    if (item->original >= 0)
+        fcntl(item->original, F_GETLEASE);
+    const char *slash = strrchr(item->path, '/');
+    const int folderLength = slash ? (int)(slash - item->path) : 1;
+    char descriptor[64];
+    snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", item->fd);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        snprintf(item->temporary, sizeof item->temporary, "%.*s/.floor-%06x", folderLength, slash ? item->path : ".",
+                 (unsigned)random() & 0xFFFFFF);
+        if (linkat(AT_FDCWD, descriptor, AT_FDCWD, item->temporary, AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    item->temporary[0] = '\0';
+    return -1;
 }
 
 /* Flushes the batch's temporary files as the mode says; a file that fails is dropped. */
@@ -202,9 +270,11 @@ static void renameBatch(struct Item *first, size_t count)
         if (item->fd < 0) {
             perror(item->path);
             failed = 1;
-        } else if (close(item->fd) != 0 || rename(item->temporary, item->path) != 0) {
+        } else if ((checks && checkAndName(item) != 0) || close(item->fd) != 0
+                   || rename(item->temporary, item->path) != 0) {
             perror(item->path);
-            unlink(item->temporary);
+            if (item->temporary[0])
+                unlink(item->temporary);
             failed = 1;
         }
         item->fd = -1;
@@ -265,10 +335,19 @@ static void syncFolders(void)
     }
 }
 
+/* A lease breaks when another program opens the original for writing: let it go at once,
+ * as Ombrel does, rather than end the process (the signal's default). */
+static void releaseLease(int signal, siginfo_t *info, void *unused)
+{
+    (void)signal;
+    (void)unused;
+    fcntl(info->si_fd, F_SETLEASE, F_UNLCK);
+}
+
 static int usage(void)
 {
     fputs("usage: rewrite-floor [--flush none|end|file|batch|syncfs|uring] [--writeback] [--batch N] [--threads T] "
-          "[--close-later] LIST\n",
+          "[--close-later] [--checks] LIST\n",
           stderr);
     return 2;
 }
@@ -290,6 +369,9 @@ int main(int argc, char **argv)
             flush = (enum Flush)found;
         } else if (strcmp(argv[i], "--close-later") == 0) {
             closeLater = 1;
+        } else if (strcmp(argv[i], "--checks") == 0) {
+            checks = 1;
+            closeLater = 1; /* the lease is checked on the original, open until the rename */
         } else if (strcmp(argv[i], "--writeback") == 0) {
             writeback = 1;
         } else if (strcmp(argv[i], "--batch") == 0 && i + 1 < argc) {
@@ -308,6 +390,14 @@ int main(int argc, char **argv)
     const int batched = flush == Batch || flush == Syncfs || flush == Uring;
     if (!batched)
         batchFiles = 256;
+
+    if (checks) {
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_sigaction = releaseLease;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigaction(SIGRTMIN, &action, NULL);
+    }
 
     FILE *list = fopen(listName, "r");
     if (!list) {

@@ -1,29 +1,35 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Conversion benchmark: ombrel-cli against the floors of a safe rewrite and against what
-# a user would use instead, on fresh copies of one seeded corpus, in one run. Reports the
+# a user would use instead, on fresh copies of seeded corpora, in one run. Reports the
 # median of the runs for each tool (files per second, MB per second of the files as they
-# were, peak memory), the ratios of the performance goals, and the folder scan's ratio to
-# find (scan-bench.sh).
+# were, processor time, peak memory), the system calls each converted file costs, the
+# ratios of the performance goals, and the folder scan's ratio to find (scan-bench.sh).
 #
-#   bench/run-bench.sh [--files N] [--runs R] [--kinds gbk|all] [--large MB] [--seed S]
-#                      [--tools T,T,...] [--profile] [--work DIR] [--build DIR]
+#   bench/run-bench.sh [--files N] [--tiny N] [--scale N] [--runs R] [--kinds gbk|all]
+#                      [--large MB] [--seed S] [--tools T,T,...] [--profile] [--work DIR]
+#                      [--build DIR]
 #
-# Defaults: 20000 files, 3 runs, kinds gbk, a large file of 100 MB (0: none), seed 1, every
-# tool, the work folder /var/tmp/ombrel-bench (on the disk, not a memory file system:
-# flushing must cost what it costs), the build folder build/. --profile also prints where a
-# batched run spends its time: its system calls (strace -c) and a perf profile of its
-# processor time and of where it waits. Needs about 3 times the corpus's size free.
+# The sets: N mixed files (--files, default 20000) of 300 bytes to 300 KB; N tiny files
+# (--tiny, default 100000) of 300 bytes to 2 KB; the cost at scale (--scale, default
+# 300000): ombrel and the 4-thread durable floor on 10,000 tiny files and on N of them; and
+# one GBK file of --large MB (default 100), converted three ways. 0 leaves a set out.
+# Defaults also: 3 runs, kinds gbk, seed 1, every tool, the work folder
+# /var/tmp/ombrel-bench (on the disk, not a memory file system: flushing must cost what it
+# costs), the build folder build/. --profile also prints where a batched run spends its
+# time on the mixed and on the tiny files: its system calls (strace -c), the functions that
+# take its processor time and where it waits (perf). Needs about 3 times the corpora's size
+# free.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-FILES=20000 RUNS=3 KINDS=gbk LARGE=100 SEED=1 WORK=/var/tmp/ombrel-bench PROFILE=0
+FILES=20000 TINY=100000 SCALE=300000 RUNS=3 KINDS=gbk LARGE=100 SEED=1 WORK=/var/tmp/ombrel-bench PROFILE=0
 # The tools on the many files, in the order of the tables. The floors are bench/rewrite-floor
 # with each way of flushing; see there.
-ALL_TOOLS=ombrel,ombrel-each,window,floor,floor-pattern,floor-end,floor-batch,durable-floor,python,recode,enconv,iconv,uconv
+ALL_TOOLS=ombrel,ombrel-each,window,floor,floor-pattern,floor-end,floor-batch,durable-floor,durable-floor-4,python,recode,enconv,iconv,uconv
 TOOL_LIST=$ALL_TOOLS
 usage() {
-    echo "usage: $0 [--files N] [--runs R] [--kinds gbk|all] [--large MB] [--seed S] [--tools T,T,...] [--profile] [--work DIR] [--build DIR]" >&2
+    echo "usage: $0 [--files N] [--tiny N] [--scale N] [--runs R] [--kinds gbk|all] [--large MB] [--seed S] [--tools T,T,...] [--profile] [--work DIR] [--build DIR]" >&2
     echo "tools: $ALL_TOOLS" >&2
     exit 2
 }
@@ -31,6 +37,8 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --profile) PROFILE=1; shift; continue ;;
     --files) FILES=$2 ;;
+    --tiny) TINY=$2 ;;
+    --scale) SCALE=$2 ;;
     --runs) RUNS=$2 ;;
     --kinds) KINDS=$2 ;;
     --large) LARGE=$2 ;;
@@ -47,9 +55,19 @@ IFS=, read -r -a TOOLS <<<"$TOOL_LIST"
 for tool in "${TOOLS[@]}"; do
     [[ ",$ALL_TOOLS," == *",$tool,"* ]] || usage
 done
+# Of the tools asked for, those fast enough for 100,000 files (the others start a program,
+# or wait for a flush, for each file), and those of the cost at scale.
+within() { # tool...: those of them asked for
+    local tool
+    for tool in "$@"; do
+        if [[ ",$TOOL_LIST," == *",$tool,"* ]]; then echo "$tool"; fi
+    done
+}
+mapfile -t TINY_TOOLS < <(within ombrel window floor floor-pattern durable-floor-4 python recode)
+mapfile -t SCALE_TOOLS < <(within ombrel durable-floor-4)
 
 # recode, enca (enconv) and icu-devtools (uconv) are peers; strace and linux-perf are for
-# --profile.
+# the system calls and --profile.
 install_missing "${PACKAGES[@]}" time icu-devtools python3 recode enca strace linux-perf
 build_targets ombrel-cli ombrel-each ombrel-corpus rewrite-floor ombrel-progress-bench ombrel-scan
 
@@ -58,18 +76,38 @@ CLI="$BUILD/cli/ombrel-cli"
 EACH="$BUILD/bench/ombrel-each"
 FLOOR="$BUILD/bench/rewrite-floor"
 WINDOW="$BUILD/bench/ombrel-progress-bench"
-CORPUS="$WORK/corpus-$KINDS-$FILES-$LARGE-$SEED"
 mkdir -p "$WORK"
-if [ ! -f "$CORPUS/large.list" ]; then
-    rm -rf "$CORPUS"
-    "$BUILD/bench/ombrel-corpus" --seed "$SEED" --files "$FILES" --kinds "$KINDS" --large "$LARGE" "$CORPUS"
-fi
+
+# corpus FOLDER ARGUMENT...: ombrel-corpus writes FOLDER once; later runs take it as it is.
+corpus() {
+    local folder=$1
+    shift
+    if [ ! -f "$folder/large.list" ]; then
+        rm -rf "$folder"
+        "$BUILD/bench/ombrel-corpus" --seed "$SEED" "$@" "$folder"
+    fi
+}
+CORPUS="$WORK/corpus-$KINDS-$FILES-$LARGE-$SEED"
+corpus "$CORPUS" --files "$FILES" --kinds "$KINDS" --large "$LARGE"
 # The large file in UTF-8 too, for the conversion the other way.
 if [ "$LARGE" -gt 0 ] && [ ! -f "$CORPUS/large-utf8.list" ]; then
     mkdir -p "$CORPUS/large-utf8"
     iconv -f GBK -t UTF-8 "$CORPUS/large/big.txt" >"$CORPUS/large-utf8/big.txt"
     echo large-utf8/big.txt >"$CORPUS/large-utf8.list"
 fi
+# Tiny files: GBK pages, GBK texts and ASCII as in the mixed set, of 300 bytes to 2 KB.
+tiny_corpus() { # N → its folder
+    local folder="$WORK/corpus-tiny-$1-$SEED"
+    corpus "$folder" --files "$1" --largest 2048 --large 0
+    echo "$folder"
+}
+declare -A SOURCE=([files]=$CORPUS [gbk-utf8]=$CORPUS [utf8-gb2312]=$CORPUS [gbk-utf16]=$CORPUS)
+if [ "$TINY" -gt 0 ]; then SOURCE[tiny]=$(tiny_corpus "$TINY"); fi
+if [ "$SCALE" -gt 0 ]; then
+    SOURCE[scale-10000]=$(tiny_corpus 10000)
+    SOURCE[scale]=$(tiny_corpus "$SCALE")
+fi
+is_large() { [ "$1" = gbk-utf8 ] || [ "$1" = utf8-gb2312 ] || [ "$1" = gbk-utf16 ]; }
 
 # The peers, each run in the copy's folder on a LIST of relative paths: converter_loop
 # CONVERTER FROM TO LIST runs "CONVERTER -f FROM -t TO" on each file into a temporary file
@@ -88,15 +126,16 @@ export -f converter_loop
 # tens of thousands of long paths).
 many_files() { echo "xargs -d '\\n' -s 2000000 -a $1"; }
 
-# The three conversions of the large file: the set's list, its source and target encodings
-# for iconv and uconv, and Ombrel's target (whose GB2312 is code page 936, GBK).
-declare -A LIST=([files]=files.list [gbk-utf8]=large.list [utf8-gb2312]=large-utf8.list [gbk-utf16]=large.list)
-declare -A FROM=([files]=GBK [gbk-utf8]=GBK [utf8-gb2312]=UTF-8 [gbk-utf16]=GBK)
-declare -A TO=([files]=UTF-8 [gbk-utf8]=UTF-8 [utf8-gb2312]=GBK [gbk-utf16]=UTF-16LE)
-declare -A TARGET=([files]=utf8 [gbk-utf8]=utf8 [utf8-gb2312]=gb2312 [gbk-utf16]=utf16)
-# The durable floor shows what the disk alone costs a rewrite of the file that must reach
-# it before its rename.
-LARGE_TOOLS=(ombrel iconv uconv floor durable-floor)
+# Each set's list, its source and target encodings for iconv and uconv, and Ombrel's target
+# (whose GB2312 is code page 936, GBK).
+declare -A LIST=([files]=files.list [tiny]=files.list [scale-10000]=files.list [scale]=files.list
+    [gbk-utf8]=large.list [utf8-gb2312]=large-utf8.list [gbk-utf16]=large.list)
+declare -A FROM=([files]=GBK [tiny]=GBK [gbk-utf8]=GBK [utf8-gb2312]=UTF-8 [gbk-utf16]=GBK)
+declare -A TO=([files]=UTF-8 [tiny]=UTF-8 [gbk-utf8]=UTF-8 [utf8-gb2312]=GBK [gbk-utf16]=UTF-16LE)
+declare -A TARGET=([files]=utf8 [tiny]=utf8 [scale-10000]=utf8 [scale]=utf8 [gbk-utf8]=utf8 [utf8-gb2312]=gb2312 [gbk-utf16]=utf16)
+# The durable floor and the durable copy show what the disk alone costs a rewrite of the
+# file that must reach it before its rename.
+LARGE_TOOLS=(ombrel iconv uconv floor durable-floor durable-copy)
 
 command_of() { # tool set → the command line
     local list=${LIST[$2]}
@@ -109,6 +148,10 @@ command_of() { # tool set → the command line
     floor-end) echo "$FLOOR --flush end $list" ;;
     floor-batch) echo "$FLOOR --flush batch $list" ;;
     durable-floor) echo "$FLOOR --flush file $list" ;;
+    # Ombrel's I/O on 4 threads: its checks, its flushes and folder syncs, no conversion.
+    durable-floor-4) echo "$FLOOR --flush uring --writeback --threads 4 --checks $list" ;;
+    # The one listed file's bytes copied beside it, flushed, and renamed over it.
+    durable-copy) echo "bash -c 'f=\$(cat $list) && cp \"\$f\" \"\$f.copy\" && sync -d \"\$f.copy\" && mv \"\$f.copy\" \"\$f\"'" ;;
     python) echo "python3 $BENCH/convert.py $list" ;;
     recode) echo "$(many_files "$list") recode GBK..UTF-8" ;;
     enconv) echo "$(many_files "$list") enconv -L zh_CN -x UTF-8" ;;
@@ -116,8 +159,10 @@ command_of() { # tool set → the command line
     esac
 }
 
-RESULTS="$WORK/results-$KINDS-$FILES-$LARGE-$SEED.tsv"
+RESULTS="$WORK/results.tsv"
+CALLS="$WORK/calls.tsv"
 : >"$RESULTS"
+: >"$CALLS"
 COPY="$WORK/copy"
 
 # A fresh copy of what the set converts, synced, so that its pages are on disk and in the
@@ -126,16 +171,19 @@ fresh_copy() { # set
     rm -rf "$COPY"
     mkdir -p "$COPY"
     local entry
-    for entry in "$CORPUS"/*; do
+    for entry in "${SOURCE[$1]}"/*; do
         case "${entry##*/}" in
-        large | large-utf8) [ "$1" = files ] && continue ;;
-        *) [ "$1" = files ] || continue ;;
+        *.list) continue ;;
+        large | large-utf8) is_large "$1" || continue ;;
+        *) is_large "$1" && continue ;;
         esac
         cp -a "$entry" "$COPY/"
     done
-    cp "$CORPUS"/*.list "$COPY/"
+    cp "${SOURCE[$1]}"/*.list "$COPY/"
     sync
 }
+
+load() { cut -d' ' -f1 /proc/loadavg; }
 
 # One measured run: the tool under /usr/bin/time on a fresh copy.
 measure() { # set tool run
@@ -144,7 +192,8 @@ measure() { # set tool run
     local bytes count
     bytes=$(cd "$COPY" && tr '\n' '\0' <"$list" | du -cb --files0-from=- --apparent-size | tail -1 | cut -f1)
     count=$(wc -l <"$COPY/$list")
-    local status=0 start end
+    local status=0 start end before
+    before=$(load)
     start=$(date +%s%N)
     (cd "$COPY" && eval "/usr/bin/time -v -o $WORK/time.txt $(command_of "$tool" "$set")" >/dev/null 2>"$WORK/stderr.txt") || status=$?
     end=$(date +%s%N)
@@ -153,9 +202,10 @@ measure() { # set tool run
     cpu=$(awk -F': ' '/(User|System) time/ { s += $2 } END { printf "%.2f", s }' "$WORK/time.txt")
     kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
     local leftovers
-    leftovers=$(find "$COPY" -name '.ombrel-*' -o -name '.floor-*' | wc -l)
+    leftovers=$(find "$COPY" -name '.ombrel-*' -o -name '.floor-*' -o -name '*.copy' | wc -l)
     printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$set" "$tool" "$run" "$count" "$bytes" "$seconds" "$cpu" "$kb" "$status" >>"$RESULTS"
-    printf '%-11s %-14s run %s: %7.2f s (processor %6.2f s)  %8s KB  exit %s  temporaries left %s\n' "$set" "$tool" "$run" "$seconds" "$cpu" "$kb" "$status" "$leftovers"
+    printf '%-11s %-15s run %s: %7.2f s (processor %6.2f s)  %8s KB  exit %s  temporaries left %s  load %s\n' \
+        "$set" "$tool" "$run" "$seconds" "$cpu" "$kb" "$status" "$leftovers" "$before"
     rm -rf "$COPY"
 }
 
@@ -171,37 +221,68 @@ rotate() { # run set tool...
     done
 }
 
+echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 for run in $(seq 1 "$RUNS"); do
-    rotate "$run" files "${TOOLS[@]}"
+    if [ "$FILES" -gt 0 ]; then rotate "$run" files "${TOOLS[@]}"; fi
+    if [ "$TINY" -gt 0 ] && [ ${#TINY_TOOLS[@]} -gt 0 ]; then rotate "$run" tiny "${TINY_TOOLS[@]}"; fi
+    if [ "$SCALE" -gt 0 ] && [ ${#SCALE_TOOLS[@]} -gt 0 ]; then
+        rotate "$run" scale-10000 "${SCALE_TOOLS[@]}"
+        rotate "$run" scale "${SCALE_TOOLS[@]}"
+    fi
     if [ "$LARGE" -gt 0 ]; then
         for set in gbk-utf8 utf8-gb2312 gbk-utf16; do
             rotate "$run" "$set" "${LARGE_TOOLS[@]}"
         done
     fi
 done
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-python3 - "$RESULTS" "$KINDS" "$RUNS" "${TOOLS[@]}" <<'EOF'
+# The system calls of one run of ombrel and of the 4-thread durable floor on each set of
+# many files, every thread's (strace -f -c), over the files it converted.
+count_calls() { # set tool
+    fresh_copy "$1"
+    (cd "$COPY" && eval "strace -f -c -o $WORK/strace.txt $(command_of "$2" "$1")" >/dev/null 2>"$WORK/stderr.txt" || true)
+    local calls converted
+    # The total line: "100.00 seconds usecs/call calls [errors] total".
+    calls=$(awk '$NF == "total" { print $4 }' "$WORK/strace.txt")
+    converted=$(grep -o '[0-9]* converted' "$WORK/stderr.txt" | cut -d' ' -f1 || true)
+    [ -n "$converted" ] || converted=$(wc -l <"$COPY/${LIST[$1]}")
+    printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$calls" "$converted" >>"$CALLS"
+    rm -rf "$COPY"
+}
+for set in files tiny; do
+    [ "$set" = files ] && [ "$FILES" -eq 0 ] && continue
+    [ "$set" = tiny ] && [ "$TINY" -eq 0 ] && continue
+    for tool in ombrel durable-floor-4; do count_calls "$set" "$tool"; done
+done
+
+python3 - "$RESULTS" "$CALLS" "$KINDS" "$RUNS" "${TOOLS[@]}" <<'EOF'
 import collections, statistics, sys
 
 rows = collections.defaultdict(list)
 for line in open(sys.argv[1]):
     set_, tool, run, count, size, seconds, cpu, kb, status = line.rstrip("\n").split("\t")
     rows[(set_, tool)].append((float(seconds), float(cpu), int(kb), int(count), int(size), int(status)))
-kinds, runs = sys.argv[2:4]
-order = sys.argv[4:] + ["ombrel", "iconv", "uconv", "floor", "durable-floor"]
+calls = {}
+for line in open(sys.argv[2]):
+    set_, tool, n, converted = line.split()
+    calls[(set_, tool)] = int(n) / max(1, int(converted))
+kinds, runs = sys.argv[3:5]
+order = sys.argv[5:] + ["ombrel", "iconv", "uconv", "floor", "durable-floor", "durable-copy"]
 titles = {"gbk-utf8": "GBK → UTF-8", "utf8-gb2312": "UTF-8 → GB2312", "gbk-utf16": "GBK → UTF-16LE"}
+many = {"files": kinds, "tiny": "tiny", "scale-10000": "tiny", "scale": "tiny"}
 
 median = {}
 for (set_, tool), r in rows.items():
     median[(set_, tool)] = (statistics.median(x[0] for x in r), statistics.median(x[1] for x in r),
                             statistics.median(x[2] for x in r), r[0][3], r[0][4], max(x[5] for x in r))
 
-for set_ in ("files", "gbk-utf8", "utf8-gb2312", "gbk-utf16"):
+for set_ in list(many) + list(titles):
     tools = sorted({t for (s, t) in rows if s == set_}, key=order.index)
     if not tools:
         continue
     count, size = median[(set_, tools[0])][3:5]
-    title = f"{count} files ({kinds}), {size / 1e6:.0f} MB" if set_ == "files" else f"one file of {size / 1e6:.0f} MB, {titles[set_]}"
+    title = f"{count} files ({many[set_]}), {size / 1e6:.0f} MB" if set_ in many else f"one file of {size / 1e6:.0f} MB, {titles[set_]}"
     print(f"\n{title}, median of {runs} runs")
     print("| tool | s | processor s | files/s | MB/s | peak MB | × ombrel's time | ombrel's memory × |")
     print("|---|---:|---:|---:|---:|---:|---:|---:|")
@@ -212,43 +293,68 @@ for set_ in ("files", "gbk-utf8", "utf8-gb2312", "gbk-utf16"):
         memory = f"{ours[2] / kb:.2f}" if ours and tool != "ombrel" else ""
         flag = "" if status == 0 else " (some files failed)"
         print(f"| {tool}{flag} | {seconds:.2f} | {cpu:.2f} | {count / seconds:.0f} | {size / 1e6 / seconds:.1f} | {kb / 1024:.0f} | {speed} | {memory} |")
-    if set_ != "files" and ours:
+    if set_ in titles and ours:
         print(f"\nombrel's peak memory: {ours[2] * 1024 / ours[4]:.2f} × the file's size")
+if calls:
+    print("\nSystem calls per converted file (strace -f -c, one run):")
+    for (set_, tool), n in sorted(calls.items()):
+        print(f"- {set_}, {tool}: {n:.1f}")
 
 print("\nGoals, from the medians above:")
-def goal(name, a, b, test, wanted):
+def verdict(name, ratio, met, wanted):
+    print(f"- {name}: {ratio:.2f} ({wanted}) {'met' if met else 'NOT met'}")
+def goal(name, a, b, test, wanted, field=0):
     if a in median and b in median:
-        ratio = median[a][0] / median[b][0]
-        print(f"- {name}: {ratio:.2f} ({wanted}) {'met' if test(ratio) else 'NOT met'}")
-goal("ombrel / floor without flush", ("files", "ombrel"), ("files", "floor"), lambda r: r <= 1.3, "at most 1.3")
-goal("recode / ombrel", ("files", "recode"), ("files", "ombrel"), lambda r: r >= 2, "at least 2")
+        ratio = median[a][field] / median[b][field]
+        verdict(name, ratio, test(ratio), wanted)
+for set_, what, faster in (("files", "mixed files", 3), ("tiny", "tiny files", 1.5)):
+    goal(f"{what}: ombrel / the 4-thread durable floor", (set_, "ombrel"), (set_, "durable-floor-4"), lambda r: r <= 1.1, "at most 1.1")
+    goal(f"{what}: recode / ombrel", (set_, "recode"), (set_, "ombrel"), lambda r, w=faster: r >= w, f"at least {faster}")
+    if (set_, "ombrel") in calls:
+        n = calls[(set_, "ombrel")]
+        verdict(f"{what}: system calls per converted file", n, n <= 30, "at most 30")
+    goal(f"{what}: ombrel's processor time / the 4-thread durable floor's", (set_, "ombrel"), (set_, "durable-floor-4"),
+         lambda r: r <= 1.2, "at most 1.2", 1)
+if ("scale", "ombrel") in median and ("scale-10000", "ombrel") in median:
+    big, small = median[("scale", "ombrel")], median[("scale-10000", "ombrel")]
+    ratio = (big[3] / big[0]) / (small[3] / small[0])
+    verdict(f"files/s at {big[3]} files / at {small[3]}", ratio, ratio >= 0.9, "at least 0.9")
+    verdict(f"peak memory at {big[3]} files, MB", big[2] / 1024, big[2] / 1024 <= 100, "at most 100")
 goal("window / ombrel", ("files", "window"), ("files", "ombrel"), lambda r: r <= 1.05, "at most 1.05")
-for set_ in ("gbk-utf8", "utf8-gb2312", "gbk-utf16"):
+goal("mixed files: ombrel / the floor without flush", ("files", "ombrel"), ("files", "floor"), lambda r: r <= 1.3, "at most 1.3")
+for set_, wanted in (("gbk-utf8", 0.9), ("utf8-gb2312", 0.7), ("gbk-utf16", None)):
+    name = f"large file, {titles[set_]}: ombrel's MB/s / a durable copy's"
+    if wanted:
+        goal(name, (set_, "durable-copy"), (set_, "ombrel"), lambda r, w=wanted: r >= w, f"at least {wanted}")
+    elif (set_, "durable-copy") in median and (set_, "ombrel") in median:
+        print(f"- {name}: {median[(set_, 'durable-copy')][0] / median[(set_, 'ombrel')][0]:.2f} (no goal)")
     goal(f"large file, {titles[set_]}: ombrel's MB/s / iconv's", (set_, "iconv"), (set_, "ombrel"), lambda r: r >= 3, "at least 3")
-    for floor, what in (("floor", "a copy of its bytes without flush"), ("durable-floor", "a copy flushed before its rename")):
-        if (set_, floor) in median and (set_, "iconv") in median:
-            print(f"  {what}: {median[(set_, 'iconv')][0] / median[(set_, floor)][0]:.2f} × iconv's MB/s")
 EOF
 
 echo
 bash "$BENCH/scan-bench.sh" "$BUILD" 5 | tee "$WORK/scan.txt"
 awk '/^ratio/ { printf "- recursive scan / find: %.2f (at most 0.5) %s\n", $NF, ($NF <= 0.5 ? "met" : "NOT met") }' "$WORK/scan.txt"
 
-if [ "$PROFILE" -eq 1 ]; then
-    # One batched run under strace -c, then under perf: processor time by function, and
-    # the kernel paths where it waits (scheduler switches).
+# --profile: one batched run of the set under strace -c, then under perf: the processor
+# time by function and by system call, and the kernel paths where it waits (scheduler
+# switches).
+profile() { # set
+    local run="$CLI convert --to utf8 --from ${LIST[$1]}"
     echo
-    echo "Profile of a batched run on the files (${LIST[files]})"
-    fresh_copy files
-    (cd "$COPY" && strace -f -c -o "$WORK/strace.txt" $CLI convert --to utf8 --from files.list >/dev/null || true)
+    echo "Profile of a batched run on the set $1"
+    fresh_copy "$1"
+    (cd "$COPY" && strace -f -c -o "$WORK/strace.txt" $run >/dev/null 2>&1 || true)
     head -20 "$WORK/strace.txt"
-    fresh_copy files
-    (cd "$COPY" && perf record -q -g -e cpu-clock -o "$WORK/perf-cpu.data" $CLI convert --to utf8 --from files.list >/dev/null 2>&1 || true)
-    echo "processor time (perf, cpu-clock):"
+    fresh_copy "$1"
+    (cd "$COPY" && perf record -q -g -e cpu-clock -o "$WORK/perf-cpu.data" $run >/dev/null 2>&1 || true)
+    echo "the top costs in processor time (perf, cpu-clock), by function:"
     # (head ends the pipe early: no failure)
     perf report -i "$WORK/perf-cpu.data" --no-children --sort dso,sym --stdio 2>/dev/null | grep -E '^ +[0-9.]+%' | head -25 || true
-    fresh_copy files
-    (cd "$COPY" && perf record -q -g -e sched:sched_switch -o "$WORK/perf-wait.data" $CLI convert --to utf8 --from files.list >/dev/null 2>&1 || true)
+    echo "and by system call, with all it calls:"
+    perf report -i "$WORK/perf-cpu.data" --children --sort sym --stdio 2>/dev/null \
+        | grep -E '^ +[0-9.]+% +[0-9.]+% .*\[k\] __(x64|do)_sys_' | head -12 || true
+    fresh_copy "$1"
+    (cd "$COPY" && perf record -q -g -e sched:sched_switch -o "$WORK/perf-wait.data" $run >/dev/null 2>&1 || true)
     echo "waits (perf, sched:sched_switch): switches by system call, and where in the kernel it waited"
     perf script -i "$WORK/perf-wait.data" 2>/dev/null | awk '
         /^[^ \t]/ { if (call != "") n[call " <- " at]++; call = ""; at = ""; next }
@@ -256,4 +362,8 @@ if [ "$PROFILE" -eq 1 ]; then
         $2 ~ /io_schedule|submit_bio_wait|blkdev_issue|rwsem|mutex_lock|futex_wait|folio_wait/ && at == "" { at = $2 }
         END { if (call != "") n[call " <- " at]++; for (k in n) print n[k], k }' | sort -rn | head -15 || true
     rm -rf "$COPY"
+}
+if [ "$PROFILE" -eq 1 ]; then
+    if [ "$FILES" -gt 0 ]; then profile files; fi
+    if [ "$TINY" -gt 0 ]; then profile tiny; fi
 fi
