@@ -6,6 +6,8 @@
 #include "engine/Charsets.h"
 #include "platform/Error.h"
 
+#include <unicode/uchar.h>
+
 namespace {
 
 Error usageError(const QString& message)
@@ -13,12 +15,21 @@ Error usageError(const QString& message)
     return Error(Error::WrongUse).withDetail(message + u'\n' + CliText::tr("Try 'ombrel-cli --help' for more information."));
 }
 
+// The targets' own names, as the help and the messages list them.
+QString targetList(const QString& separator)
+{
+    QStringList names;
+    for (const Encoding* target : Targets())
+        names.append(QString::fromLatin1(target->targetNames[0]));
+    return names.join(separator);
+}
+
 EncodingCode targetNamed(const QString& name)
 {
     const EncodingCode target = TargetNamed(name.toStdString());
     if (target != NothingToConvert)
         return target;
-    throw usageError(CliText::tr("unknown target '%1': use utf8, utf8-nobom, gb2312 or utf16").arg(name));
+    throw usageError(CliText::tr("unknown target '%1': use %2").arg(name, targetList(QStringLiteral(", "))));
 }
 
 ReportFormat formatNamed(const QString& name)
@@ -28,6 +39,120 @@ ReportFormat formatNamed(const QString& name)
     if (name == u"json")
         return ReportFormat::Json;
     throw usageError(CliText::tr("unknown report format '%1': use tsv or json").arg(name));
+}
+
+// The commands an option belongs to.
+enum Jobs : unsigned { ConvertJob = 1, DetectJob = 2, AnyFileJob = ConvertJob | DetectJob };
+
+struct Option {
+    char shortName;        // 0: none
+    const char* longName;  // without the "--"
+    enum Value { NoValue, TakesValue } value;
+    const char* valueName; // in the help, translated
+    unsigned jobs;
+    const char* help; // translated; a line feed starts a line of the help's second column
+    void (*apply)(CommandLine& line, const QString& value);
+};
+
+// Every option, in the order the help lists them.
+const Option Options[] = {
+    {'t', "to", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "TARGET"), AnyFileJob,
+     QT_TRANSLATE_NOOP("CliText", "the target encoding (see Targets below); detect: utf8\nunless given"),
+     [](CommandLine& line, const QString& value) {
+         line.target = targetNamed(value);
+         line.targetGiven = true;
+     }},
+    {0, "meta", Option::NoValue, nullptr, AnyFileJob,
+     QT_TRANSLATE_NOOP("CliText", "also rewrite the charset declaration of web pages"),
+     [](CommandLine& line, const QString&) { line.meta = true; }},
+    {'r', "recursive", Option::NoValue, nullptr, AnyFileJob, QT_TRANSLATE_NOOP("CliText", "scan the subfolders of each folder too"),
+     [](CommandLine& line, const QString&) { line.recursive = true; }},
+    {0, "pattern", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "P"), AnyFileJob,
+     QT_TRANSLATE_NOOP("CliText", "take files matching P (such as *.htm) instead of the\ndefault patterns; may be repeated"),
+     [](CommandLine& line, const QString& value) {
+         // As the add-folder dialog takes them: any other pattern ("*", "a*") takes no file.
+         if (!IsPattern(value))
+             throw usageError(CliText::tr("a pattern is '*.' and an extension, such as *.htm, without '?': '%1'").arg(value));
+         line.patterns.append(value);
+     }},
+    {0, "dry-run", Option::NoValue, nullptr, ConvertJob, QT_TRANSLATE_NOOP("CliText", "report what would be done, changing nothing"),
+     [](CommandLine& line, const QString&) { line.dryRun = true; }},
+    {0, "report", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "FORMAT"), AnyFileJob,
+     QT_TRANSLATE_NOOP("CliText", "tsv (the default) or json (one object a line)"),
+     [](CommandLine& line, const QString& value) { line.report = formatNamed(value); }},
+    {0, "from", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "LIST"), AnyFileJob,
+     QT_TRANSLATE_NOOP("CliText", "also take the paths in LIST, one a line ('-': standard\ninput)"),
+     [](CommandLine& line, const QString& value) { line.lists.append(value); }},
+    {'0', "null", Option::NoValue, nullptr, AnyFileJob,
+     QT_TRANSLATE_NOOP("CliText", "the lists separate paths with NUL, as find -print0 writes"),
+     [](CommandLine& line, const QString&) { line.nulSeparated = true; }},
+    {'h', "help", Option::NoValue, nullptr, AnyFileJob, QT_TRANSLATE_NOOP("CliText", "show this help"),
+     [](CommandLine& line, const QString&) { line.job = Job::Help; }},
+    {0, "version", Option::NoValue, nullptr, AnyFileJob, QT_TRANSLATE_NOOP("CliText", "show the version"),
+     [](CommandLine& line, const QString&) { line.job = Job::Version; }},
+};
+
+unsigned jobBit(Job job)
+{
+    return job == Job::Convert ? ConvertJob : DetectJob;
+}
+
+const Option* longOption(const QString& name)
+{
+    for (const Option& option : Options) {
+        if (name == QLatin1StringView(option.longName))
+            return &option;
+    }
+    return nullptr;
+}
+
+const Option* shortOption(QChar name)
+{
+    for (const Option& option : Options) {
+        if (option.shortName != 0 && name == QLatin1Char(option.shortName))
+            return &option;
+    }
+    return nullptr;
+}
+
+// The columns the help's text takes on a terminal: a wide character (a Hanzi) takes two,
+// whichever locale the system has installed.
+int columns(const QString& text)
+{
+    int width = 0;
+    for (const char32_t character : text.toUcs4()) {
+        const int eastAsianWidth = u_getIntPropertyValue(UChar32(character), UCHAR_EAST_ASIAN_WIDTH);
+        width += eastAsianWidth == U_EA_WIDE || eastAsianWidth == U_EA_FULLWIDTH ? 2 : 1;
+    }
+    return width;
+}
+
+// The option's names as the help's first column shows them: "-t, --to=TARGET".
+QString optionNames(const Option& option)
+{
+    QString names = option.shortName != 0 ? QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName)) : QStringLiteral("    ");
+    names += QStringLiteral("--") + QLatin1StringView(option.longName);
+    if (option.value == Option::TakesValue)
+        names += u'=' + CliText::tr(option.valueName);
+    return names;
+}
+
+constexpr int HelpColumn = 24;
+
+// One option's lines of the help: its names, and beside them its help text.
+QString optionHelp(const QString& names, const QString& help)
+{
+    QString lines = QStringLiteral("  ") + names;
+    int width = 2 + columns(names);
+    if (width + 2 > HelpColumn) {
+        lines += u'\n';
+        width = 0;
+    }
+    for (const QString& line : help.split(u'\n')) {
+        lines += QString(HelpColumn - width, u' ') + line + u'\n';
+        width = 0;
+    }
+    return lines;
 }
 
 } // namespace
@@ -50,71 +175,60 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         line.job = Job::Detect;
     else
         throw usageError(CliText::tr("unknown command '%1'").arg(job));
+    const Job command = line.job;
 
-    bool targetGiven = false;
     bool optionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
+    for (qsizetype i = 1; i < arguments.size() && line.job == command; ++i) {
         const QString& argument = arguments.at(i);
         if (optionsEnded || !argument.startsWith(u'-') || argument == u"-") {
             line.paths.append(argument);
             continue;
         }
-        // --name=value or --name value
-        QString name = argument;
-        QString value;
-        bool valueAttached = false;
-        if (argument.startsWith(u"--") && argument.contains(u'=')) {
-            name = argument.section(u'=', 0, 0);
-            value = argument.section(u'=', 1);
-            valueAttached = true;
+        if (argument == u"--") {
+            optionsEnded = true;
+            continue;
         }
-        const auto takeValue = [&]() -> QString {
-            if (valueAttached)
-                return value;
+        const auto taken = [&](const Option* option, const QString& shown) {
+            if (!option || !(option->jobs & jobBit(command)))
+                throw usageError(CliText::tr("unknown option '%1'").arg(shown));
+            return option;
+        };
+        const auto nextValue = [&](const QString& shown) {
             if (i + 1 >= arguments.size())
-                throw usageError(CliText::tr("option '%1' needs a value").arg(name));
+                throw usageError(CliText::tr("option '%1' needs a value").arg(shown));
             return arguments.at(++i);
         };
-        const auto noValue = [&] {
-            if (valueAttached)
-                throw usageError(CliText::tr("option '%1' takes no value").arg(name));
-        };
-        if (name == u"--") {
-            optionsEnded = true;
-        } else if (name == u"--help" || name == u"-h") {
-            line.job = Job::Help;
-            return line;
-        } else if (name == u"--to") {
-            line.target = targetNamed(takeValue());
-            targetGiven = true;
-        } else if (name == u"--meta") {
-            noValue();
-            line.meta = true;
-        } else if (name == u"-r" || name == u"--recursive") {
-            noValue();
-            line.recursive = true;
-        } else if (name == u"--pattern") {
-            const QString pattern = takeValue();
-            // As the add-folder dialog takes them: any other pattern ("*", "a*") takes no file.
-            if (!IsPattern(pattern))
-                throw usageError(CliText::tr("a pattern is '*.' and an extension, such as *.htm, without '?': '%1'").arg(pattern));
-            line.patterns.append(pattern);
-        } else if (name == u"--dry-run" && line.job == Job::Convert) {
-            noValue();
-            line.dryRun = true;
-        } else if (name == u"--report") {
-            line.report = formatNamed(takeValue());
-        } else if (name == u"--from") {
-            line.lists.append(takeValue());
-        } else if (name == u"-0" || name == u"--null") {
-            noValue();
-            line.nulSeparated = true;
-        } else {
-            throw usageError(CliText::tr("unknown option '%1'").arg(argument));
+        if (argument.startsWith(u"--")) {
+            // --name=value or --name value
+            const qsizetype equals = argument.indexOf(u'=');
+            const QString name = argument.sliced(2, (equals < 0 ? argument.size() : equals) - 2);
+            const Option* option = taken(longOption(name), argument.left(equals < 0 ? argument.size() : equals));
+            const QString shown = QStringLiteral("--") + name;
+            if (option->value == Option::NoValue) {
+                if (equals >= 0)
+                    throw usageError(CliText::tr("option '%1' takes no value").arg(shown));
+                option->apply(line, {});
+            } else {
+                option->apply(line, equals >= 0 ? argument.sliced(equals + 1) : nextValue(shown));
+            }
+            continue;
+        }
+        // -r0, -t utf8, -tutf8: short options together, the last one's value after it.
+        for (qsizetype k = 1; k < argument.size(); ++k) {
+            const QString shown = QStringLiteral("-") + argument.at(k);
+            const Option* option = taken(shortOption(argument.at(k)), shown);
+            if (option->value == Option::NoValue) {
+                option->apply(line, {});
+                continue;
+            }
+            option->apply(line, k + 1 < argument.size() ? argument.sliced(k + 1) : nextValue(shown));
+            break;
         }
     }
-    if (line.job == Job::Convert && !targetGiven)
-        throw usageError(CliText::tr("convert needs a target: --to utf8|utf8-nobom|gb2312|utf16"));
+    if (line.job != command)
+        return line;
+    if (line.job == Job::Convert && !line.targetGiven)
+        throw usageError(CliText::tr("convert needs a target: --to %1").arg(targetList(QStringLiteral("|"))));
     if (line.paths.isEmpty() && line.lists.isEmpty())
         throw usageError(CliText::tr("no path given"));
     return line;
@@ -122,34 +236,41 @@ CommandLine ParseCommandLine(const QStringList& arguments)
 
 QString HelpText()
 {
-    return CliText::tr("Usage: ombrel-cli convert --to TARGET [OPTION]... PATH...\n"
-              "       ombrel-cli detect [--to TARGET] [OPTION]... PATH...\n"
-              "Re-encodes text and web-page files in place (convert), or tells what each file\n"
-              "is and what convert would do with it, changing nothing (detect).\n"
-              "\n"
-              "A folder is scanned for the files whose extensions match the patterns; a file\n"
-              "is taken as it is. Files already in the target encoding are left alone.\n"
-              "\n"
-              "  --to TARGET        utf8, utf8-nobom (UTF-8 without the mark), gb2312 or utf16\n"
-              "                     (UTF-16LE); detect: utf8 unless given\n"
-              "  --meta             also rewrite the charset declaration of web pages\n"
-              "  -r, --recursive    scan the subfolders of each folder too\n"
-              "  --pattern P        take files matching P (such as *.htm) instead of the\n"
-              "                     default patterns; may be repeated\n"
-              "  --dry-run          convert: report what would be done, changing nothing\n"
-              "  --report FORMAT    tsv (the default) or json (one object a line)\n"
-              "  --from LIST        also take the paths in LIST, one a line ('-': standard input)\n"
-              "  -0, --null         the lists separate paths with NUL, as find -print0 writes\n"
-              "  --                 what follows is a path, even if it begins with '-'\n"
-              "  -h, --help         show this help\n"
-              "  --version          show the version\n"
-              "\n"
-              "Each file gets a line on standard output: the action (convert, skip or fail),\n"
-              "the detected code and charset, whether its text is plausible in that charset,\n"
-              "the path and the reason of a failure, separated by tabs. A summary goes to\n"
-              "standard error, with a progress bar when that is a terminal.\n"
-              "\n"
-              "Exit status: 0 when every file is fine, 1 when some failed, 2 for wrong use.\n");
+    QString text = CliText::tr("Usage: ombrel-cli convert --to TARGET [OPTION]... PATH...\n"
+                               "       ombrel-cli detect [--to TARGET] [OPTION]... PATH...\n"
+                               "Re-encodes text and web-page files in place (convert), or tells what each file\n"
+                               "is and what convert would do with it, changing nothing (detect).\n"
+                               "\n"
+                               "A folder is scanned for the files whose extensions match the patterns; a file\n"
+                               "is taken as it is. Files already in the target encoding are left alone.\n"
+                               "\n");
+    for (const Option& option : Options) {
+        QString help = CliText::tr(option.help);
+        if (option.jobs == ConvertJob)
+            help = CliText::tr("convert: %1").arg(help);
+        text += optionHelp(optionNames(option), help);
+    }
+    text += optionHelp(QStringLiteral("    --"), CliText::tr("what follows is a path, even if it begins with '-'"));
+    text += u'\n' + CliText::tr("Targets, and the other names each one answers to (letter case ignored):") + u'\n';
+    for (const Encoding* target : Targets()) {
+        QStringList others;
+        for (const char* name : target->targetNames) {
+            if (name && name != target->targetNames[0])
+                others.append(QString::fromLatin1(name));
+        }
+        text += optionHelp(QString::fromLatin1(target->targetNames[0]), others.join(QStringLiteral(", ")));
+    }
+    text += u'\n'
+        + CliText::tr("utf8 and utf16 (UTF-16LE) begin the file with a byte-order mark, utf8-nobom does\n"
+                      "not; gb2312 is code page 936, that is GBK.\n"
+                      "\n"
+                      "Each file gets a line on standard output: the action (convert, skip or fail),\n"
+                      "the detected code and charset, whether its text is plausible in that charset,\n"
+                      "the path and the reason of a failure, separated by tabs. A summary goes to\n"
+                      "standard error, with a progress bar when that is a terminal.\n"
+                      "\n"
+                      "Exit status: 0 when every file is fine, 1 when some failed, 2 for wrong use.\n");
+    return text;
 }
 
 QString VersionText()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of ombrel-cli: which job, the target and options, and where the paths
-// come from. Wrong use throws Error with a message for the user; the program exits 2.
+// come from, read by one table of the options that also writes the help. Wrong use throws
+// Error with a message for the user; the program exits 2.
 #pragma once
 
 #include "engine/EncodingCode.h"
@@ -14,6 +15,7 @@ enum class Job { Convert, Detect, Help, Version };
 struct CommandLine {
     Job job = Job::Help;
     EncodingCode target = Utf8;
+    bool targetGiven = false;
     bool meta = false;
     bool recursive = false;
     bool dryRun = false;

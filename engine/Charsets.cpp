@@ -26,14 +26,14 @@ const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadTh
 // takes "utf-16" in such a tag for UTF-8. XML has a name for UTF-16, with the mark in front.
 const Encoding Encodings[] = {
     {Gb2312, Cp936, "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />", "gb2312", "GB2312", 1,
-     "gb2312", Gb2312},
+     {"gb2312", "GBK", "CP936"}, Gb2312},
     {Utf8, Utf8Charset, "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />", "utf-8", "UTF-8", 0,
-     "utf8", Utf8},
+     {"utf8", "UTF-8"}, Utf8},
     // The window's UTF-8 option with its "不添加BOM" box ticked.
     {Utf8WithoutMark, Utf8UnmarkedCharset, "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />",
-     "utf-8", "UTF-8", -1, "utf8-nobom", Utf8},
-    {Utf16Le, Utf16LeCharset, "", "", "UTF-16", 2, "utf16", Utf16Le},
-    {Utf16Be, Utf16BeCharset, "", "", "UTF-16", -1, nullptr, Utf16Be},
+     "utf-8", "UTF-8", -1, {"utf8-nobom", "UTF-8-NOBOM"}, Utf8},
+    {Utf16Le, Utf16LeCharset, "", "", "UTF-16", 2, {"utf16", "UTF-16", "UTF-16LE"}, Utf16Le},
+    {Utf16Be, Utf16BeCharset, "", "", "UTF-16", -1, {}, Utf16Be},
 };
 
 } // namespace
@@ -50,7 +50,7 @@ const Encoding& EncodingOf(EncodingCode code)
 bool IsTarget(EncodingCode code)
 {
     return std::any_of(std::begin(Encodings), std::end(Encodings),
-                       [code](const Encoding& e) { return e.code == code && e.driverName; });
+                       [code](const Encoding& e) { return e.code == code && e.targetNames[0]; });
 }
 
 bool KeepsAsciiAsItIs(const Charset& charset)
@@ -84,9 +84,27 @@ EncodingCode WithoutMark(EncodingCode target)
 
 EncodingCode TargetNamed(std::string_view name)
 {
+    // ASCII letters only, whatever the locale: the names are ASCII.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    const auto sameLetters = [&](std::string_view other) {
+        return std::equal(name.begin(), name.end(), other.begin(), other.end(),
+                          [&](char a, char b) { return lower(a) == lower(b); });
+    };
     for (const Encoding& encoding : Encodings) {
-        if (encoding.driverName && name == encoding.driverName)
-            return encoding.code;
+        for (const char* targetName : encoding.targetNames) {
+            if (targetName && sameLetters(targetName))
+                return encoding.code;
+        }
     }
     return NothingToConvert;
+}
+
+std::vector<const Encoding*> Targets()
+{
+    std::vector<const Encoding*> targets;
+    for (const Encoding& encoding : Encodings) {
+        if (encoding.targetNames[0])
+            targets.push_back(&encoding);
+    }
+    return targets;
 }

@@ -10,7 +10,10 @@
 
 #include <QByteArrayView>
 
+#include <array>
+
 #include <string_view>
+#include <vector>
 
 // How a charset is read and written. The codec chooses its branches by these properties,
 // never by which charset it is.
@@ -59,8 +62,11 @@ struct Encoding {
     const char* httpEquivTag;
     const char* htmlName;
     const char* xmlName;
-    int optionIndex;        // of the main window's target option; -1: none
-    const char* driverName; // the command lines' --target and --to; null: no target
+    int optionIndex; // of the main window's target option; -1: none
+    // What the command line's --to takes for a target, letter case ignored: its own name
+    // first (the one its help shows), then the iconv names and aliases that mean it. None:
+    // no target.
+    std::array<const char*, 3> targetNames;
     // The code whose files already are in this encoding, for the skip rule: the row's own,
     // but Utf8 for UTF-8 without the mark.
     EncodingCode fileCode;
@@ -86,5 +92,9 @@ EncodingCode TargetOfOption(int optionIndex);
 // target itself when there is none.
 EncodingCode WithoutMark(EncodingCode target);
 
-// The target the driver calls name, NothingToConvert for none.
+// The target named name (one of its targetNames, letter case ignored), NothingToConvert
+// for none.
 EncodingCode TargetNamed(std::string_view name);
+
+// Every row that is a target, in the table's order.
+std::vector<const Encoding*> Targets();

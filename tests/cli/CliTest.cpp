@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,88 @@ TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
     const Outcome deep = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gb2312"), QStringLiteral("-r"),
                               QStringLiteral("--pattern"), QStringLiteral("*.C"), tree.path(QStringLiteral("site"))});
     EXPECT_EQ(deep.out, tsv({"skip\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/c.c")).toUtf8() + '\t'}));
+}
+
+// --to once took only utf8, utf8-nobom, gb2312 and utf16: iconv's names were refused.
+TEST(Cli, EveryTargetNameAndSpellingConverts)
+{
+    const QByteArray utf8 = Utf8Marked.sliced(3);
+    const QByteArray utf16 = bytes("\xFF\xFE\x2D\x4E\x87\x65");
+    const struct {
+        QStringList option; // how the target is given
+        QByteArray from;
+        QByteArray to;
+    } cases[] = {
+        {{QStringLiteral("--to"), QStringLiteral("utf8")}, Gb, Utf8Marked},
+        {{QStringLiteral("--to=UTF-8")}, Gb, Utf8Marked},
+        {{QStringLiteral("-t"), QStringLiteral("UTF8")}, Gb, Utf8Marked},
+        {{QStringLiteral("-tutf-8")}, Gb, Utf8Marked},
+        {{QStringLiteral("--to"), QStringLiteral("utf8-nobom")}, Gb, utf8},
+        {{QStringLiteral("-t"), QStringLiteral("UTF-8-NOBOM")}, Gb, utf8},
+        {{QStringLiteral("--to=gb2312")}, Utf8Marked, Gb},
+        {{QStringLiteral("--to"), QStringLiteral("GBK")}, Utf8Marked, Gb},
+        {{QStringLiteral("-t"), QStringLiteral("CP936")}, utf8, Gb},
+        {{QStringLiteral("--to"), QStringLiteral("GB2312")}, Utf8Marked, Gb},
+        {{QStringLiteral("--to"), QStringLiteral("utf16")}, Gb, utf16},
+        {{QStringLiteral("-t"), QStringLiteral("UTF-16")}, Gb, utf16},
+        {{QStringLiteral("--to=UTF-16LE")}, Utf8Marked, utf16},
+        {{QStringLiteral("-r0t"), QStringLiteral("utf-16le")}, Gb, utf16},
+    };
+    TempTree tree;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option.join(u' ').toStdString());
+        const QString file = tree.write(QStringLiteral("a.txt"), c.from);
+        const Outcome outcome = run(QStringList{QStringLiteral("convert")} + c.option + QStringList{file});
+        EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
+        EXPECT_EQ(tree.read(QStringLiteral("a.txt")), c.to);
+    }
+    for (const char* unknown : {"utf-32", "big5", "utf", "-"}) {
+        const QString file = tree.write(QStringLiteral("a.txt"), Gb);
+        const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("-t"), QString::fromLatin1(unknown), file});
+        EXPECT_EQ(outcome.status, 2) << unknown;
+        EXPECT_TRUE(outcome.err.contains("unknown target")) << outcome.err.constData();
+        EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Gb);
+    }
+}
+
+// The options are read and the help written from one table; the manual page is written
+// apart, and must name the same options.
+TEST(Cli, HelpAndManualPageListTheSameOptions)
+{
+    // "-t", "--to", "--": the names an entry of the options names.
+    const QRegularExpression optionName(QStringLiteral("(?<![\\w-])(--[a-z][\\w-]*|-[a-z0-9]|--)(?![\\w-])"));
+    const auto namesIn = [&](const QString& text) {
+        QStringList names;
+        for (const QRegularExpressionMatch& match : optionName.globalMatch(text))
+            names.append(match.captured(1));
+        return names;
+    };
+
+    QStringList helped;
+    for (const QByteArray& line : run({QStringLiteral("--help")}).out.split('\n')) {
+        // An option's line: its names, then two spaces or more, then what it does.
+        const QString text = QString::fromUtf8(line);
+        if (text.trimmed().startsWith(u'-'))
+            helped += namesIn(text.trimmed().section(QStringLiteral("  "), 0, 0));
+    }
+
+    QFile manual(QStringLiteral(OMBREL_MANUAL));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    QStringList documented;
+    bool inOptions = false;
+    bool entryStarts = false;
+    for (const QByteArray& line : manual.readAll().split('\n')) {
+        if (line.startsWith(".SH"))
+            inOptions = line == ".SH OPTIONS";
+        else if (inOptions && entryStarts)
+            documented += namesIn(QString::fromUtf8(line).remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]"))).replace(
+                QStringLiteral("\\-"), QStringLiteral("-")));
+        entryStarts = line == ".TP";
+    }
+    ASSERT_FALSE(helped.isEmpty());
+    helped.sort();
+    documented.sort();
+    EXPECT_EQ(helped.join(u' ').toStdString(), documented.join(u' ').toStdString());
 }
 
 TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
