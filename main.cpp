@@ -23,7 +23,8 @@ namespace {
 const char Usage[] =
     "Usage: ombrel [--] [PATH]...\n"
     "Opens Ombrel's window (in Simplified Chinese), each PATH in its list of files to\n"
-    "convert: a file as it is, a folder scanned for the default patterns.\n"
+    "convert: a file as it is, a folder scanned with its subfolders for the\n"
+    "add-folder dialog's patterns.\n"
     "\n"
     "  -h, --help     show this help\n"
     "  --version      show the version\n"

@@ -77,6 +77,15 @@ bool IsScannable(const QString& folderText, const QStringList& patterns)
     return !blank && !patterns.isEmpty();
 }
 
+bool NamesFolder(const QString& folderText)
+{
+    try {
+        return ReadAttributes(folderText) & Attribute::Directory;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 void ScanFolderText(PendingList& list, const QString& folderText, bool recursive, const QString& patternString)
 {
     const QString folder = withSeparator(folderText);

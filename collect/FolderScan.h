@@ -24,6 +24,10 @@ void ScanFolder(PendingList& list, const QString& folder, const QString& pattern
 // spaces, and there must be a pattern.
 bool IsScannable(const QString& folderText, const QStringList& patterns);
 
+// Whether the folder text, untrimmed, names a folder (links followed): a mistyped one
+// would scan to nothing.
+bool NamesFolder(const QString& folderText);
+
 // The add-folder command's scan of the folder text as the user left it: untrimmed, the
 // separator appended when missing, with all its subfolders when recursive.
 void ScanFolderText(PendingList& list, const QString& folderText, bool recursive, const QString& patternString);

@@ -36,7 +36,7 @@ QStringList LocalPathsOf(const QList<QUrl>& urls)
     return paths;
 }
 
-void AddGivenPaths(PendingList& list, const QStringList& paths, const QStringList& patterns, bool recursive)
+void AddGivenPaths(PendingList& list, const QStringList& paths, const QStringList& patterns)
 {
     const QString patternString = BuildPatternString(patterns);
     for (const QString& given : paths) {
@@ -50,6 +50,6 @@ void AddGivenPaths(PendingList& list, const QStringList& paths, const QStringLis
         if (!(bits & Attribute::Directory))
             list.append(path);
         else if (IsScannable(path, patterns))
-            ScanFolderText(list, path, recursive, patternString);
+            ScanFolderText(list, path, true, patternString);
     }
 }

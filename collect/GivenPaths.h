@@ -17,5 +17,6 @@ QStringList LocalPathsOf(const QList<QUrl>& urls);
 // Appends, in order, each path that is not yet listed: a file as the Open dialog adds it,
 // by its full path (a relative path is taken from the current folder, not normalised); a
 // folder scanned as the add-folder command scans its folder text, with patterns and with
-// its subfolders when recursive. A path where nothing stands adds nothing.
-void AddGivenPaths(PendingList& list, const QStringList& paths, const QStringList& patterns, bool recursive);
+// all its subfolders, as a file manager's user expects of a folder handed over. A path
+// where nothing stands adds nothing.
+void AddGivenPaths(PendingList& list, const QStringList& paths, const QStringList& patterns);

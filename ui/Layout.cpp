@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -37,6 +38,8 @@ QWidget* make(const ControlRow& row, QWidget* container)
         return new QLabel(caption, container);
     case ControlRow::TextBox:
         return new QLineEdit(caption, container);
+    case ControlRow::ProgressBar:
+        return new QProgressBar(container);
     }
     return nullptr;
 }

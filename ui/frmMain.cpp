@@ -12,6 +12,7 @@
 #include "engine/ConversionRun.h"
 #include "platform/Dialogs.h"
 #include "platform/EndSignals.h"
+#include "platform/NativePath.h"
 #include "settings/MainOptions.h"
 #include "ui/FrmPath.h"
 #include "ui/Layout.h"
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -66,6 +68,7 @@ const ControlRow Controls[] = {
     {"FraRate", ControlRow::Frame, "frmMain", 0, 5760, 9855, 615, "进度"},
     {"lblInput", ControlRow::Label, "FraRate", 240, 320, 2940, 180, nullptr},
     {"lblProcessing", ControlRow::Label, "FraRate", 4200, 320, 3255, 180, nullptr},
+    {"barProgress", ControlRow::ProgressBar, "FraRate", 7560, 285, 2175, 240, nullptr},
     {"Frame1", ControlRow::Frame, "frmMain", 0, 6480, 9855, 735, nullptr},
     {"CmdRun", ControlRow::Button, "Frame1", 4440, 240, 975, 375, "转换"},
     {"CmdAbout", ControlRow::Button, "Frame1", 8760, 240, 975, 375, "关于"},
@@ -103,6 +106,9 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
     lblProcessing = findChild<QLabel*>(QStringLiteral("lblProcessing"));
     CmdRun = findChild<QPushButton*>(QStringLiteral("CmdRun"));
     CmdAbout = findChild<QPushButton*>(QStringLiteral("CmdAbout"));
+    barProgress = findChild<QProgressBar*>(QStringLiteral("barProgress"));
+    barProgress->setTextVisible(false);
+    barProgress->setValue(0);
 
     List1->setModel(&m_list);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -211,6 +217,7 @@ void frmMain::RefreshCounts()
 {
     lblInput->setText(QStringLiteral("待处理文件%1项").arg(m_list.count()));
     lblProcessing->clear();
+    barProgress->setValue(0);
 }
 
 void frmMain::CmdFileOp_Click(int Index)
@@ -242,9 +249,8 @@ void frmMain::CmdFileOp_Click(int Index)
 void frmMain::AddPaths(const QStringList& paths)
 {
     const QStringList patterns = m_frmPath ? m_frmPath->patterns().stringList() : DefaultPatterns();
-    const bool recursive = m_frmPath && m_frmPath->includeSubfolders();
     m_dialogs.setBusyCursor(true);
-    AddGivenPaths(m_list, paths, patterns, recursive);
+    AddGivenPaths(m_list, paths, patterns);
     m_dialogs.setBusyCursor(false);
     RefreshCounts();
 }
@@ -259,6 +265,10 @@ void frmMain::addFolder()
     const QStringList patterns = m_frmPath->patterns().stringList();
     if (m_frmPath->PathCancel || !IsScannable(folderText, patterns))
         return;
+    if (!NamesFolder(folderText)) {
+        m_dialogs.showMessage(ApplicationTitle(), QStringLiteral("找不到目录“%1”！").arg(ShownPath(folderText)));
+        return;
+    }
     m_dialogs.setBusyCursor(true);
     ScanFolderText(m_list, folderText, recursive, BuildPatternString(patterns));
     m_dialogs.setBusyCursor(false);
@@ -301,11 +311,11 @@ void frmMain::CmdRun_Click()
         emit runFinished();
         return;
     }
-    setTargetControlsEnabled(false);
-    setBusy(true);
     const EncodingCode option = TargetOfOption(OptCodeGroup->checkedId());
     const EncodingCode newCode = ChkNoBom->isEnabled() && ChkNoBom->isChecked() ? WithoutMark(option) : option;
     const bool opMeta = ChkMeta->checkState() == Qt::Checked;
+    setControlsEnabled(false);
+    setBusy(true);
     startRun(newCode, opMeta);
 }
 
@@ -316,6 +326,8 @@ void frmMain::startRun(EncodingCode newCode, bool opMeta)
     m_progress = -1;
     m_reached.clear();
     m_progressWanted = true;
+    barProgress->setRange(0, int(m_list.count()));
+    barProgress->setValue(0);
     QApplication::instance()->installEventFilter(this);
     // The progress comes to this thread as queued calls, and the end after them.
     m_runThread.reset(QThread::create([this, entries = m_list.entries(), newCode, opMeta] {
@@ -347,11 +359,12 @@ void frmMain::endRun()
     // The caption's text is the last file's, painted or not.
     if (!m_reached.isEmpty())
         m_progress = m_reached.last();
+    barProgress->setValue(int(m_list.count() - outcome.unprocessed));
     if (m_progress >= 0)
         lblProcessing->setText(ProgressText(m_progress));
 
     setBusy(false);
-    setTargetControlsEnabled(true);
+    setControlsEnabled(true);
     // Ending by a signal, there is nobody to read the messages.
     if (!m_endingBySignal)
         m_dialogs.showMessage(ApplicationTitle(), outcome.stopped ? StoppedText(outcome) : QStringLiteral("转换完毕！"));
@@ -456,11 +469,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-void frmMain::setTargetControlsEnabled(bool enabled)
+void frmMain::setControlsEnabled(bool enabled)
 {
-    CmdRun->setEnabled(enabled);
-    for (QRadioButton* option : OptCode)
-        option->setEnabled(enabled);
+    for (QWidget* control : QList<QWidget*>{List1, CmdFileOp[0], CmdFileOp[1], CmdFileOp[2], CmdFileOp[3], OptCode[0],
+                                           OptCode[1], OptCode[2], ChkNoBom, ChkMeta, CmdRun, CmdAbout})
+        control->setEnabled(enabled);
+    // The two boxes count only for some targets.
+    if (enabled)
+        OptCode_Click(OptCodeGroup->checkedId());
 }
 
 void frmMain::takeProgress()
@@ -488,6 +504,9 @@ void frmMain::takeProgress()
 void frmMain::paintProgress(qsizetype position)
 {
     m_progress = position;
+    // The bar repaints itself at once, and with it whatever else is due: first, so that the
+    // caption is painted once.
+    barProgress->setValue(int(position));
     lblProcessing->setText(ProgressText(position));
     lblProcessing->repaint();
 }

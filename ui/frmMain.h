@@ -27,6 +27,7 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QListView;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QThread;
@@ -34,8 +35,8 @@ class QTimer;
 
 // The members of the control arrays are told apart by their object names: "CmdFileOp0"
 // to "CmdFileOp3" and "OptCode0" to "OptCode2". Every other control has its own name as
-// object name ("List1", "ChkMeta", "ChkNoBom", "lblInput", "lblProcessing", "CmdRun",
-// "CmdAbout").
+// object name ("List1", "ChkMeta", "ChkNoBom", "lblInput", "lblProcessing", "barProgress",
+// "CmdRun", "CmdAbout").
 class frmMain : public QWidget
 {
     Q_OBJECT
@@ -60,8 +61,8 @@ public:
     void RefreshCounts();
 
     // Adds files and folders named on the command line or dropped on the list, as the add
-    // commands do (AddGivenPaths): a folder with the add-folder dialog's patterns and
-    // subfolder choice as the user left them, its defaults before its first use. Then
+    // commands do (AddGivenPaths): a folder with its subfolders, with the add-folder
+    // dialog's patterns as the user left them, its defaults before its first use. Then
     // RefreshCounts.
     void AddPaths(const QStringList& paths);
 
@@ -105,7 +106,8 @@ private:
     // repaints; on the window's thread.
     void takeProgress();
     void paintProgress(qsizetype position);
-    void setTargetControlsEnabled(bool enabled);
+    // Every control but the captions: none takes input during a run.
+    void setControlsEnabled(bool enabled);
 
     Dialogs& m_dialogs;
     FileDialog& m_fileDialog;
@@ -141,6 +143,7 @@ private:
     QCheckBox* ChkNoBom = nullptr;
     QLabel* lblInput = nullptr;
     QLabel* lblProcessing = nullptr;
+    QProgressBar* barProgress = nullptr;
     QPushButton* CmdRun = nullptr;
     QPushButton* CmdAbout = nullptr;
 };

@@ -234,6 +234,24 @@ TEST_F(AddFolder, OkScansTheFolderTextWithOneSeparator)
     }
 }
 
+TEST_F(AddFolder, AFolderTextThatNamesNoFolderIsNamedInAMessage)
+{
+    const QString mistyped = site() + QStringLiteral("x");
+    const QString aFile = site() + QStringLiteral("/a.htm");
+    for (const QString& typed : {mistyped, aFile}) {
+        SCOPED_TRACE(typed.toStdString());
+        openAfterARun({missing()});
+        addFolder([&](FrmPath& d) {
+            TypeFolder(d, typed);
+            Press(d, "CmdOK");
+        });
+        EXPECT_EQ(Shown(dialogs), QStringList{Message(QStringLiteral("找不到目录“%1”！").arg(typed))});
+        EXPECT_EQ(list.entries(), QStringList{missing()});
+        EXPECT_EQ(countCaption(), StaleCount());
+        EXPECT_EQ(progressCaption(), Finished());
+    }
+}
+
 TEST_F(AddFolder, ALeadingSpaceIsKept)
 {
     // On Linux a leading space makes the text a relative path: a link named " " to the root,

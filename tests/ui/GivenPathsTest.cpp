@@ -49,27 +49,32 @@ protected:
 
 } // namespace
 
-TEST_F(GivenPaths, AFileIsTakenAsItIsAndAFolderScannedWithTheDialogsDefaults)
+TEST_F(GivenPaths, AFileIsTakenAsItIsAndAFolderScannedWithItsSubfoldersForTheDialogsDefaults)
 {
     open();
     const QString current = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tree.path()));
     window->AddPaths({site(), QStringLiteral("notes.c"), tree.path(QStringLiteral("missing.txt")), site() + QStringLiteral("/a.htm")});
     QDir::setCurrent(current);
-    // The folder flat, by the default patterns; the relative name made full, not cleaned.
-    EXPECT_EQ(list.entries(), (QStringList{site() + QStringLiteral("/a.htm"), tree.path() + QStringLiteral("/notes.c")}));
-    EXPECT_EQ(countCaption(), Count(2));
+    // The folder with its subfolders, by the default patterns; the relative name made full,
+    // not cleaned.
+    EXPECT_EQ(list.entries(), (QStringList{site() + QStringLiteral("/a.htm"), site() + QStringLiteral("/sub/c.txt"),
+                                           tree.path() + QStringLiteral("/notes.c")}));
+    EXPECT_EQ(countCaption(), Count(3));
 }
 
-TEST_F(GivenPaths, AFolderIsScannedWithWhatTheUserLeftInTheDialog)
+TEST_F(GivenPaths, AFolderIsScannedForThePatternsTheUserLeftInTheDialogWithItsSubfoldersAnyway)
 {
     open();
     addFolder([](FrmPath& d) {
-        QTest::mouseClick(Find<QCheckBox>(d, QStringLiteral("ChkSubdir")), Qt::LeftButton);
+        // "*.txt" out; the subfolder box stays as it is, unticked.
+        ClickRow(*Find<QListView>(d, QStringLiteral("LstExt")), 2);
+        QTest::mouseClick(Find<QPushButton>(d, QStringLiteral("CmdRemove")), Qt::LeftButton);
         QTest::mouseClick(Find<QPushButton>(d, QStringLiteral("CmdCancel")), Qt::LeftButton);
     });
+    tree.write(QStringLiteral("site/sub/deeper/d.htm"), "d");
     window->AddPaths({site()});
-    EXPECT_EQ(list.entries(), (QStringList{site() + QStringLiteral("/a.htm"), site() + QStringLiteral("/sub/c.txt")}));
+    EXPECT_EQ(list.entries(), (QStringList{site() + QStringLiteral("/a.htm"), site() + QStringLiteral("/sub/deeper/d.htm")}));
 }
 
 TEST_F(GivenPaths, FilesAndFoldersDroppedOnTheList)
@@ -84,13 +89,15 @@ TEST_F(GivenPaths, FilesAndFoldersDroppedOnTheList)
     }
     const QUrl gbkUrl = QUrl(QStringLiteral("file://") + QString::fromLatin1(gbkName.toPercentEncoding("/")));
     EXPECT_TRUE(drop({QUrl::fromLocalFile(site()), QUrl::fromLocalFile(tree.path(QStringLiteral("notes.c"))), gbkUrl}));
-    ASSERT_EQ(list.count(), 3);
+    // The folder with its subfolders.
+    ASSERT_EQ(list.count(), 4);
     EXPECT_EQ(list.at(0), site() + QStringLiteral("/a.htm"));
-    EXPECT_EQ(list.at(1), tree.path(QStringLiteral("notes.c")));
-    EXPECT_EQ(NativePath(list.at(2)), gbkName);
-    EXPECT_EQ(countCaption(), Count(3));
+    EXPECT_EQ(list.at(1), site() + QStringLiteral("/sub/c.txt"));
+    EXPECT_EQ(list.at(2), tree.path(QStringLiteral("notes.c")));
+    EXPECT_EQ(NativePath(list.at(3)), gbkName);
+    EXPECT_EQ(countCaption(), Count(4));
 
     // What is no local file is not taken.
     EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.invalid/a.htm"))}));
-    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.count(), 4);
 }

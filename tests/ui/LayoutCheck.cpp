@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -32,6 +33,8 @@ bool isOfKind(const QWidget* widget, ControlRow::Kind kind)
         return qobject_cast<const QLabel*>(widget);
     case ControlRow::TextBox:
         return qobject_cast<const QLineEdit*>(widget);
+    case ControlRow::ProgressBar:
+        return qobject_cast<const QProgressBar*>(widget);
     }
     return false;
 }

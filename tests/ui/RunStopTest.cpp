@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -115,14 +116,14 @@ TEST_F(LongRun, TheWindowTurnsItsEventLoopButTakesNoInput)
         if (++ticks != 3)
             return;
         inputTried = true;
-        // Greyed are the run button and the target options, as before; the rest only
-        // looks as always, and nothing the user does reaches it.
-        for (int index = 0; index < 3; ++index)
-            EXPECT_FALSE(Find<QRadioButton>(*window, QStringLiteral("OptCode%1").arg(index))->isEnabled());
-        for (const char* name : {"CmdFileOp0", "CmdFileOp1", "CmdFileOp2", "CmdFileOp3", "CmdAbout"})
-            EXPECT_TRUE(Find<QPushButton>(*window, QLatin1String(name))->isEnabled()) << name;
-        EXPECT_TRUE(chkMeta->isEnabled());
-        EXPECT_TRUE(list1->isEnabled());
+        // Every control is greyed, and nothing the user does reaches one; the bar shows how
+        // far the run is.
+        for (const char* name : {"OptCode0", "OptCode1", "OptCode2", "CmdFileOp0", "CmdFileOp1", "CmdFileOp2",
+                                 "CmdFileOp3", "CmdAbout", "ChkMeta", "ChkNoBom", "List1"})
+            EXPECT_FALSE(Find<QWidget>(*window, QLatin1String(name))->isEnabled()) << name;
+        auto* bar = Find<QProgressBar>(*window, QStringLiteral("barProgress"));
+        EXPECT_EQ(bar->maximum(), Files);
+        EXPECT_LT(bar->value(), Files);
         QWidget* focused = QApplication::focusWidget();
         QTest::mouseClick(chkMeta, Qt::LeftButton);
         QTest::keyClick(chkMeta, Qt::Key_Space);
@@ -146,6 +147,10 @@ TEST_F(LongRun, TheWindowTurnsItsEventLoopButTakesNoInput)
     EXPECT_EQ(Shown(dialogs), QStringList{Message(QStringLiteral("转换完毕！"))});
     EXPECT_EQ(progressCaption(), QStringLiteral("处理完毕！"));
     EXPECT_EQ(versions().newOnes, Files);
+    EXPECT_EQ(Find<QProgressBar>(*window, QStringLiteral("barProgress"))->value(), Files);
+    for (const char* name : {"OptCode0", "OptCode1", "OptCode2", "CmdFileOp0", "CmdFileOp1", "CmdFileOp2",
+                             "CmdFileOp3", "CmdAbout", "ChkMeta", "ChkNoBom", "List1", "CmdRun"})
+        EXPECT_TRUE(Find<QWidget>(*window, QLatin1String(name))->isEnabled()) << name;
 }
 
 TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -96,6 +97,7 @@ TEST_F(MainWindow, ControlsSitWhereTheTwipsSayAtTheScreensDpi)
         {"FraRate", "frmMain", {0, 384, 657, 41}, "进度"},
         {"lblInput", "FraRate", {16, 21, 196, 12}, "待处理文件0项"},
         {"lblProcessing", "FraRate", {280, 21, 217, 12}, ""},
+        {"barProgress", "FraRate", {504, 19, 145, 16}, nullptr},
         {"Frame1", "frmMain", {0, 432, 657, 49}, ""},
         {"CmdRun", "Frame1", {296, 16, 65, 25}, "转换"},
         {"CmdAbout", "Frame1", {584, 16, 65, 25}, "关于"},
@@ -403,15 +405,18 @@ TEST_F(MainWindow, ARunShowsEachPositionWhileTheControlsAreOff)
     list.append(paths);
     open(0ns);
     QStringList painted;
+    QList<int> bar;
     bool ended = false; // the paints after the end message are not the run's
     PaintWatch watch(label("lblProcessing"), [&] {
         if (ended)
             return;
         painted.append(label("lblProcessing")->text());
+        bar.append(Find<QProgressBar>(*window, QStringLiteral("barProgress"))->value());
         EXPECT_FALSE(button(QStringLiteral("CmdRun"))->isEnabled());
         for (int index = 0; index < 3; ++index)
             EXPECT_FALSE(option(index)->isEnabled()) << index;
-        EXPECT_TRUE(chkMeta()->isEnabled());
+        EXPECT_FALSE(chkMeta()->isEnabled());
+        EXPECT_FALSE(chkNoBom()->isEnabled());
         EXPECT_TRUE(dialogs.busy);
     });
     dialogs.onShown = [&](const ScriptedDialogs::Shown&) {
@@ -423,6 +428,8 @@ TEST_F(MainWindow, ARunShowsEachPositionWhileTheControlsAreOff)
 
     EXPECT_EQ(painted, (QStringList{QStringLiteral("正在处理第0个文件"), QStringLiteral("正在处理第1个文件"),
                                     QStringLiteral("正在处理第2个文件")}));
+    EXPECT_EQ(bar, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(Find<QProgressBar>(*window, QStringLiteral("barProgress"))->value(), 3);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("转换完毕！")});
     EXPECT_EQ(dialogs.cursorChanges, (QList<bool>{true, false}));
     EXPECT_EQ(label("lblProcessing")->text(), QStringLiteral("处理完毕！"));
@@ -430,6 +437,23 @@ TEST_F(MainWindow, ARunShowsEachPositionWhileTheControlsAreOff)
     EXPECT_EQ(list.entries(), paths);
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         EXPECT_EQ(tree.read(QLatin1String(name)), Utf8Text) << name;
+}
+
+TEST_F(MainWindow, AfterARunTheBoxesAreEnabledOnlyWhereTheTargetHasAUseForThem)
+{
+    list.append(tree.write(QStringLiteral("a.txt"), GbText));
+    open();
+    for (const int index : {2, 1, 0}) {
+        SCOPED_TRACE(index);
+        QTest::mouseClick(option(index), Qt::LeftButton);
+        const bool noBom = chkNoBom()->isEnabled();
+        const bool meta = chkMeta()->isEnabled();
+        run();
+        EXPECT_EQ(chkNoBom()->isEnabled(), noBom);
+        EXPECT_EQ(chkMeta()->isEnabled(), meta);
+        EXPECT_TRUE(targetControlsEnabled());
+        dialogs.shown.clear();
+    }
 }
 
 TEST_F(MainWindow, RepaintsOfTheProgressAreSpacedButItsTextIsAlwaysCurrent)
