@@ -165,7 +165,7 @@ int main(int argc, char** argv)
 
     {
         const QStringList paths = writeFiles(folder.path(), count);
-        const auto run = [&] { ConvertEntries(paths, Utf8, false, [](qsizetype position) { ProgressText(position); }); };
+        const auto run = [&] { ConvertEntries(paths, Utf8, false, Source::Auto, [](qsizetype position) { ProgressText(position); }); };
         const double converting = seconds(run);
         double classifying = 1e9;
         for (int i = 0; i < classifyingRuns; ++i)

@@ -68,7 +68,8 @@ public:
         }
         StepResult result;
         result.classified = true;
-        result.detected = result.readAs = EncodingOf(target).fileCode;
+        result.detected = EncodingOf(target).fileCode;
+        result.readAs = {SourceOfCode(result.detected), false};
         return result;
     }
 
@@ -99,7 +100,7 @@ int runFiles(const CommandLine& line)
         }
     } else {
         ConvertListedFiles(
-            paths, line.target, line.meta, report, [&bar](qsizetype position) { bar.reached(position); },
+            paths, line.target, line.meta, Source::Auto, report, [&bar](qsizetype position) { bar.reached(position); },
             [&endSignals] { return endSignals.caught(); });
     }
     // A report lost (a full disk, a closed output) fails the run, as it would cat's.

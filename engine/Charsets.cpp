@@ -3,6 +3,8 @@
 
 #include "platform/Error.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <iterator>
 
@@ -21,6 +23,50 @@ const Charset Utf16LeCharset{"UTF-16LE", "\xFF\xFE", "UTF-16LE", Charset::ReadTh
                              Charset::Utf16LeUnits};
 const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr,
                              Charset::Utf16BeUnits};
+
+// The legacy charsets only ever read. ICU's own "cp950" and "cp932" are IBM's tables: the
+// rows name Microsoft's, as iconv's names mean.
+constexpr Charset legacy(const char* converter, const char* shownName, Charset::Sequences sequences)
+{
+    return {converter, {}, shownName, Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr, sequences};
+}
+const Charset Big5Charset = legacy("windows-950-2000", "Big5", Charset::DoubleByteSequences);
+const Charset Big5HkscsCharset = legacy("ibm-1375_P100-2008", "Big5-HKSCS", Charset::DoubleByteSequences);
+const Charset Cp950Charset = legacy("windows-950-2000", "CP950", Charset::DoubleByteSequences);
+const Charset ShiftJisCharset = legacy("ibm-943_P15A-2003", "Shift_JIS", Charset::DoubleByteSequences);
+const Charset Cp932Charset = legacy("ibm-943_P15A-2003", "CP932", Charset::DoubleByteSequences);
+const Charset EucJpCharset = legacy("euc-jp-2007", "EUC-JP", Charset::DoubleByteSequences);
+const Charset EucKrCharset = legacy("ibm-970_P110_P110-2006_U2", "EUC-KR", Charset::DoubleByteSequences);
+const Charset Cp949Charset = legacy("windows-949-2000", "CP949", Charset::DoubleByteSequences);
+const Charset Koi8RCharset = legacy("KOI8-R", "KOI8-R", Charset::SingleBytes);
+const Charset Cp1251Charset = legacy("windows-1251", "Windows-1251", Charset::SingleBytes);
+const Charset Cp1252Charset = legacy("windows-1252", "Windows-1252", Charset::SingleBytes);
+const Charset Latin1Charset = legacy("ISO-8859-1", "ISO-8859-1", Charset::SingleBytes);
+
+// GB2312 is read as what Windows and browsers mean by the name: code page 936.
+const SourceCharset Sources[] = {
+    {Source::Auto, "AUTO", "", "自动识别", nullptr, NothingToConvert},
+    {Source::Gbk, "GBK", "CP936 MS936 WINDOWS-936", "简体中文（GBK）", &Cp936, Gb2312},
+    {Source::Gb2312, "GB2312", "EUC-CN EUCCN GB_2312-80 CSGB2312", "简体中文（GB2312）", &Cp936, Gb2312},
+    {Source::Gb18030, "GB18030", "GB-18030 WINDOWS-54936", "简体中文（GB18030）", &Gb18030, Gb2312},
+    {Source::Big5, "BIG5", "BIG-5 BIG-FIVE BIGFIVE CN-BIG5 CSBIG5", "繁体中文（Big5）", &Big5Charset, NothingToConvert},
+    {Source::Big5Hkscs, "BIG5-HKSCS", "BIG5HKSCS", "繁体中文（Big5-HKSCS）", &Big5HkscsCharset, NothingToConvert},
+    {Source::Cp950, "CP950", "WINDOWS-950 MS950", "繁体中文（CP950）", &Cp950Charset, NothingToConvert},
+    {Source::ShiftJis, "SHIFT_JIS", "SHIFT-JIS SJIS MS_KANJI CSSHIFTJIS", "日文（Shift_JIS）", &ShiftJisCharset,
+     NothingToConvert},
+    {Source::Cp932, "CP932", "WINDOWS-31J MS932 WINDOWS-932", "日文（CP932）", &Cp932Charset, NothingToConvert},
+    {Source::EucJp, "EUC-JP", "EUCJP UJIS", "日文（EUC-JP）", &EucJpCharset, NothingToConvert},
+    {Source::EucKr, "EUC-KR", "EUCKR", "韩文（EUC-KR）", &EucKrCharset, NothingToConvert},
+    {Source::Cp949, "CP949", "UHC WINDOWS-949 MS949", "韩文（CP949）", &Cp949Charset, NothingToConvert},
+    {Source::Koi8R, "KOI8-R", "KOI8R CSKOI8R", "俄文（KOI8-R）", &Koi8RCharset, NothingToConvert},
+    {Source::Cp1251, "CP1251", "WINDOWS-1251 MS-CYRL", "西里尔文（Windows-1251）", &Cp1251Charset, NothingToConvert},
+    {Source::Cp1252, "CP1252", "WINDOWS-1252 MS-ANSI", "西欧语言（Windows-1252）", &Cp1252Charset, NothingToConvert},
+    {Source::Latin1, "ISO-8859-1", "ISO8859-1 ISO_8859-1 LATIN1 L1 CP819 IBM819", "西欧语言（ISO-8859-1）", &Latin1Charset,
+     NothingToConvert},
+    {Source::Utf8, "UTF-8", "UTF8", "Unicode（UTF-8）", &Utf8Charset, Utf8},
+    {Source::Utf16Le, "UTF-16LE", "UTF16LE", "Unicode（UTF-16LE）", &Utf16LeCharset, Utf16Le},
+    {Source::Utf16Be, "UTF-16BE", "UTF16BE", "Unicode（UTF-16BE）", &Utf16BeCharset, Utf16Be},
+};
 
 // UTF-16 declares no charset in a tag: the mark is what a browser goes by, and a browser
 // takes "utf-16" in such a tag for UTF-8. XML has a name for UTF-16, with the mark in front.
@@ -57,6 +103,11 @@ bool KeepsAsciiAsItIs(const Charset& charset)
 {
     return charset.mark.isEmpty()
         && (charset.sequences == Charset::Utf8Sequences || charset.sequences == Charset::GbSequences);
+}
+
+bool ReadsAsciiAsItIs(const Charset& charset)
+{
+    return charset.sequences != Charset::Utf16LeUnits && charset.sequences != Charset::Utf16BeUnits;
 }
 
 bool IsAlreadyIn(EncodingCode code, EncodingCode target)
@@ -107,4 +158,55 @@ std::vector<const Encoding*> Targets()
             targets.push_back(&encoding);
     }
     return targets;
+}
+
+std::span<const SourceCharset> SourceCharsets()
+{
+    return Sources;
+}
+
+const SourceCharset& SourceOf(Source source)
+{
+    return *std::find_if(std::begin(Sources), std::end(Sources),
+                         [source](const SourceCharset& row) { return row.source == source; });
+}
+
+std::optional<Source> SourceNamed(QStringView name)
+{
+    for (const SourceCharset& row : Sources) {
+        if (name.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
+            return row.source;
+        for (QLatin1StringView alias : QLatin1StringView(row.aliases).tokenize(u' ', Qt::SkipEmptyParts)) {
+            if (name.compare(alias, Qt::CaseInsensitive) == 0)
+                return row.source;
+        }
+    }
+    return std::nullopt;
+}
+
+Source SourceOfCode(EncodingCode code)
+{
+    switch (code) {
+    case Gb2312:
+        return Source::Gbk;
+    case Utf8:
+    case Utf8WithoutMark:
+        return Source::Utf8;
+    case Utf16Le:
+        return Source::Utf16Le;
+    case Utf16Be:
+        return Source::Utf16Be;
+    case NothingToConvert:
+        break;
+    }
+    return Source::Auto;
+}
+
+std::optional<Source> MarkedSource(QByteArrayView bytes)
+{
+    for (const Source marked : {Source::Utf8, Source::Utf16Le, Source::Utf16Be}) {
+        if (bytes.startsWith(SourceOf(marked).charset->mark))
+            return marked;
+    }
+    return std::nullopt;
 }

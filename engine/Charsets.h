@@ -9,9 +9,11 @@
 #include "engine/EncodingCode.h"
 
 #include <QByteArrayView>
+#include <QStringView>
 
 #include <array>
-
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +51,10 @@ struct Charset {
         Utf16BeUnits,
         // Code page 936 and GB18030: a byte below 0x30 is never part of a longer sequence.
         GbSequences,
+        // The other double-byte charsets (Big5, Shift_JIS, EUC, UHC): a byte below 0x40 is
+        // never part of a longer sequence.
+        DoubleByteSequences,
+        SingleBytes,
         WholeOnly,
     };
     Sequences sequences = WholeOnly;
@@ -82,6 +88,9 @@ bool IsTarget(EncodingCode code);
 // is (UTF-8, code page 936, GB18030).
 bool KeepsAsciiAsItIs(const Charset& charset);
 
+// Whether a text of plain ASCII, without a mark, reads as itself in charset: all but UTF-16.
+bool ReadsAsciiAsItIs(const Charset& charset);
+
 // Whether a file classified as code already has the target's encoding.
 bool IsAlreadyIn(EncodingCode code, EncodingCode target);
 
@@ -98,3 +107,65 @@ EncodingCode TargetNamed(std::string_view name);
 
 // Every row that is a target, in the table's order.
 std::vector<const Encoding*> Targets();
+// The charsets a file's text may be read as: what the user names as the source (the
+// window's "原文件编码", the command line's --from-code), what the classification and the
+// judge read a file as, and the read_as of the reports. Auto is no charset: the source
+// left to the classification and the judge, and the read_as of a file whose text was not
+// read.
+enum class Source : quint8 {
+    Auto,
+    Gbk,
+    Gb2312,
+    Gb18030,
+    Big5,
+    Big5Hkscs,
+    Cp950,
+    ShiftJis,
+    Cp932,
+    EucJp,
+    EucKr,
+    Cp949,
+    Koi8R,
+    Cp1251,
+    Cp1252,
+    Latin1,
+    Utf8,
+    Utf16Le,
+    Utf16Be,
+};
+
+struct SourceCharset {
+    Source source;
+    const char* name;      // iconv's, upper case: what read_as says
+    const char* aliases;   // other names --from-code takes, separated by spaces
+    const char* shownName; // in the window's list
+    // How it is read; null for Auto. A UTF row's mark is dropped when the file has it.
+    const Charset* charset;
+    // The classification code of the files already in this charset, for the skip rule
+    // (GB2312 is code page 936 as a target, which the GB rows read); NothingToConvert for
+    // the charsets no target writes.
+    EncodingCode code;
+};
+
+// Every row, Auto first, in the order the window lists them.
+std::span<const SourceCharset> SourceCharsets();
+
+const SourceCharset& SourceOf(Source source);
+
+// The row --from-code names: its name or an alias, in any case ("auto", "gbk", "Big5",
+// "shift-jis"); none for a name it does not know.
+std::optional<Source> SourceNamed(QStringView name);
+
+// The row a file classified as code is read as until the judge says otherwise: GBK for
+// code 1, the UTF rows for 2 to 4; Auto for code 0.
+Source SourceOfCode(EncodingCode code);
+
+// The UTF row whose byte-order mark begins bytes; none when they begin with no mark.
+std::optional<Source> MarkedSource(QByteArrayView bytes);
+
+// What a file's text was read as.
+struct ReadAs {
+    Source source = Source::Auto; // Auto: its text was not read
+    // The source the user named gave way to the file's byte-order mark.
+    bool byMark = false;
+};

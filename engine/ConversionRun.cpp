@@ -4,7 +4,7 @@
 #include "engine/ConvertStep.h"
 #include "platform/NativePath.h"
 
-RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta,
+RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta, Source from,
                           const std::function<void(qsizetype position)>& progress,
                           const std::function<bool()>& stopRequested)
 {
@@ -13,7 +13,7 @@ RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool
     // Batched, so that the files share their flushes to disk; each is still replaced only
     // by bytes already there, and the results come in list order.
     outcome.stopped = !ConvertListedFiles(
-        entries, newCode, opMeta,
+        entries, newCode, opMeta, from,
         [&](qsizetype position, const StepResult& result) {
             ++processed;
             if (result.kind == StepResult::Converted)

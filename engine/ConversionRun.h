@@ -4,6 +4,7 @@
 // texts the run shows.
 #pragma once
 
+#include "engine/Charsets.h"
 #include "engine/EncodingCode.h"
 #include "platform/Error.h"
 
@@ -29,7 +30,7 @@ struct RunOutcome {
 // Calls progress(i) before the entry at position i is worked on, and stopRequested (when
 // given) before each entry, as ConvertListedFiles does; both on the caller's thread. When it
 // returns, every converted file is replaced and on the disk, and no temporary file is left.
-RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta,
+RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta, Source from,
                           const std::function<void(qsizetype position)>& progress,
                           const std::function<bool()>& stopRequested = {});
 

@@ -11,9 +11,10 @@
 
 #include <QIODevice>
 
-bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta)
+bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta, Source from)
 {
-    const std::unique_ptr<FileReplacement> replacement = PrepareConversion(File1, DetectEncoding(File1), NewCode, OpMeta);
+    const std::unique_ptr<FileReplacement> replacement =
+        PrepareConversion(File1, DetectEncoding(File1), NewCode, OpMeta, from);
     if (!replacement)
         return false;
     replacement->commit();
@@ -79,11 +80,11 @@ private:
 };
 
 // False when the skip rule leaves the file alone; otherwise true, with the file open in
-// reader and code turned into the code it is read as (TextPlausibility.h). Throws for a
-// code that is no target, when the bytes read are not the file its classification judged,
-// and when the text is not plausible in its charset.
-bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCode, bool OpMeta,
-                    std::unique_ptr<FileReader>& reader, EncodingCode* readAs)
+// reader and readAs holding what its text is to be read as. Throws for a code that is no
+// target, when the bytes read are not the file its classification judged, and when the
+// judge finds the text not plausible in its charset (TextPlausibility.h).
+bool readClassified(const QString& File1, EncodingCode code, EncodingCode NewCode, bool OpMeta, Source from,
+                    std::unique_ptr<FileReader>& reader, ReadAs& readAs)
 {
     if (!IsTarget(NewCode))
         throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
@@ -91,12 +92,11 @@ bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCo
         return false;
     // A file is left alone only as what it plausibly is: a file that merely looks like the
     // target is judged first, on a sample of it.
-    if (IsAlreadyIn(code, NewCode)) {
+    if (from == Source::Auto && IsAlreadyIn(code, NewCode)) {
         QFile file;
         OpenRegularFile(file, File1);
         if (JudgeText(ReadTextSample(file, File1), code, File1) == code) {
-            if (readAs)
-                *readAs = code;
+            readAs = {SourceOfCode(code), false};
             return false;
         }
     }
@@ -111,48 +111,63 @@ bool readClassified(const QString& File1, EncodingCode& code, EncodingCode NewCo
     }
     ReaderDevice content(*reader);
     const TextSample sample = ReadTextSample(content, File1);
-    code = JudgeText(sample, code, File1);
-    if (readAs)
-        *readAs = code;
+    if (from == Source::Auto) {
+        readAs = {SourceOfCode(JudgeText(sample, code, File1)), false};
+    } else {
+        // A mark has a high byte: a file that begins with one has its sample from its start.
+        const std::optional<Source> marked = sample.offset == 0 ? MarkedSource(sample.bytes) : std::nullopt;
+        readAs = marked && *marked != from ? ReadAs{*marked, true} : ReadAs{from, false};
+    }
+    const SourceCharset& reading = SourceOf(readAs.source);
     // A file of plain ASCII read and written without a mark in charsets that keep ASCII as
     // it is would get its own bytes back: rewriting it would only change its times and
     // inode, and refuse it for its hard links.
-    if (!OpMeta && sample.context == sample.bytes.size() && KeepsAsciiAsItIs(EncodingOf(code).charset)
+    if (!OpMeta && sample.context == sample.bytes.size() && ReadsAsciiAsItIs(*reading.charset)
         && KeepsAsciiAsItIs(EncodingOf(NewCode).charset))
         return false;
-    return !IsAlreadyIn(code, NewCode);
+    return !(reading.code != NothingToConvert && IsAlreadyIn(reading.code, NewCode));
 }
 
-void writeConverted(FileReader& reader, EncodingCode code, EncodingCode NewCode, bool OpMeta, const ByteSink& sink,
+void writeConverted(FileReader& reader, Source from, EncodingCode NewCode, bool OpMeta, const ByteSink& sink,
                     const std::function<void()>& restart)
 {
     FileSource source(reader);
     CharsetTagFilter tags(NewCode);
-    TranscodeText(source, code, NewCode, reader.snapshot().path, sink, restart, OpMeta ? &tags : nullptr);
+    TranscodeText(source, from, NewCode, reader.snapshot().path, sink, restart, OpMeta ? &tags : nullptr);
 }
 
 } // namespace
 
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, EncodingCode code, EncodingCode NewCode,
-                                                   bool OpMeta, EncodingCode* readAs)
+                                                   bool OpMeta, Source from, ReadAs* readAs)
 {
     std::unique_ptr<FileReader> reader;
-    if (!readClassified(File1, code, NewCode, OpMeta, reader, readAs))
+    ReadAs read;
+    const bool converting = readClassified(File1, code, NewCode, OpMeta, from, reader, read);
+    if (readAs && read.source != Source::Auto)
+        *readAs = read;
+    if (!converting)
         return nullptr;
     auto replacement = std::make_unique<FileReplacement>(reader->snapshot());
     writeConverted(
-        *reader, code, NewCode, OpMeta, [&replacement](const char* data, qint64 size) { replacement->write(data, size); },
+        *reader, read.source, NewCode, OpMeta,
+        [&replacement](const char* data, qint64 size) { replacement->write(data, size); },
         [&replacement] { replacement->rewind(); });
     replacement->startFlush();
     return replacement;
 }
 
-bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta, EncodingCode* readAs)
+bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta, Source from,
+                       ReadAs* readAs)
 {
     std::unique_ptr<FileReader> reader;
-    if (!readClassified(path, code, newCode, opMeta, reader, readAs))
+    ReadAs read;
+    const bool converting = readClassified(path, code, newCode, opMeta, from, reader, read);
+    if (readAs && read.source != Source::Auto)
+        *readAs = read;
+    if (!converting)
         return false;
     CheckReplaceable(reader->snapshot());
-    writeConverted(*reader, code, newCode, opMeta, [](const char*, qint64) {}, [] {});
+    writeConverted(*reader, read.source, newCode, opMeta, [](const char*, qint64) {}, [] {});
     return true;
 }

@@ -5,6 +5,7 @@
 // Memory stays at a few pieces (tens of megabytes) whatever the file's size.
 #pragma once
 
+#include "engine/Charsets.h"
 #include "engine/EncodingCode.h"
 
 #include <QString>
@@ -15,20 +16,24 @@ class FileReplacement;
 
 // NewCode is a target (IsTarget). True when the file was rewritten, false when the
 // skip rule left it untouched. Throws Error on any failure; the file is then as it was.
-bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta);
+// from: the source charset the user named, or Auto (PrepareConversion).
+bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta, Source from = Source::Auto);
 
 // Convert2 up to the rename, for a file that DetectEncoding has just classified as code:
 // the file's new bytes are in a temporary file beside
 // it and on their way to the disk; committing the answer replaces the file, dropping it
 // leaves the file as it was. Null when the skip rule leaves the file alone.
-// readAs, when given, gets the code the file's text is read as once it has been judged
-// (JudgeText): code itself, or Gb2312 for a UTF-8 file that is surely GBK; it is left as
-// it was for a file that is not judged.
+// With from Auto the text is read as the judge reads it (JudgeText). A named source is
+// read strictly as named, never judged: invalid bytes fail at their offset. Only a
+// byte-order mark at the file's start wins over it, and the file is read in the mark's
+// charset. The classification's code 0 (nothing to convert) holds whatever is named.
+// readAs, when given, gets what the text was read as; left as it was for a file whose
+// text is not read.
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& path, EncodingCode code, EncodingCode newCode,
-                                                   bool opMeta, EncodingCode* readAs = nullptr);
+                                                   bool opMeta, Source from = Source::Auto, ReadAs* readAs = nullptr);
 
 // What PrepareConversion would do, writing nothing: true when it would rewrite the file,
 // false when the skip rule leaves it alone. Throws what PrepareConversion would, but for
 // the failures that only writing shows (a full disk, a folder that refuses the new file).
 bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta,
-                       EncodingCode* readAs = nullptr);
+                       Source from = Source::Auto, ReadAs* readAs = nullptr);

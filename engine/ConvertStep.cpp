@@ -42,14 +42,14 @@ void reportingFailure(const QString& path, StepResult& result, Work&& work)
 
 // The step up to the rename. The answer is null when the file was skipped or failed.
 std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, EncodingCode newCode, bool opMeta,
-                                                   StepResult& result)
+                                                   Source from, StepResult& result)
 {
     result = StepResult();
     std::unique_ptr<FileReplacement> replacement;
     reportingFailure(path, result, [&] {
         result.detected = DetectEncoding(path);
         result.classified = true;
-        replacement = PrepareConversion(path, result.detected, newCode, opMeta, &result.readAs);
+        replacement = PrepareConversion(path, result.detected, newCode, opMeta, from, &result.readAs);
         result.kind = replacement ? StepResult::Converted : StepResult::Skipped;
     });
     return replacement;
@@ -67,10 +67,11 @@ struct Entry {
 class Preparer
 {
 public:
-    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, int threads)
+    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from, int threads)
         : m_paths(paths)
         , m_newCode(newCode)
         , m_opMeta(opMeta)
+        , m_from(from)
     {
         for (int i = 0; i < threads; ++i) {
             try {
@@ -128,7 +129,7 @@ public:
 
     std::unique_ptr<FileReplacement> prepare(qsizetype position, StepResult& result) const
     {
-        return prepareListedFile(m_paths.at(position), m_newCode, m_opMeta, result);
+        return prepareListedFile(m_paths.at(position), m_newCode, m_opMeta, m_from, result);
     }
 
 private:
@@ -158,6 +159,7 @@ private:
     const QStringList& m_paths;
     const EncodingCode m_newCode;
     const bool m_opMeta;
+    const Source m_from;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Slot> m_slots; // handed over and not taken yet, in list order
@@ -225,28 +227,28 @@ qsizetype BatchFiles()
     return qsizetype(qBound(qint64(1), OpenFileLimit() / 4, qint64(MostBatchFiles)));
 }
 
-StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta)
+StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from)
 {
     StepResult result;
-    std::unique_ptr<FileReplacement> replacement = prepareListedFile(path, newCode, opMeta, result);
+    std::unique_ptr<FileReplacement> replacement = prepareListedFile(path, newCode, opMeta, from, result);
     if (replacement)
         reportingFailure(path, result, [&] { replacement->commit(); });
     return result;
 }
 
-StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opMeta)
+StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from)
 {
     StepResult result;
     reportingFailure(path, result, [&] {
         result.detected = DetectEncoding(path);
         result.classified = true;
-        result.kind = PreviewConversion(path, result.detected, newCode, opMeta, &result.readAs) ? StepResult::Converted
+        result.kind = PreviewConversion(path, result.detected, newCode, opMeta, from, &result.readAs) ? StepResult::Converted
                                                                                                 : StepResult::Skipped;
     });
     return result;
 }
 
-bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
+bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting,
                         const std::function<bool()>& stopRequested)
@@ -259,7 +261,7 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     const qsizetype threadedBatchFiles = qBound(qint64(1), OpenFileLimit() / 12, qint64(MostBatchFiles));
     const bool threaded = paths.size() > BatchFiles() && threadedBatchFiles >= LeastThreadedBatchFiles;
     const qsizetype batchFiles = threaded ? threadedBatchFiles : BatchFiles();
-    Preparer preparer(paths, newCode, opMeta, threaded ? preparingThreads() : 0);
+    Preparer preparer(paths, newCode, opMeta, from, threaded ? preparingThreads() : 0);
     const qsizetype ahead = preparer.threaded() ? batchFiles : 0;
 
     std::vector<Entry> batch;

@@ -5,6 +5,7 @@
 // driver both go on with the next file.
 #pragma once
 
+#include "engine/Charsets.h"
 #include "engine/EncodingCode.h"
 #include "platform/Error.h"
 
@@ -19,17 +20,17 @@ struct StepResult {
     Kind kind = Skipped;
     bool classified = false; // whether detected holds the file's code
     EncodingCode detected = NothingToConvert;
-    // The code its text is read as once judged plausible (JudgeText): detected, or Gb2312
-    // for a UTF-8 file that is surely GBK. NothingToConvert when it was not judged.
-    EncodingCode readAs = NothingToConvert;
+    // What its text was read as (PrepareConversion), apart from its classification.
+    ReadAs readAs;
     std::optional<Error> reason; // why it failed, when it did
 };
 
-StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta);
+// from: the source charset the user named, or Auto (PrepareConversion).
+StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from = Source::Auto);
 
 // What ConvertListedFile would answer, changing nothing: Converted for a file it would
 // rewrite. A failure that only writing shows (a full disk) is not foreseen.
-StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opMeta);
+StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from = Source::Auto);
 
 // The most files a batch of ConvertListedFiles holds: each holds its temporary file open
 // until its rename, so a batch takes at most a quarter of the open-file limit, the rest
@@ -53,7 +54,7 @@ constexpr int MostPreparingThreads = 4;
 // are not replaced yet, leaving them as they were and removing their temporary files, and
 // returns false. done is then not called for them nor for the files never reached. True
 // when every path was worked through.
-bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta,
+bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting = {},
                         const std::function<bool()>& stopRequested = {});

@@ -51,10 +51,10 @@ QString Verdict(const StepResult& result)
             break;
         }
     }
-    if (result.readAs == NothingToConvert)
+    if (result.readAs.source == Source::Auto)
         return QStringLiteral("-");
-    if (result.readAs != result.detected)
-        return QStringLiteral("read-as-") + CharsetOfCode(result.readAs).toLower();
+    if (result.readAs.source != SourceOfCode(result.detected))
+        return QStringLiteral("read-as-") + QString::fromLatin1(SourceOf(result.readAs.source).name).toLower();
     return QStringLiteral("plausible");
 }
 

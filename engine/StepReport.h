@@ -23,7 +23,8 @@ enum class ReportFormat { Tsv, Json };
 // The name of the charset a code stands for, "-" for NothingToConvert.
 QString CharsetOfCode(EncodingCode code);
 
-// "plausible"; "read-as-gb2312" for a UTF-8 file that is surely GBK; "looks-like:NAME",
+// "plausible"; "read-as-NAME" for a file read in another charset than its code's, such as
+// "read-as-gbk" for a UTF-8 file that is surely GBK; "looks-like:NAME",
 // "ambiguous:NAME" (with what else it may be), "stray-utf8" or, when it looks like nothing
 // else either, "implausible" for text that is not plausible;
 // "-" for a file that was not judged (nothing to convert, or a failure before).

@@ -28,6 +28,29 @@ bool isGb18030FourByte(QByteArrayView bytes, qint64 at)
         && b(3) <= 0x39;
 }
 
+// Where the last character ICU decodes from the start of bytes begins: all before it are
+// whole characters. All of bytes when none is decoded (a fault at the start, met anyway).
+qsizetype lastCharacterStart(QByteArrayView bytes, const Charset& charset)
+{
+    Converter converter = OpenStrict(charset);
+    const char* source = bytes.data();
+    UChar buffer[32 * 1024];
+    int32_t offsets[std::size(buffer)];
+    qsizetype last = -1;
+    for (;;) {
+        UChar* target = buffer;
+        const char* const start = source;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter.get(), &target, buffer + std::size(buffer), &source, bytes.data() + bytes.size(), offsets,
+                       false, &status);
+        if (target > buffer && offsets[target - buffer - 1] >= 0)
+            last = (start - bytes.data()) + offsets[target - buffer - 1];
+        if (status != U_BUFFER_OVERFLOW_ERROR)
+            break;
+    }
+    return last > 0 ? last : bytes.size();
+}
+
 // How much of bytes, which more bytes follow, ends with a whole character of charset. A
 // fault the cut meets is met again, at the same offset, in the piece after it.
 qsizetype characterCut(QByteArrayView bytes, const Charset& charset)
@@ -65,6 +88,14 @@ qsizetype characterCut(QByteArrayView bytes, const Charset& charset)
         }
         return i;
     }
+    case Charset::DoubleByteSequences: {
+        for (qsizetype i = size - 1; i >= 0 && i >= size - 64 * 1024; --i) {
+            if (at(i) < 0x40)
+                return i + 1;
+        }
+        return lastCharacterStart(bytes, charset);
+    }
+    case Charset::SingleBytes:
     case Charset::WholeOnly:
         break;
     }
@@ -125,13 +156,13 @@ std::optional<DecodeFault> decodePieces(ByteSource& source, const Charset& chars
     return fault;
 }
 
-// Decodes all of source with the charset of code, and for a charset with a wider one whose
+// Decodes all of source with the charset of from, and for a charset with a wider one whose
 // first fault is a GB18030 four-byte sequence, once more in the wider charset from the
 // start. Each attempt calls start(charset) first; piece as decodePieces'.
 template <typename Start, typename Piece>
-void decodeFile(ByteSource& source, EncodingCode code, const QString& path, Start&& start, Piece&& piece)
+void decodeFile(ByteSource& source, Source from, const QString& path, Start&& start, Piece&& piece)
 {
-    const Charset* charset = &EncodingOf(code).charset;
+    const Charset* charset = SourceOf(from).charset;
     for (;;) {
         start(*charset);
         std::optional<DecodeFault> fault = decodePieces(source, *charset, piece);
@@ -168,12 +199,12 @@ private:
 
 } // namespace
 
-QString DecodeText(QByteArrayView bytes, EncodingCode code, const QString& path)
+QString DecodeText(QByteArrayView bytes, Source from, const QString& path)
 {
     MemorySource source(bytes);
     QString text;
     decodeFile(
-        source, code, path,
+        source, from, path,
         [&](const Charset&) {
             // The reserved room that is never written stays out of memory.
             text.clear();
@@ -193,10 +224,10 @@ void EncodeText(const QString& text, EncodingCode target, const QString& path, c
     encoder.finish(text);
 }
 
-void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, const QString& path,
+void TranscodeText(ByteSource& source, Source from, EncodingCode target, const QString& path,
                    const ByteSink& sink, const std::function<void()>& restart, TextFilter* filter)
 {
-    const Charset& sourceCharset = EncodingOf(code).charset;
+    const Charset& sourceCharset = *SourceOf(from).charset;
     const Charset& targetCharset = EncodingOf(target).charset;
     std::unique_ptr<StrictEncoder> encoder;
     // Each attempt writes the output anew, mark first.
@@ -223,7 +254,7 @@ void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, c
     const Charset* charset = nullptr;
     QString pending; // decoded, not yet filtered
     decodeFile(
-        source, code, path,
+        source, from, path,
         [&](const Charset& attempt) {
             charset = &attempt;
             startOutput();
@@ -249,9 +280,9 @@ void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, c
     encoder->finish();
 }
 
-void TranscodeText(QByteArrayView bytes, EncodingCode code, EncodingCode target, const QString& path,
+void TranscodeText(QByteArrayView bytes, Source from, EncodingCode target, const QString& path,
                    const ByteSink& sink, const std::function<void()>& restart)
 {
     MemorySource source(bytes);
-    TranscodeText(source, code, target, path, sink, restart);
+    TranscodeText(source, from, target, path, sink, restart);
 }

@@ -4,6 +4,7 @@
 // target cannot hold, throws an Error that names the file and the place.
 #pragma once
 
+#include "engine/Charsets.h"
 #include "engine/EncodingCode.h"
 
 #include <QByteArrayView>
@@ -11,10 +12,10 @@
 
 #include <functional>
 
-// The file's characters. A byte-order mark of the charset read is dropped. A GB2312 file
-// is read as code page 936 (GBK), or as GB18030 when its first fault in code page 936 is a
-// GB18030 four-byte sequence.
-QString DecodeText(QByteArrayView bytes, EncodingCode code, const QString& path);
+// The file's characters read in from's charset (never Auto). A byte-order mark of the
+// charset read is dropped. The GBK and GB2312 rows read code page 936, or GB18030 when the
+// first fault in code page 936 is a GB18030 four-byte sequence.
+QString DecodeText(QByteArrayView bytes, Source from, const QString& path);
 
 // The text in the target's charset, handed to sink piece by piece: UTF-8 with EF BB BF in
 // front, UTF-16LE with FF FE in front, GB2312 as code page 936 without a mark.
@@ -55,9 +56,9 @@ public:
 // out to need GB18030 is read again from its start, and so is a file converted straight
 // through the code page 936 tables (Cp936Table.h) that holds what they do not: restart()
 // is called, and sink then gets the whole output anew.
-void TranscodeText(ByteSource& source, EncodingCode code, EncodingCode target, const QString& path,
+void TranscodeText(ByteSource& source, Source from, EncodingCode target, const QString& path,
                    const ByteSink& sink, const std::function<void()>& restart, TextFilter* filter = nullptr);
 
 // TranscodeText over bytes in memory, with no filter.
-void TranscodeText(QByteArrayView bytes, EncodingCode code, EncodingCode target, const QString& path,
+void TranscodeText(QByteArrayView bytes, Source from, EncodingCode target, const QString& path,
                    const ByteSink& sink, const std::function<void()>& restart);

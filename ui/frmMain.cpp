@@ -332,7 +332,7 @@ void frmMain::startRun(EncodingCode newCode, bool opMeta)
     // The progress comes to this thread as queued calls, and the end after them.
     m_runThread.reset(QThread::create([this, entries = m_list.entries(), newCode, opMeta] {
         m_outcome = ConvertEntries(
-            entries, newCode, opMeta,
+            entries, newCode, opMeta, Source::Auto,
             [this](qsizetype position) {
                 const QMutexLocker lock(&m_progressMutex);
                 m_reached.append(position);

@@ -243,7 +243,7 @@ TEST(Cli, DetectGivesThePlausibilityVerdict)
         QByteArray line; // up to the path
     } cases[] = {
         {"gbk.txt", Gb, "convert\t1\tGB2312\tplausible\t"},
-        {"gbk-passing-the-utf8-test.txt", bytes("\xD7\xB4\xCC\xAC"), "convert\t2\tUTF-8\tread-as-gb2312\t"},
+        {"gbk-passing-the-utf8-test.txt", bytes("\xD7\xB4\xCC\xAC"), "convert\t2\tUTF-8\tread-as-gbk\t"},
         {"big5.txt", bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C"),
          "fail\t1\tGB2312\tlooks-like:Big5\t"},
         {"either.txt", bytes("\xD0\xB4\xD0\xB0"), "fail\t2\tUTF-8\tambiguous:GB2312\t"},

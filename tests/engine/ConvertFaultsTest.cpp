@@ -308,7 +308,7 @@ QList<StepResult> run(const QStringList& paths, bool batched)
 {
     QList<StepResult> results;
     if (batched)
-        ConvertListedFiles(paths, Utf8, false, [&results](qsizetype, const StepResult& result) { results.append(result); });
+        ConvertListedFiles(paths, Utf8, false, Source::Auto, [&results](qsizetype, const StepResult& result) { results.append(result); });
     else
         for (const QString& path : paths)
             results.append(ConvertListedFile(path, Utf8, false));
@@ -785,7 +785,7 @@ TEST(ConvertFaults, RealDiskThatFillsUp)
     }
     const QString elsewhere = tree.write(QStringLiteral("z.txt"), Gb);
     QList<StepResult> results;
-    ConvertListedFiles({path, elsewhere}, Utf8, false, [&results](qsizetype, const StepResult& r) { results.append(r); });
+    ConvertListedFiles({path, elsewhere}, Utf8, false, Source::Auto, [&results](qsizetype, const StepResult& r) { results.append(r); });
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].kind, StepResult::Failed);
     ASSERT_TRUE(results[0].reason);
@@ -836,7 +836,7 @@ TEST(ConvertFaults, AFlushRefusedAmongABatchsFlushesFailsItsFileAlone)
     QList<StepResult> results;
     {
         ScopedSystemCalls scoped(calls);
-        ConvertListedFiles(paths, Utf8, false, [&results](qsizetype, const StepResult& r) { results.append(r); });
+        ConvertListedFiles(paths, Utf8, false, Source::Auto, [&results](qsizetype, const StepResult& r) { results.append(r); });
     }
     ASSERT_EQ(results.size(), n);
     for (qsizetype i = 0; i < n; ++i) {

@@ -105,6 +105,92 @@ TEST(Convert, RoundTripsGiveTheOriginalBytes)
     }
 }
 
+TEST(Convert, NamedSourceIsReadAsNamedUnlessTheFileHasAMark)
+{
+    const QByteArray untouched;
+    // A GBK text table the judge refuses in 自动识别: named, it is read as named.
+    const QByteArray gbkTable = "\xB5\xDA\xD2\xBB\xD5\xC2 \xD7\xDC\xD4\xF2\n" + QByteArray("\xA9\xA4").repeated(10)
+        + "\n\xB1\xBE\xB0\xEC\xB7\xA8\xCA\xCA\xD3\xC3\xD3\xDA\xC8\xAB\xCC\xE5\xD4\xB1\xB9\xA4\xA1\xA3\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        Source from;
+        EncodingCode target;
+        QByteArray expected; // null: left as it was
+        ReadAs readAs;
+    } cases[] = {
+        {"GBK text table", gbkTable, Source::Gbk, Utf8WithoutMark,
+         "第一章 总则\n──────────\n本办法适用于全体员工。\n", {Source::Gbk, false}},
+        {"GB18030 four-byte sequence", "\x95\x32\x82\x36\xD6\xD0", Source::Gb18030, Utf8WithoutMark, "𠀀中",
+         {Source::Gb18030, false}},
+        {"Big5", "\xC3\xF6\xC1\xE4\xB5\xFC", Source::Big5, Utf8WithoutMark, "關鍵詞", {Source::Big5, false}},
+        {"Big5-HKSCS", "\x9D\xEE", Source::Big5Hkscs, Utf8WithoutMark, "㗎", {Source::Big5Hkscs, false}},
+        {"CP950", "\xB5\x4C\xC5\xDC\xB4\xAB", Source::Cp950, Utf8WithoutMark, "無變換", {Source::Cp950, false}},
+        {"Shift_JIS", "\x89\xFC\x92\xF9", Source::ShiftJis, Utf8WithoutMark, "改訂", {Source::ShiftJis, false}},
+        {"CP932", "\x93\xFA\x96\x7B\x8C\xEA", Source::Cp932, Utf8WithoutMark, "日本語", {Source::Cp932, false}},
+        {"EUC-JP", "\xB2\xFE\xC4\xFB", Source::EucJp, Utf8WithoutMark, "改訂", {Source::EucJp, false}},
+        {"EUC-KR", "\xC0\xA7\xC1\xAC", Source::EucKr, Utf8WithoutMark, "위젯", {Source::EucKr, false}},
+        {"CP949", "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF", Source::Cp949, Utf8WithoutMark, "똠방각하", {Source::Cp949, false}},
+        {"KOI8-R", "\xE4\xC1.", Source::Koi8R, Utf8WithoutMark, "Да.", {Source::Koi8R, false}},
+        {"CP1251", "\xEE\xF8\xE8\xE1\xEA\xE0", Source::Cp1251, Utf8WithoutMark, "ошибка", {Source::Cp1251, false}},
+        {"CP1252", "caf\xE9 \x80", Source::Cp1252, Utf8WithoutMark, "café €", {Source::Cp1252, false}},
+        {"ISO-8859-1", "na\xEFve \x80", Source::Latin1, Utf8WithoutMark, "naïve \xC2\x80", {Source::Latin1, false}},
+        {"UTF-16LE without a mark", bytes("\x2D\x4E\x61\x00"), Source::Utf16Le, Utf8WithoutMark, "中a",
+         {Source::Utf16Le, false}},
+        {"UTF-16BE without a mark", bytes("\x4E\x2D\x00\x61"), Source::Utf16Be, Utf8WithoutMark, "中a",
+         {Source::Utf16Be, false}},
+        {"UTF-8 to GB2312", "\xE4\xB8\xAD", Source::Utf8, Gb2312, "\xD6\xD0", {Source::Utf8, false}},
+        {"UTF-8 already the target", "\xE4\xB8\xAD", Source::Utf8, Utf8, untouched, {Source::Utf8, false}},
+        {"GBK already the target", "\xD6\xD0", Source::Gbk, Gb2312, untouched, {Source::Gbk, false}},
+        {"Big5 to GB2312", "\xC3\xF6", Source::Big5, Gb2312, "\xEA\x50", {Source::Big5, false}},
+        // A mark wins over the named charset, and says so.
+        {"UTF-8 mark over GBK", "\xEF\xBB\xBF\xE4\xB8\xAD", Source::Gbk, Gb2312, "\xD6\xD0", {Source::Utf8, true}},
+        {"UTF-16LE mark over Big5", "\xFF\xFE\x2D\x4E", Source::Big5, Utf8WithoutMark, "中", {Source::Utf16Le, true}},
+        {"UTF-16BE mark over UTF-8", "\xFE\xFF\x4E\x2D", Source::Utf8, Utf8WithoutMark, "中", {Source::Utf16Be, true}},
+        {"UTF-16LE mark on UTF-16LE", "\xFF\xFE\x2D\x4E", Source::Utf16Le, Utf8WithoutMark, "中", {Source::Utf16Le, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
+        const StepResult result = ConvertListedFile(path, c.target, false, c.from);
+        ASSERT_FALSE(result.reason) << result.reason->message().toStdString();
+        EXPECT_EQ(result.kind, c.expected.isNull() ? StepResult::Skipped : StepResult::Converted);
+        EXPECT_EQ(result.readAs.source, c.readAs.source);
+        EXPECT_EQ(result.readAs.byMark, c.readAs.byMark);
+        EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.expected.isNull() ? c.bytes : c.expected);
+    }
+}
+
+TEST(Convert, NamedSourceFailsAtTheFirstByteItDoesNotDefine)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        Source from;
+        qint64 offset;
+        QByteArray invalid;
+    } cases[] = {
+        // UTF-8 read as Shift_JIS: E4 B8 is a pair, AD a half-width katakana, and 0xFD no lead.
+        {"Shift_JIS", "ab\xE4\xB8\xAD\xFD", Source::ShiftJis, 5, "\xFD"},
+        {"EUC-KR lead without its trail", "abc\xC0" "a", Source::EucKr, 3, "\xC0"},
+        {"UTF-8 given GBK bytes", "ok \xD6\xD0 ok", Source::Utf8, 3, "\xD6"},
+        {"Big5 lead byte at the end", "ab\xC3", Source::Big5, 2, "\xC3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
+        const StepResult result = ConvertListedFile(path, Utf16Le, false, c.from);
+        ASSERT_EQ(result.kind, StepResult::Failed);
+        EXPECT_EQ(result.reason->kind(), Error::InvalidBytes);
+        EXPECT_EQ(result.reason->offset(), c.offset);
+        EXPECT_EQ(result.reason->bytes(), c.invalid);
+        EXPECT_EQ(result.readAs.source, c.from);
+        EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
+    }
+}
+
 TEST(Convert, FailureLeavesTheFileAsItWas)
 {
     const struct {
@@ -175,7 +261,7 @@ TEST(ConvertStep, ReadOnlyFileStaysReadOnly)
             ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
             StepResult result;
             if (batched)
-                ConvertListedFiles({path}, Utf8, false, [&result](qsizetype, const StepResult& r) { result = r; });
+                ConvertListedFiles({path}, Utf8, false, Source::Auto, [&result](qsizetype, const StepResult& r) { result = r; });
             else
                 result = ConvertListedFile(path, Utf8, false);
             EXPECT_EQ(result.kind, c.kind) << (result.reason ? result.reason->what() : "");
@@ -230,7 +316,7 @@ TEST(ConvertStep, BatchReportsInOrderAndSeesTheSameFileOnce)
     QList<qsizetype> positions;
     QList<StepResult::Kind> kinds;
     ConvertListedFiles(
-        {real, latin, link, utf8, missing}, Utf8, false,
+        {real, latin, link, utf8, missing}, Utf8, false, Source::Auto,
         [&](qsizetype position, const StepResult& result) {
             positions.append(position);
             kinds.append(result.kind);
@@ -259,7 +345,7 @@ TEST(ConvertStep, ABatchKeepsWithinTheOpenFileLimit)
     low.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     QList<StepResult::Kind> kinds;
-    ConvertListedFiles(paths, Utf8, false, [&](qsizetype, const StepResult& result) { kinds.append(result.kind); });
+    ConvertListedFiles(paths, Utf8, false, Source::Auto, [&](qsizetype, const StepResult& result) { kinds.append(result.kind); });
     setrlimit(RLIMIT_NOFILE, &before);
     EXPECT_EQ(kinds, QList<StepResult::Kind>(paths.size(), StepResult::Converted));
     for (int i = 0; i < paths.size(); ++i)
@@ -289,7 +375,7 @@ TEST(ConvertStep, AFileAtAnyDepthIsConverted)
     const StepResult one = ConvertListedFile(other, Utf8, false);
     EXPECT_EQ(one.kind, StepResult::Converted) << (one.reason ? one.reason->message().toStdString() : "");
     QList<StepResult> batched;
-    ConvertListedFiles({link}, Utf8, false, [&](qsizetype, const StepResult& result) { batched.append(result); });
+    ConvertListedFiles({link}, Utf8, false, Source::Auto, [&](qsizetype, const StepResult& result) { batched.append(result); });
     ASSERT_EQ(batched.size(), 1);
     EXPECT_EQ(batched[0].kind, StepResult::Converted) << (batched[0].reason ? batched[0].reason->message().toStdString() : "");
     for (const char* name : {"real.txt", "other.txt"})
@@ -365,7 +451,7 @@ TEST(ConvertStep, ThreadedRunEndsAsOneFileAtATime)
     QList<qsizetype> positions;
     QList<StepResult::Kind> kinds;
     ConvertListedFiles(
-        paths, Utf8, false,
+        paths, Utf8, false, Source::Auto,
         [&](qsizetype position, const StepResult& result) {
             positions.append(position);
             kinds.append(result.kind);

@@ -22,7 +22,7 @@ QByteArray encode(const QString& text, EncodingCode target)
 std::optional<Error> decodeFailure(const QByteArray& bytes, EncodingCode code)
 {
     try {
-        DecodeText(bytes, code, Path);
+        DecodeText(bytes, SourceOfCode(code), Path);
     } catch (const Error& error) {
         return error;
     }
@@ -64,7 +64,7 @@ TEST(TextCodec, DecodesEachCharsetAndDropsItsMark)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(DecodeText(c.bytes, c.code, Path), c.text);
+        EXPECT_EQ(DecodeText(c.bytes, SourceOfCode(c.code), Path), c.text);
     }
 }
 
@@ -152,7 +152,7 @@ TEST(TextCodec, CodePage936RoundTripsEverySequenceItDefines)
                 bytes.append(char(trail));
             QString text;
             try {
-                text = DecodeText(bytes, Gb2312, Path);
+                text = DecodeText(bytes, SourceOfCode(Gb2312), Path);
             } catch (const Error&) {
                 continue;
             }
@@ -183,7 +183,7 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
     // The same text in UTF-8, with its mark: more than a piece (32 MiB, converted in parts
     // of 6 MiB), the first piece ending inside a three-byte sequence.
     constexpr qsizetype MiB = 1024 * 1024;
-    const QByteArray utf8Text = DecodeText(gbPages, Gb2312, Path).toUtf8();
+    const QByteArray utf8Text = DecodeText(gbPages, SourceOfCode(Gb2312), Path).toUtf8();
     QByteArray utf8Large = "\xEF\xBB\xBF" + utf8Text.repeated(56 * MiB / utf8Text.size());
     while ((quint8(utf8Large[32 * MiB]) & 0xC0) != 0x80)
         utf8Large.insert(3, 'a');
@@ -232,7 +232,7 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
         QByteArray expected;
         QString expectedError;
         try {
-            EncodeText(DecodeText(c.bytes, c.code, Path), c.target, Path,
+            EncodeText(DecodeText(c.bytes, SourceOfCode(c.code), Path), c.target, Path,
                        [&expected](const char* data, qint64 size) { expected.append(data, size); });
         } catch (const Error& error) {
             expectedError = error.message();
@@ -242,7 +242,7 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
         int restarts = 0;
         try {
             TranscodeText(
-                c.bytes, c.code, c.target, Path, [&written](const char* data, qint64 size) { written.append(data, size); },
+                c.bytes, SourceOfCode(c.code), c.target, Path, [&written](const char* data, qint64 size) { written.append(data, size); },
                 [&written, &restarts] {
                     written.clear();
                     ++restarts;
@@ -279,7 +279,7 @@ TEST(TextCodec, Utf8ToGb2312WritesEachCharacterAsIcuDoes)
         QString error;
         try {
             TranscodeText(
-                text.toUtf8(), Utf8, Gb2312, Path, [&bytes](const char* data, qint64 size) { bytes.append(data, size); },
+                text.toUtf8(), Source::Utf8, Gb2312, Path, [&bytes](const char* data, qint64 size) { bytes.append(data, size); },
                 [&bytes] { bytes.clear(); });
         } catch (const Error& e) {
             error = e.message();
@@ -296,31 +296,38 @@ TEST(TextCodec, Utf8ToGb2312WritesEachCharacterAsIcuDoes)
 // Files of more than one piece (8 MiB) are read in pieces cut between characters: the cut
 // once had to be right for every charset, inside two-, three- and four-byte sequences and
 // surrogate pairs, in GB2312 text with no ASCII byte to cut after, and in a file read again
-// as GB18030. The text of a piece goes to the encoder as it is decoded.
+// as GB18030; and in the double-byte charsets, whose trail bytes may be ASCII letters and
+// whose texts may hold single bytes above 0x80 (half-width katakana) or three-byte
+// sequences (EUC-JP). The text of a piece goes to the encoder as it is decoded.
 TEST(TextCodec, LargeFilesAreReadInPiecesCutBetweenCharacters)
 {
     const qsizetype large = 9 * 1024 * 1024;
     const struct {
         const char* what;
-        EncodingCode code;
+        Source from;
         QByteArray head; // decoded alone, then unit over and over
         QByteArray unit;
     } cases[] = {
-        {"UTF-8", Utf8, "ab", "\xE4\xB8\xAD\xF0\x9F\x98\x80x"},
-        {"UTF-16LE", Utf16Le, bytes("\xFF\xFE" "a\x00"), bytes("\x3D\xD8\x00\xDE\x2D\x4E")},
-        {"UTF-16BE", Utf16Be, bytes("\xFE\xFF\x00" "a"), bytes("\xD8\x3D\xDE\x00\x4E\x2D")},
-        {"GB2312 without an ASCII byte", Gb2312, "a", "\xD6\xD0\xCE\xC4\xB0\xA1"},
-        {"GB2312 read again as GB18030", Gb2312, "a", "\x95\x32\x82\x36\xD6\xD0"},
+        {"UTF-8", Source::Utf8, "ab", "\xE4\xB8\xAD\xF0\x9F\x98\x80x"},
+        {"UTF-16LE", Source::Utf16Le, bytes("\xFF\xFE" "a\x00"), bytes("\x3D\xD8\x00\xDE\x2D\x4E")},
+        {"UTF-16BE", Source::Utf16Be, bytes("\xFE\xFF\x00" "a"), bytes("\xD8\x3D\xDE\x00\x4E\x2D")},
+        {"GB2312 without an ASCII byte", Source::Gbk, "a", "\xD6\xD0\xCE\xC4\xB0\xA1"},
+        {"GB2312 read again as GB18030", Source::Gbk, "a", "\x95\x32\x82\x36\xD6\xD0"},
+        {"Big5 with ASCII trail bytes", Source::Big5, "a", "\xB5\x4C\xA4\x40,"},
+        {"Big5 without a byte below 0x40", Source::Big5, "a", "\xB5\x4C\xA4\x40"},
+        {"Shift_JIS with half-width katakana", Source::ShiftJis, "a", "\x89\xFC\xB1\x92\xF9"},
+        {"EUC-JP three-byte sequence", Source::EucJp, "a", "\x8F\xB0\xA1\xB2\xFE"},
+        {"KOI8-R", Source::Koi8R, "a", "\xE4\xC1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const qsizetype count = large / c.unit.size();
         // Small enough to be decoded in one piece.
-        const QString text = DecodeText(c.head, c.code, Path) + DecodeText(c.unit, c.code, Path).repeated(count);
+        const QString text = DecodeText(c.head, c.from, Path) + DecodeText(c.unit, c.from, Path).repeated(count);
         for (const EncodingCode target : {Utf8, Utf16Le}) {
             QByteArray written;
             TranscodeText(
-                c.head + c.unit.repeated(count), c.code, target, Path,
+                c.head + c.unit.repeated(count), c.from, target, Path,
                 [&written](const char* data, qint64 size) { written.append(data, size); }, [&written] { written.clear(); });
             EXPECT_TRUE(written == encode(text, target)) << int(target);
         }

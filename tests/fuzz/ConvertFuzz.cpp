@@ -89,10 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             if (code == NothingToConvert || (IsAlreadyIn(code, target) && code != Utf8))
                 fault("a file the skip rule leaves alone was converted");
-            const QString written = DecodeText(read(path), target, path);
+            const QString written = DecodeText(read(path), SourceOfCode(target), path);
             const auto readAs = [&](EncodingCode as) {
                 try {
-                    const QString text = DecodeText(original, as, path);
+                    const QString text = DecodeText(original, SourceOfCode(as), path);
                     return written == (meta ? RewriteCharsetTag(text, target) : text);
                 } catch (const Error&) {
                     return false;
