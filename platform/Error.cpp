@@ -108,6 +108,8 @@ QString Error::message() const
             .arg(m_charset);
     case ChangedMeanwhile:
         return tr("“%1”在转换过程中被其他程序修改，没有转换").arg(path);
+    case OthersLinkOnTheWay:
+        return tr("“%1”的路径经过一个既不属于当前用户也不属于root的符号链接，为安全起见没有跟随，文件未改动").arg(path);
     case HardLinked:
         return tr("“%1”还有其他硬链接，替换它会拆开这些链接，因此没有转换").arg(path);
     case CannotCreateTemporary:

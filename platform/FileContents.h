@@ -34,6 +34,8 @@ struct FileIdentity {
 struct FileSnapshot {
     QString path;     // as the caller named it
     QString realPath; // the file read and replaced: path, or where it leads if it is a link
+    // realPath's folder as it was reached to read the file, where it is replaced.
+    std::shared_ptr<const ReachedPath> place;
     FileIdentity identity;
     // The file as read, held open (and leased where the system lets it) until it is
     // replaced or the last copy of the snapshot is dropped.
@@ -117,7 +119,7 @@ public:
 
     const FileIdentity& original() const { return m_expected; }
     // The folder of the file replaced, as SyncFolder takes it.
-    const QByteArray& folder() const { return m_folder; }
+    const QByteArray& folder() const;
 
 private:
     char* buffer();
@@ -128,10 +130,8 @@ private:
     void discard() noexcept;
 
     QString m_path;
-    QByteArray m_target;
-    std::unique_ptr<ReachedPath> m_place; // m_target as the system takes it, at any depth
-    QByteArray m_folder;
-    QByteArray m_temporary; // the new file's name, while it has one
+    std::shared_ptr<const ReachedPath> m_place; // the original's
+    QByteArray m_temporary; // the new file's name in m_place's folder, while it has one
     bool m_unnamed = false;  // made without a name, and not named yet
     FileIdentity m_expected;
     std::shared_ptr<const ReadLease> m_original;

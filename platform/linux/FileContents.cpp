@@ -12,8 +12,6 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -44,12 +42,6 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b)
         && a.changedNs == b.changedNs;
 }
 
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
 // As the kernel's own limit of links followed in one path lookup.
 constexpr int MaxLinksFollowed = 40;
 
@@ -65,13 +57,14 @@ QByteArray lastLinkFollowed(QByteArray native, const QString& path)
     for (int links = 0;; ++links) {
         const ReachedPath reached(native);
         struct stat st {};
-        if (reached.error() != 0 || Calls().lstat(reached.path(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (reached.error() != 0 || Calls().fstatat(reached.folder(), reached.name(), &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISLNK(st.st_mode))
             return native; // the open that follows tells why it cannot be reached
         if (links == MaxLinksFollowed)
             throw Error(Error::CannotOpen, path, ELOOP);
         QByteArray content(qsizetype(st.st_size > 0 ? st.st_size : 255) + 1, Qt::Uninitialized);
         ssize_t length;
-        while ((length = readlinkat(reached.folder(), reached.name(), content.data(), size_t(content.size())))
+        while ((length = Calls().readlinkat(reached.folder(), reached.name(), content.data(), size_t(content.size())))
                == ssize_t(content.size()))
             content.resize(content.size() * 2);
         if (length < 0)
@@ -82,31 +75,42 @@ QByteArray lastLinkFollowed(QByteArray native, const QString& path)
     }
 }
 
-// native opened for reading, at any depth; -1 with errno otherwise. O_NONBLOCK: should
-// the path have become a FIFO since it was listed, opening it must not wait for a writer.
-// It changes nothing for a regular file.
-int openForReading(const QByteArray& native, int flags = 0)
+// The last name of place opened for reading; -1 with errno otherwise. Throws when its
+// folder was not reached. O_NONBLOCK: should the path have become a FIFO since it was
+// listed, opening it must not wait for a writer. It changes nothing for a regular file.
+int openForReading(const ReachedPath& place, const QString& path, int flags = 0)
 {
-    const ReachedPath reached(native);
-    if (reached.error() != 0) {
-        errno = reached.error();
-        return -1;
-    }
-    return Calls().open(reached.path(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+    place.check(Error::CannotOpen, path);
+    return Calls().openat(place.folder(), place.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags, 0);
 }
 
 // The start of a temporary file's name, in the original's folder.
-constexpr char TemporaryPrefix[] = "/.ombrel-";
+constexpr char TemporaryPrefix[] = ".ombrel-";
+
+// A new name for a temporary file, in the form every run's temporary files have.
+QByteArray temporaryName()
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = TemporaryPrefix;
+    for (int i = 0; i < 6; ++i)
+        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+    return name;
+}
 
 } // namespace
 
 void OpenRegularFile(QFile& file, const QString& path)
 {
-    const int fd = openForReading(NativePath(path));
+    const int fd = openForReading(ReachedPath(NativePath(path)), path);
     if (fd < 0)
         throw Error(Error::CannotOpen, path, errno);
     struct stat st {};
-    if (Calls().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (Calls().fstat(fd, &st) != 0) {
+        const int error = errno;
+        Calls().close(fd);
+        throw Error(Error::CannotRead, path, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
         Calls().close(fd);
         throw Error(Error::NotRegularFile, path);
     }
@@ -123,15 +127,19 @@ FileReader::FileReader(const QString& path)
     // replace the file it points to and not the link; folders on the way may be links.
     // Most paths are no link, which the open itself tells (O_NOFOLLOW refuses a link
     // with ELOOP); a path that turns into a link after its link was followed is refused.
+    // The folder reached here is the one the file is replaced in.
     QByteArray target = NativePath(path);
-    m_fd = openForReading(target, O_NOFOLLOW);
+    auto place = std::make_shared<const ReachedPath>(target);
+    m_fd = openForReading(*place, path, O_NOFOLLOW);
     if (m_fd < 0 && errno == ELOOP) {
         target = lastLinkFollowed(target, path);
-        m_fd = openForReading(target, O_NOFOLLOW);
+        place = std::make_shared<const ReachedPath>(target);
+        m_fd = openForReading(*place, path, O_NOFOLLOW);
     }
     if (m_fd < 0)
         throw Error(Error::CannotOpen, path, errno);
     m_snapshot.realPath = PathFromNative(target);
+    m_snapshot.place = std::move(place);
     ReadLease lease(m_fd); // which closes it
     struct stat st {};
     if (Calls().fstat(m_fd, &st) != 0)
@@ -172,28 +180,28 @@ namespace {
 // What the new file is to carry, read from the original at place: none when place cannot
 // be reached, which the temporary file then reports. Throws for a file that cannot be
 // replaced at all.
-std::optional<FileMetadata> replaceableMetadata(const FileSnapshot& original, const ReachedPath& place)
+FileMetadata replaceableMetadata(const FileSnapshot& original)
 {
     if (original.identity.links > 1)
         throw Error(Error::HardLinked, original.path);
-    std::optional<FileMetadata> metadata;
-    if (place.error() == 0)
-        metadata.emplace(original.original->fd(), place.folderPath(), original.path);
-    return metadata;
+    return FileMetadata(original.original->fd(), original.place->folder(), original.path);
+}
+
+// A new file without a name in folder; -1 with errno where it cannot be made.
+int openUnnamed(int folder)
+{
+    return Calls().openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
 } // namespace
 
 void CheckReplaceable(const FileSnapshot& original)
 {
-    const ReachedPath place(NativePath(original.realPath));
-    replaceableMetadata(original, place);
-    if (place.error() != 0)
-        throw Error(Error::CannotCreateTemporary, original.path, place.error());
+    replaceableMetadata(original);
     // A new file beside it, made without a name, is gone again once closed: whether the
     // folder takes one (not on a read-only file system, nor where the user may not write).
     // A file system without unnamed files cannot tell.
-    const int fd = Calls().openUnnamed(place.folderPath().constData(), O_WRONLY | O_CLOEXEC, 0600);
+    const int fd = openUnnamed(original.place->folder());
     if (fd >= 0)
         Calls().close(fd);
     else if (errno != EOPNOTSUPP && errno != EISDIR)
@@ -202,29 +210,26 @@ void CheckReplaceable(const FileSnapshot& original)
 
 FileReplacement::FileReplacement(const FileSnapshot& original)
     : m_path(original.path)
-    , m_target(NativePath(original.realPath))
-    , m_place(std::make_unique<ReachedPath>(m_target))
-    , m_folder(folderOf(m_target))
+    , m_place(original.place)
     , m_expected(original.identity)
     , m_original(original.original)
 {
     // Before anything is written.
-    const std::optional<FileMetadata> metadata = replaceableMetadata(original, *m_place);
+    const FileMetadata metadata = replaceableMetadata(original);
 
     // The folder is the original's, so that the rename stays on one file system. A file
     // system without unnamed files refuses them (EOPNOTSUPP; EISDIR from a kernel that
     // predates them); on any refusal the named file is tried, and its refusal reported.
-    if (m_place->error() == 0) {
-        m_fd = Calls().openUnnamed(m_place->folderPath().constData(), O_WRONLY | O_CLOEXEC, 0600);
-        m_unnamed = m_fd >= 0;
-    }
-    if (m_fd < 0 && m_place->error() == 0) {
-        // The leading dot keeps a leftover out of folder scans.
-        m_temporary = m_place->folderPath() + TemporaryPrefix + "XXXXXX";
-        m_fd = Calls().mkostemp(m_temporary.data(), O_CLOEXEC);
+    m_fd = openUnnamed(m_place->folder());
+    m_unnamed = m_fd >= 0;
+    for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
+        m_temporary = temporaryName();
+        m_fd = Calls().openat(m_place->folder(), m_temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
     }
     if (m_fd < 0) {
-        const int error = m_place->error() != 0 ? m_place->error() : errno;
+        const int error = errno;
         m_temporary.clear();
         throw Error(Error::CannotCreateTemporary, m_path, error);
     }
@@ -244,7 +249,7 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     // Before the mode: an access list sets the group bits of the mode from its mask, and
     // the mode then sets the mask back to what it was.
     try {
-        metadata->giveTo(m_fd);
+        metadata.giveTo(m_fd);
     } catch (...) {
         discard();
         throw;
@@ -254,6 +259,11 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
         discard();
         throw Error(Error::CannotSetPermissions, m_path, error);
     }
+}
+
+const QByteArray& FileReplacement::folder() const
+{
+    return m_place->folderPath();
 }
 
 FileReplacement::~FileReplacement()
@@ -373,7 +383,7 @@ std::vector<std::optional<Error>> FileReplacement::flushTogether(const std::vect
 void FileReplacement::commit()
 {
     commitLeavingFolder();
-    SyncFolder(m_folder);
+    SyncFolder(folder());
 }
 
 void FileReplacement::commitLeavingFolder()
@@ -389,23 +399,29 @@ void FileReplacement::commitLeavingFolder()
 void FileReplacement::replaceOriginal()
 {
     flush();
+    const int folder = m_place->folder();
     struct stat st {};
-    if (Calls().stat(m_place->path(), &st) != 0)
+    if (Calls().fstatat(folder, m_place->name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         throw Error(Error::CannotRead, m_path, errno);
     if (!sameFile(identityOf(st), m_expected))
         throw Error(Error::ChangedMeanwhile, m_path);
     m_original->check(m_path);
+    // The rename goes to the folder the file was read in, whatever its path leads to now;
+    // a path that leads elsewhere now (a folder on the way moved, or swapped for a link)
+    // means the file is no longer where the user named it.
+    if (!ReachedPath(m_place->path(), ReachedPath::Afresh).sameFolder(*m_place))
+        throw Error(Error::ChangedMeanwhile, m_path);
 
-    // From here to the rename the new file has a name that a kill would leave behind.
+    // From the name given to the new file to the rename nothing else is done, so that a
+    // kill in between is as unlikely as can be.
     if (m_unnamed)
         nameUnnamed();
-    const int fd = m_fd;
-    m_fd = -1;
-    if (Calls().close(fd) != 0)
-        throw Error(Error::CannotWrite, m_path, errno);
-    if (Calls().rename(m_temporary.constData(), m_place->path()) != 0)
+    if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), 0) != 0)
         throw Error(Error::CannotReplace, m_path, errno);
     m_temporary.clear();
+    // The new bytes are on the disk already: what closing the new file may still report
+    // changes nothing, and the file is replaced.
+    Calls().close(std::exchange(m_fd, -1));
     // The original stays open until the replacement is dropped: its last close, not the
     // rename, frees the replaced file's blocks (and waits for their discard on a file
     // system mounted with it), which a batch leaves to another thread.
@@ -416,17 +432,15 @@ void FileReplacement::nameUnnamed()
     // linkat through /proc/self/fd needs no privilege; AT_EMPTY_PATH, for a system
     // without /proc, needs CAP_DAC_READ_SEARCH.
     const QByteArray descriptor = "/proc/self/fd/" + QByteArray::number(m_fd);
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const int folder = m_place->folder();
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        QByteArray name = m_place->folderPath() + TemporaryPrefix;
-        for (int i = 0; i < 6; ++i)
-            name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+        const QByteArray name = temporaryName();
         error = 0;
-        if (Calls().linkat(AT_FDCWD, descriptor.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        if (Calls().linkat(AT_FDCWD, descriptor.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
             error = errno;
             if (error == ENOENT)
-                error = Calls().linkat(m_fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+                error = Calls().linkat(m_fd, "", folder, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
         }
         if (error == 0) {
             m_temporary = name;
@@ -444,7 +458,7 @@ void FileReplacement::discard() noexcept
         m_fd = -1;
     }
     if (!m_temporary.isEmpty()) {
-        Calls().unlink(m_temporary.constData());
+        Calls().unlinkat(m_place->folder(), m_temporary.constData(), 0);
         m_temporary.clear();
     }
     m_original.reset();
@@ -453,7 +467,9 @@ void FileReplacement::discard() noexcept
 void SyncFolder(const QByteArray& folder) noexcept
 {
     const ReachedPath reached(folder);
-    const int fd = reached.error() == 0 ? Calls().open(reached.path(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    const int fd = reached.error() == 0
+        ? Calls().openat(reached.folder(), reached.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0)
+        : -1;
     if (fd >= 0) {
         Calls().fsync(fd);
         Calls().close(fd);

@@ -96,17 +96,17 @@ void forEachName(const QByteArray& names, Take&& take)
 
 // FS_IMMUTABLE_FL and FS_APPEND_FL of the folder: from a look at it where the file system
 // tells them there (most do), which spares opening the folder for each of its files.
-int folderLocks(const QByteArray& folder, const QString& path)
+int folderLocks(int folder, const QString& path)
 {
     constexpr unsigned Locks = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
     struct statx look {};
-    if (Calls().statx(AT_FDCWD, folder.constData(), AT_STATX_SYNC_AS_STAT, 0, &look) != 0)
+    if (Calls().statx(folder, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, 0, &look) != 0)
         throw Error(Error::CannotReadFolderFlags, path, errno);
     if ((look.stx_attributes_mask & Locks) == Locks)
         return (look.stx_attributes & STATX_ATTR_IMMUTABLE ? FS_IMMUTABLE_FL : 0)
             | (look.stx_attributes & STATX_ATTR_APPEND ? FS_APPEND_FL : 0);
 
-    const int fd = Calls().open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = Calls().openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0)
         throw Error(Error::CannotReadFolderFlags, path, errno);
     int flags = 0;
@@ -120,7 +120,7 @@ int folderLocks(const QByteArray& folder, const QString& path)
 
 } // namespace
 
-FileMetadata::FileMetadata(int fd, const QByteArray& folder, const QString& path)
+FileMetadata::FileMetadata(int fd, int folder, const QString& path)
     : m_path(path)
 {
     if (!readFlags(fd, m_flags))

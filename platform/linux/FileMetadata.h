@@ -12,11 +12,11 @@
 class FileMetadata
 {
 public:
-    // Reads what the original, open for reading as fd, carries; folder is the folder it
-    // is replaced in, path names it for the user. Throws for a file that cannot be
+    // Reads what the original, open for reading as fd, carries; folder is a descriptor of
+    // the folder it is replaced in, path names it for the user. Throws for a file that cannot be
     // replaced at all, before anything is written: the file or its folder is immutable or
     // append-only (chattr +i, +a), and the rename would be refused.
-    FileMetadata(int fd, const QByteArray& folder, const QString& path);
+    FileMetadata(int fd, int folder, const QString& path);
 
     // Gives the new file, open as fd and still empty, the original's attributes and flags:
     // first it loses what it took from its folder and the original lacks (a default access

@@ -63,6 +63,8 @@ int attributesAt(int dirFd, const char* name, const QString& bare)
 int attributesOf(const QString& path, const QString& bare)
 {
     const ReachedPath reached(NativePath(path));
+    if (reached.refusedLink())
+        reached.check(Error::CannotReadAttributes, path);
     if (reached.error() != 0) {
         errno = reached.error();
         return -1;
@@ -140,6 +142,8 @@ size_t qHash(const FolderIdentity& identity, size_t seed) noexcept
 FolderListing ListFolder(const QString& folder, int mask, const std::function<bool(const ListedEntry&)>& keep)
 {
     const ReachedPath reached(NativePath(folder));
+    if (reached.refusedLink())
+        reached.check(Error::CannotListFolder, folder);
     const int fd = reached.error() == 0 ? openat(reached.folder(), reached.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (reached.error() != 0)
         errno = reached.error();

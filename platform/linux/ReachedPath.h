@@ -1,39 +1,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reaching what a path names at any depth. The system refuses a path of PATH_MAX bytes or
-// more whole; a ReachedPath opens the folder that holds the path's last name part by part
-// with openat, and then names the path through that folder's descriptor: as a folder and a
-// name for the calls that take both (fstatat, openat and kin), and as /proc/self/fd/N/name
-// for those that take one path (the system-call seam's), which the kernel resolves through
-// the open folder. A shorter path is taken as it is, with no call made.
+// Reaching what a path names through a descriptor of the folder that holds its last name,
+// at any depth, so that every later call on the file (its open, its looks, the new file
+// beside it, the rename) goes to that one folder however its path changes meanwhile.
+// The folder is opened without following links (openat2 with RESOLVE_NO_SYMLINKS, one
+// call); a path with links among its folders, one longer than the system takes whole
+// (PATH_MAX), or a kernel without openat2, is walked name by name with openat, and a link
+// on the way is followed only when it belongs to root or to the user the program runs as:
+// a link another user planted, or swapped in for a folder, never leads the program's
+// writes out of that user's reach. The last name is left to the caller.
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QByteArray>
+#include <QString>
+
+#include <memory>
 
 class ReachedPath
 {
 public:
-    explicit ReachedPath(const QByteArray& path);
-    ~ReachedPath();
-    ReachedPath(ReachedPath&& other) noexcept;
-    ReachedPath& operator=(ReachedPath&&) = delete;
-    ReachedPath(const ReachedPath&) = delete;
-    ReachedPath& operator=(const ReachedPath&) = delete;
+    // Afresh: the folder is opened anew, as the path leads now. MayReuse: the folder this
+    // thread reached last for the same folder path is taken again while a path still holds
+    // it, however the path leads now.
+    enum Reach { Afresh, MayReuse };
+    explicit ReachedPath(const QByteArray& path, Reach reach = MayReuse);
 
     // 0 when the folder was reached; otherwise the errno of the folder on the way that
     // could not be opened, for the caller to report as its own call's.
     int error() const { return m_error; }
+    // The folder was not reached because a link on the way belongs to another user.
+    bool refusedLink() const { return m_refusedLink; }
+    // Throws when the folder was not reached: Error(kind, path, error()), or, for a link of
+    // another user on the way, that fact.
+    void check(Error::Kind kind, const QString& path) const;
 
-    // The folder that holds the last name (AT_FDCWD for a path taken whole), and the name
-    // relative to it.
-    int folder() const { return m_folder; }
+    // The folder that holds the last name (-1 when it was not reached), and the name
+    // relative to it ("." for a path that is only a root or a folder of names "." ).
+    int folder() const { return m_folder ? m_folder->fd : -1; }
     const char* name() const { return m_name.constData(); }
-    // The whole path, and its folder's, as a path the system takes.
-    const char* path() const { return m_path.constData(); }
+    // The path as given, and the path of its folder.
+    const QByteArray& path() const { return m_path; }
     const QByteArray& folderPath() const { return m_folderPath; }
 
+    // Whether other, reached, holds its name in the very folder this one does.
+    bool sameFolder(const ReachedPath& other) const;
+
 private:
-    int m_folder;
+    struct Descriptor {
+        const int fd;
+        explicit Descriptor(int descriptor) : fd(descriptor) {}
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        ~Descriptor();
+    };
+
+    // Shared by the copies, and by the paths of one folder reached one after the other on
+    // a thread, so that a batch of a folder's files holds the folder open once.
+    std::shared_ptr<const Descriptor> m_folder;
     int m_error = 0;
+    bool m_refusedLink = false;
     QByteArray m_name;
     QByteArray m_path;
     QByteArray m_folderPath;

@@ -3,10 +3,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <liburing.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -17,14 +17,24 @@ SystemCalls* current = &realCalls;
 
 } // namespace
 
-int SystemCalls::open(const char* path, int flags)
+int SystemCalls::openat(int folder, const char* path, int flags, mode_t mode)
 {
-    return ::open(path, flags);
+    return ::openat(folder, path, flags, mode);
 }
 
-int SystemCalls::lstat(const char* path, struct stat* st)
+int SystemCalls::openat2(int folder, const char* path, struct open_how* how, size_t size)
 {
-    return ::lstat(path, st);
+    return int(::syscall(SYS_openat2, folder, path, how, size));
+}
+
+int SystemCalls::fstatat(int folder, const char* path, struct stat* st, int flags)
+{
+    return ::fstatat(folder, path, st, flags);
+}
+
+ssize_t SystemCalls::readlinkat(int folder, const char* path, char* content, size_t size)
+{
+    return ::readlinkat(folder, path, content, size);
 }
 
 int SystemCalls::fstat(int fd, struct stat* st)
@@ -42,19 +52,19 @@ int SystemCalls::close(int fd)
     return ::close(fd);
 }
 
-int SystemCalls::mkostemp(char* pattern, int flags)
-{
-    return ::mkostemp(pattern, flags);
-}
-
-int SystemCalls::openUnnamed(const char* folder, int flags, mode_t mode)
-{
-    return ::open(folder, O_TMPFILE | flags, mode);
-}
-
 int SystemCalls::linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
 {
     return ::linkat(fromFolder, from, toFolder, to, flags);
+}
+
+int SystemCalls::renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+int SystemCalls::unlinkat(int folder, const char* path, int flags)
+{
+    return ::unlinkat(folder, path, flags);
 }
 
 int SystemCalls::fchown(int fd, uid_t owner, gid_t group)
@@ -97,24 +107,9 @@ int SystemCalls::fsync(int fd)
     return ::fsync(fd);
 }
 
-int SystemCalls::stat(const char* path, struct stat* st)
-{
-    return ::stat(path, st);
-}
-
 int SystemCalls::statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* look)
 {
     return ::statx(dirFd, path, flags, mask, look);
-}
-
-int SystemCalls::rename(const char* from, const char* to)
-{
-    return ::rename(from, to);
-}
-
-int SystemCalls::unlink(const char* path)
-{
-    return ::unlink(path);
 }
 
 int SystemCalls::fcntl(int fd, int command, int argument)

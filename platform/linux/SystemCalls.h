@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The system calls with which a file is read for a rewrite and replaced, with what it
-// carries besides its bytes and the lease that watches it, behind a small interface so
-// that fault tests can make one of them fail, or act between two of them, on real files.
-// The program always uses the real calls.
+// The system calls with which folders are reached and listed and a file is read for a
+// rewrite and replaced, with what it carries besides its bytes and the lease that watches
+// it, behind a small interface so that fault tests can make one of them fail, or act
+// between two of them, on real files. The program always uses the real calls.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
+
+struct open_how;
 
 class SystemCalls
 {
@@ -14,15 +16,16 @@ public:
     virtual ~SystemCalls() = default;
 
     // Each answers as the system call it is named after, errno included.
-    virtual int open(const char* path, int flags);
-    virtual int lstat(const char* path, struct stat* st);
+    virtual int openat(int folder, const char* path, int flags, mode_t mode);
+    virtual int openat2(int folder, const char* path, struct open_how* how, size_t size);
+    virtual int fstatat(int folder, const char* path, struct stat* st, int flags);
+    virtual ssize_t readlinkat(int folder, const char* path, char* content, size_t size);
     virtual int fstat(int fd, struct stat* st);
     virtual ssize_t read(int fd, void* data, size_t size);
     virtual int close(int fd);
-    virtual int mkostemp(char* pattern, int flags);
-    // open(folder, O_TMPFILE | flags, mode): a new file without a name in folder.
-    virtual int openUnnamed(const char* folder, int flags, mode_t mode);
     virtual int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+    virtual int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags);
+    virtual int unlinkat(int folder, const char* path, int flags);
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int fchmod(int fd, mode_t mode);
     virtual ssize_t write(int fd, const void* data, size_t size);
@@ -36,10 +39,7 @@ public:
     // the errno of fds[i]'s flush.
     virtual void fdatasyncTogether(const int* fds, int* errors, size_t count);
     virtual int fsync(int fd);
-    virtual int stat(const char* path, struct stat* st);
     virtual int statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* look);
-    virtual int rename(const char* from, const char* to);
-    virtual int unlink(const char* path);
     // fcntl with an int argument: a lease, its signal.
     virtual int fcntl(int fd, int command, int argument);
     // ioctl with a pointer argument: the inode flags.

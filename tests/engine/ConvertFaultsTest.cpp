@@ -37,10 +37,24 @@ QByteArray native(const QString& path)
     return QFile::encodeName(path);
 }
 
+// The path a call names: name in the folder open as folder (or the folder itself for an
+// empty name), as the kernel tells the folder's path.
+QByteArray pathAt(int folder, const char* name)
+{
+    if (name[0] == '/')
+        return name;
+    char target[4096];
+    const ssize_t length = folder == AT_FDCWD ? (getcwd(target, sizeof target) ? ssize_t(std::strlen(target)) : -1)
+                                              : readlink(("/proc/self/fd/" + QByteArray::number(folder)).constData(),
+                                                         target, sizeof target);
+    const QByteArray at(target, length > 0 ? length : 0);
+    return name[0] == '\0' || std::strcmp(name, ".") == 0 ? at : at + '/' + name;
+}
+
 // Calls that misbehave for one file only: the file at path, and the temporary files made
-// beside it. Each errno field, when set, makes that call fail with it; the hooks act just
-// before the call. The file's first open is its classification's, the second the read of
-// its conversion: the read faults are the second one's.
+// beside it, each told by the path the call names and by the call. Each errno field, when
+// set, makes that call fail with it; the hooks act just before the call. The read faults
+// are those of every open of the file (its classification's and its conversion's).
 class FaultyCalls : public SystemCalls
 {
 public:
@@ -90,21 +104,36 @@ public:
     int heldForWriting = -1; // another program's descriptor, closed with the calls
     std::function<void()> beforeOpen;  // the file is opened for its conversion
     std::function<void()> beforeWrite; // its new bytes are first written
+    std::function<void()> beforeName;   // the new file is given its name, just before the rename
+    std::function<void()> beforeRename; // the new file is renamed over the file
 
-    int open(const char* path, int flags) override
+    int openat(int folder, const char* name, int flags, mode_t mode) override
     {
-        if (m_folder == path) {
+        const QByteArray path = pathAt(folder, name);
+        if ((flags & O_TMPFILE) == O_TMPFILE || (flags & O_CREAT)) {
+            // The new file: unnamed in the folder, or named beside the file.
+            const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+            const bool ours = unnamed ? m_folder == path : path.startsWith(m_temporaries);
+            if (ours && (createError || (unnamed && unnamedError)))
+                return fail(createError ? createError : unnamedError);
+            const int fd = SystemCalls::openat(folder, name, flags, mode);
+            if (ours) {
+                m_fd = fd;
+                temporariesMade += fd >= 0;
+            }
+            return fd;
+        }
+        if (m_folder == path && (flags & O_DIRECTORY) && !(flags & O_PATH)) {
             if (folderOpenError)
                 return fail(folderOpenError);
-            return m_folderFd = SystemCalls::open(path, flags);
+            return m_folderFd = SystemCalls::openat(folder, name, flags, mode);
         }
         if (m_file != path)
-            return SystemCalls::open(path, flags);
-        if (beforeOpen)
+            return SystemCalls::openat(folder, name, flags, mode);
+        // The conversion's open takes no link, its classification's follows one.
+        if ((flags & O_NOFOLLOW) && beforeOpen)
             std::exchange(beforeOpen, nullptr)();
-        const int fd = SystemCalls::open(path, flags);
-        m_read = ++m_opens == 2 ? fd : -1;
-        return fd;
+        return m_read = SystemCalls::openat(folder, name, flags, mode);
     }
     int fstat(int fd, struct stat* st) override
     {
@@ -130,33 +159,11 @@ public:
             m_folderFd = -1;
         return fd == m_fd && closeError ? fail(closeError) : closed;
     }
-    int mkostemp(char* pattern, int flags) override
-    {
-        const bool ours = QByteArray(pattern).startsWith(m_temporaries);
-        if (ours && createError)
-            return fail(createError);
-        const int fd = SystemCalls::mkostemp(pattern, flags);
-        if (ours) {
-            m_fd = fd;
-            ++temporariesMade;
-        }
-        return fd;
-    }
-    int openUnnamed(const char* folder, int flags, mode_t mode) override
-    {
-        const bool ours = m_folder == folder;
-        if (ours && (createError || unnamedError))
-            return fail(createError ? createError : unnamedError);
-        const int fd = SystemCalls::openUnnamed(folder, flags, mode);
-        if (ours) {
-            m_fd = fd;
-            temporariesMade += fd >= 0;
-        }
-        return fd;
-    }
     int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override
     {
-        const bool ours = QByteArray(to).startsWith(m_temporaries);
+        const bool ours = pathAt(toFolder, to).startsWith(m_temporaries);
+        if (ours && beforeName)
+            std::exchange(beforeName, nullptr)();
         return ours && nameError ? fail(nameError) : SystemCalls::linkat(fromFolder, from, toFolder, to, flags);
     }
     int fchown(int fd, uid_t owner, gid_t group) override
@@ -194,13 +201,17 @@ public:
         return fd == m_fd && flushError ? fail(flushError) : SystemCalls::fdatasync(fd);
     }
 
-    int rename(const char* from, const char* to) override
+    int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) override
     {
-        return m_file == to && renameError ? fail(renameError) : SystemCalls::rename(from, to);
+        const bool ours = m_file == pathAt(toFolder, to);
+        if (ours && beforeRename)
+            std::exchange(beforeRename, nullptr)();
+        return ours && renameError ? fail(renameError)
+                                                             : SystemCalls::renameat2(fromFolder, from, toFolder, to, flags);
     }
     int statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* look) override
     {
-        if (m_folder != path)
+        if (m_folder != pathAt(dirFd, path))
             return SystemCalls::statx(dirFd, path, flags, mask, look);
         if (folderLookError)
             return fail(folderLookError);
@@ -260,8 +271,7 @@ private:
     QByteArray m_temporaries;
     int m_folderFd = -1; // the folder, opened for its flags or its sync
     int m_fd = -1; // the faulted file's temporary, until its fault: the number may be reused
-    int m_opens = 0;
-    int m_read = -1; // the file opened for its conversion
+    int m_read = -1; // the file, opened last
     qint64 m_readSoFar = 0;
 };
 
@@ -422,8 +432,6 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
              calls.seekError = ESPIPE;
          },
          NeedsGb18030, Error::CannotWrite, ESPIPE},
-        {"the new file fails as it is closed", [](FaultyCalls& calls, TempTree&, const QString&) { calls.closeError = EIO; },
-         Gb, Error::CannotWrite, EIO},
         {"the rename is refused", [](FaultyCalls& calls, TempTree&, const QString&) { calls.renameError = EBUSY; }, Gb,
          Error::CannotReplace, EBUSY},
         // Once overwritten: the check before the rename looked at size and modification time.
@@ -661,7 +669,8 @@ TEST(ConvertFaults, APreviewFailsWhereNoNewFileCanBeMade)
     }
 }
 
-// A writeback hint, a folder's sync: their failure changes nothing.
+// A writeback hint, a folder's sync, the close of the new file after its rename (its bytes
+// are on the disk already): their failure changes nothing.
 TEST(ConvertFaults, CallsThatAreOnlyHintsMayFail)
 {
     for (const bool batched : {false, true}) {
@@ -670,6 +679,7 @@ TEST(ConvertFaults, CallsThatAreOnlyHintsMayFail)
         const QString path = tree.write(QStringLiteral("f.txt"), Gb.repeated(8000)); // past one writeback step
         FaultyCalls calls(path);
         calls.hintError = EIO;
+        calls.closeError = EIO;
         QList<StepResult> results;
         {
             ScopedSystemCalls scoped(calls);
@@ -854,4 +864,76 @@ TEST(ConvertFaults, AFlushRefusedAmongABatchsFlushesFailsItsFileAlone)
     EXPECT_EQ(tree.read(QStringLiteral("bad/f%1.txt").arg(n / 2)), Gb);
     EXPECT_EQ(tree.entries(QStringLiteral("bad")), QStringList{QStringLiteral("f%1.txt").arg(n / 2)});
     EXPECT_EQ(tree.entries(QStringLiteral("good")).size(), n - 1);
+}
+
+// A folder of the file swapped for a symbolic link to another folder while the file is
+// converted (as a user who owns the folder can do to a conversion that root runs): the
+// file's open, the new file and its rename stay in the folder the file was read in, and
+// the folder the link leads to is never written. Once by a link of the program's own user,
+// and, where the test may make one, by a link of another user, which is not followed.
+TEST(ConvertFaults, AFolderSwappedForALinkNeverLeadsTheWritesElsewhere)
+{
+    const QByteArray precious = "precious\n";
+    enum Moment { BeforeRun, BeforeOpen, BeforeWrite, BeforeName, BeforeRename };
+    const struct {
+        const char* what;
+        Moment moment;
+        bool othersLink;
+        bool fails; // the file fails (else it is converted in the folder it was read in)
+        Error::Kind kind;
+    } cases[] = {
+        {"another user's link, between the listing and the file's turn", BeforeRun, true, true,
+         Error::OthersLinkOnTheWay},
+        {"before the file is opened for its conversion", BeforeOpen, false, true, Error::ChangedMeanwhile},
+        {"before the new bytes are written", BeforeWrite, false, true, Error::ChangedMeanwhile},
+        {"another user's link, before the new bytes are written", BeforeWrite, true, true, Error::ChangedMeanwhile},
+        {"before the new file is named", BeforeName, false, false, Error::ChangedMeanwhile},
+        {"before the rename", BeforeRename, false, false, Error::ChangedMeanwhile},
+    };
+    for (const bool batched : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (batched ? ", in a batch" : ", one by one"));
+            if (c.othersLink && geteuid() != 0)
+                GTEST_SKIP() << "only root can make a link that belongs to another user";
+            TempTree tree;
+            const QString path = tree.write(QStringLiteral("bad/f.txt"), Gb);
+            tree.write(QStringLiteral("elsewhere/f.txt"), precious);
+            FaultyCalls calls(path);
+            const auto swap = [&tree, othersLink = c.othersLink] {
+                const QByteArray folder = native(tree.path(QStringLiteral("bad")));
+                ASSERT_EQ(::rename(folder.constData(), (folder + ".moved").constData()), 0);
+                ASSERT_EQ(symlink("elsewhere", folder.constData()), 0);
+                if (othersLink) {
+                    ASSERT_EQ(lchown(folder.constData(), 65534, 65534), 0);
+                }
+            };
+            if (c.moment == BeforeRun)
+                swap();
+            else
+            (c.moment == BeforeOpen    ? calls.beforeOpen
+             : c.moment == BeforeWrite ? calls.beforeWrite
+             : c.moment == BeforeName  ? calls.beforeName
+                                       : calls.beforeRename) = swap;
+            if (c.moment == BeforeName && !tree.offersUnnamedFiles())
+                continue; // the new file has its name from the start
+            QList<StepResult> results;
+            {
+                ScopedSystemCalls scoped(calls);
+                results = run({path}, batched);
+            }
+            ASSERT_EQ(results.size(), 1);
+            EXPECT_EQ(tree.read(QStringLiteral("elsewhere/f.txt")), precious);
+            EXPECT_EQ(tree.entries(QStringLiteral("elsewhere")), QStringList{QStringLiteral("f.txt")});
+            EXPECT_EQ(tree.entries(QStringLiteral("bad.moved")), QStringList{QStringLiteral("f.txt")});
+            if (c.fails) {
+                ASSERT_TRUE(results[0].reason);
+                EXPECT_EQ(results[0].reason->kind(), c.kind) << results[0].reason->what();
+                EXPECT_EQ(tree.read(QStringLiteral("bad.moved/f.txt")), Gb);
+            } else {
+                EXPECT_EQ(results[0].kind, StepResult::Converted)
+                    << (results[0].reason ? results[0].reason->what() : "");
+                EXPECT_EQ(tree.read(QStringLiteral("bad.moved/f.txt")), Converted);
+            }
+        }
+    }
 }
