@@ -6,7 +6,7 @@
 
 RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta, Source from,
                           const std::function<void(qsizetype position)>& progress,
-                          const std::function<bool()>& stopRequested)
+                          const std::function<bool()>& stopRequested, const RunGate* gate)
 {
     RunOutcome outcome;
     qsizetype processed = 0;
@@ -21,7 +21,7 @@ RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool
             else if (result.kind == StepResult::Failed)
                 outcome.failures.append({entries.at(position), *result.reason});
         },
-        progress, stopRequested);
+        progress, stopRequested, gate);
     outcome.unprocessed = entries.size() - processed;
     return outcome;
 }

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class RunGate;
+
 struct FailedFile {
     QString path;
     Error reason;
@@ -28,11 +30,12 @@ struct RunOutcome {
 };
 
 // Calls progress(i) before the entry at position i is worked on, and stopRequested (when
-// given) before each entry, as ConvertListedFiles does; both on the caller's thread. When it
-// returns, every converted file is replaced and on the disk, and no temporary file is left.
+// given) before each entry, as ConvertListedFiles does; both on the caller's thread; the
+// gate holds the run between files while it is shut. When it returns, every converted file
+// is replaced and on the disk, and no temporary file is left.
 RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta, Source from,
                           const std::function<void(qsizetype position)>& progress,
-                          const std::function<bool()>& stopRequested = {});
+                          const std::function<bool()>& stopRequested = {}, const RunGate* gate = nullptr);
 
 // "正在处理第", the zero-based position in decimal, "个文件".
 QString ProgressText(qsizetype position);

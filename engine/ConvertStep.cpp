@@ -3,6 +3,7 @@
 
 #include "engine/Convert.h"
 #include "engine/EncodingDetection.h"
+#include "engine/RunGate.h"
 #include "platform/Error.h"
 #include "platform/FileContents.h"
 #include "platform/OpenFileLimit.h"
@@ -67,11 +68,12 @@ struct Entry {
 class Preparer
 {
 public:
-    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from, int threads)
+    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from, int threads, const RunGate* gate)
         : m_paths(paths)
         , m_newCode(newCode)
         , m_opMeta(opMeta)
         , m_from(from)
+        , m_gate(gate)
     {
         for (int i = 0; i < threads; ++i) {
             try {
@@ -145,6 +147,13 @@ private:
             m_changed.wait(lock, [this] { return m_ending || m_nextToStart < qsizetype(m_slots.size()); });
             if (m_ending)
                 return;
+            if (m_gate) {
+                lock.unlock();
+                m_gate->pass();
+                lock.lock();
+                if (m_ending || m_nextToStart == qsizetype(m_slots.size()))
+                    continue;
+            }
             // A deque keeps its elements in place while others are added and taken at its
             // ends, and only this thread touches this one until it is prepared.
             Slot& slot = m_slots[m_nextToStart++];
@@ -160,6 +169,7 @@ private:
     const EncodingCode m_newCode;
     const bool m_opMeta;
     const Source m_from;
+    const RunGate* const m_gate;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Slot> m_slots; // handed over and not taken yet, in list order
@@ -251,7 +261,7 @@ StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opM
 bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting,
-                        const std::function<bool()>& stopRequested)
+                        const std::function<bool()>& stopRequested, const RunGate* gate)
 {
     // With threads, three batches' files are open at once (the batch being committed, the
     // one being gathered, and the files prepared ahead), each batch then a third of what
@@ -261,7 +271,7 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     const qsizetype threadedBatchFiles = qBound(qint64(1), OpenFileLimit() / 12, qint64(MostBatchFiles));
     const bool threaded = paths.size() > BatchFiles() && threadedBatchFiles >= LeastThreadedBatchFiles;
     const qsizetype batchFiles = threaded ? threadedBatchFiles : BatchFiles();
-    Preparer preparer(paths, newCode, opMeta, from, threaded ? preparingThreads() : 0);
+    Preparer preparer(paths, newCode, opMeta, from, threaded ? preparingThreads() : 0, gate);
     const qsizetype ahead = preparer.threaded() ? batchFiles : 0;
 
     std::vector<Entry> batch;
@@ -329,6 +339,8 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
 
     bool stopped = false;
     for (qsizetype position = 0; position < paths.size(); ++position) {
+        if (gate)
+            gate->pass();
         if (stopRequested && stopRequested()) {
             dropBatch();
             stopped = true;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+class RunGate;
+
 struct StepResult {
     enum Kind { Converted, Skipped, Failed };
     Kind kind = Skipped;
@@ -54,7 +56,10 @@ constexpr int MostPreparingThreads = 4;
 // are not replaced yet, leaving them as they were and removing their temporary files, and
 // returns false. done is then not called for them nor for the files never reached. True
 // when every path was worked through.
+//
+// gate, when given, is passed before each file is begun, on every thread of the run: while
+// it is shut no file is begun (a batch already being flushed and renamed is let finish).
 bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting = {},
-                        const std::function<bool()>& stopRequested = {});
+                        const std::function<bool()>& stopRequested = {}, const RunGate* gate = nullptr);

@@ -179,6 +179,7 @@ frmMain::~frmMain()
     // A window dropped during a run (the program ending otherwise) stops it first.
     if (m_runThread) {
         m_stopRequested = true;
+        m_gate.open();
         m_runThread->wait();
         QApplication::instance()->removeEventFilter(this);
     }
@@ -339,7 +340,7 @@ void frmMain::startRun(EncodingCode newCode, bool opMeta)
                 if (std::exchange(m_progressWanted, false))
                     QMetaObject::invokeMethod(this, &frmMain::takeProgress, Qt::QueuedConnection);
             },
-            [this] { return m_stopRequested.load(); });
+            [this] { return m_stopRequested.load(); }, &m_gate);
     }));
     connect(m_runThread.get(), &QThread::finished, this, &frmMain::endRun);
     m_runThread->start();
@@ -381,6 +382,8 @@ void frmMain::askToStopLater(bool closing)
     if (m_questionPending)
         return;
     m_questionPending = true;
+    // From the request on, no file is begun until the user has decided.
+    m_gate.shut();
     QMetaObject::invokeMethod(this, [this, closing] { askToStop(closing); }, Qt::QueuedConnection);
 }
 
@@ -389,6 +392,7 @@ void frmMain::askToStop(bool closing)
     // The run may have ended before the question's turn came: a close then is an ordinary one.
     if (!m_runThread) {
         m_questionPending = false;
+        m_gate.open();
         if (closing)
             close();
         return;
@@ -400,6 +404,7 @@ void frmMain::askToStop(bool closing)
         m_stopRequested = true;
         m_closeAfterRun = m_closeAfterRun || closing;
     }
+    m_gate.open();
     if (std::exchange(m_endedWhileAsking, false)) {
         endRun();
         return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/ConversionRun.h"
+#include "engine/RunGate.h"
 #include "ui/Layout.h"
 
 #include <QList>
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<QThread> m_runThread; // while a run goes
     RunOutcome m_outcome;                 // the run thread's, until it ends
     std::atomic<bool> m_stopRequested{false};
+    RunGate m_gate;                       // shut from a stop request until it is answered
     bool m_closeAfterRun = false;
     bool m_questionPending = false;       // asked, or about to be
     bool m_endedWhileAsking = false;

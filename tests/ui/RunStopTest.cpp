@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -184,10 +185,7 @@ TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)
         // progress then may still be finished. The run replaces the files in list order
         // (the first fails), so they are the ones before the first that still has its old
         // size, found in a few looks while the run goes on.
-        int newWhenAnswered = -1;
-        dialogs.onShown = [&](const ScriptedDialogs::Shown& shown) {
-            if (shown.kind != ScriptedDialogs::Kind::Question)
-                return;
+        const auto newOnes = [&] {
             int low = 1;
             int high = Files;
             while (low < high) {
@@ -197,7 +195,20 @@ TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)
                 else
                     high = middle;
             }
-            newWhenAnswered = low - 1;
+            return low - 1;
+        };
+        int newWhenAnswered = -1;
+        dialogs.onShown = [&](const ScriptedDialogs::Shown& shown) {
+            if (shown.kind != ScriptedDialogs::Kind::Question)
+                return;
+            // The run holds while the question is shown: once the batch in progress is
+            // renamed, no file changes.
+            QThread::msleep(300);
+            const int newWhenHeld = newOnes();
+            QThread::msleep(400);
+            newWhenAnswered = newOnes();
+            EXPECT_EQ(newWhenAnswered, newWhenHeld) << "files were converted while the question was shown";
+            EXPECT_LT(newWhenAnswered, Files - 1);
         };
         runToTheEnd();
         m_watch.reset();
