@@ -9,6 +9,7 @@ const QString Section = QStringLiteral("Option");
 const QString CodeIndexKey = QStringLiteral("CodeIndex");
 const QString ChkMetaKey = QStringLiteral("ChkMeta");
 const QString NoBomKey = QStringLiteral("NoBom");
+const QString SourceKey = QStringLiteral("Source");
 
 std::optional<qint16> parseNumber(const QString& text)
 {
@@ -31,13 +32,15 @@ MainOptions RestoreMainOptions(int optionCount)
     options.chkMeta = chkMeta >= 0 && chkMeta <= 2 ? chkMeta : 0;
     const int noBom = parseNumber(ReadSetting(Section, NoBomKey, QStringLiteral("0"))).value_or(0);
     options.noBom = noBom == 1 ? 1 : 0;
+    options.source = ReadSetting(Section, SourceKey, QString());
     return options;
 }
 
-void StoreMainOptions(int codeIndex, int chkMeta, int noBom)
+void StoreMainOptions(int codeIndex, int chkMeta, int noBom, const QString& source)
 {
     if (codeIndex >= 0)
         WriteSetting(Section, CodeIndexKey, QString::number(codeIndex));
     WriteSetting(Section, ChkMetaKey, QString::number(chkMeta));
     WriteSetting(Section, NoBomKey, QString::number(noBom));
+    WriteSetting(Section, SourceKey, source);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's stored options, the target option index, the state of the tag check
-// box and that of the box that leaves the mark out of UTF-8: how they are read back from
-// the settings store at load and written at close.
+// box, that of the box that leaves the mark out of UTF-8 and the source charset's name:
+// how they are read back from the settings store at load and written at close.
 #pragma once
 
 #include <QString>
@@ -16,14 +16,19 @@ struct MainOptions {
     int chkMeta = 0;
     // "不添加BOM": 0 unchecked (UTF-8 gets its mark), 1 checked.
     int noBom = 0;
+    // "原文件编码": the name of the source charset as stored; the window takes a name it
+    // does not know for 自动识别.
+    QString source;
 };
 
-// Reads "Option"/"CodeIndex", "Option"/"ChkMeta" and "Option"/"NoBom". A text that is not
+// Reads "Option"/"CodeIndex", "Option"/"ChkMeta", "Option"/"NoBom" and "Option"/"Source"
+// (empty when none is stored). A text that is not
 // the decimal text of a 16-bit signed whole number (white space around it and a "+" sign
 // are let pass), a "ChkMeta" number that is no check-box value, or a "NoBom" number other
 // than 0 and 1, counts as its default "0".
 MainOptions RestoreMainOptions(int optionCount);
 
-// Writes "Option"/"CodeIndex", "Option"/"ChkMeta" and "Option"/"NoBom" as decimal text. A
-// codeIndex of -1 (no option selected) leaves the stored index as it was.
-void StoreMainOptions(int codeIndex, int chkMeta, int noBom);
+// Writes "Option"/"CodeIndex", "Option"/"ChkMeta" and "Option"/"NoBom" as decimal text,
+// and "Option"/"Source" as it is. A codeIndex of -1 (no option selected) leaves the stored
+// index as it was.
+void StoreMainOptions(int codeIndex, int chkMeta, int noBom, const QString& source);

@@ -2,6 +2,7 @@
 #include "ui/Layout.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -40,6 +41,8 @@ QWidget* make(const ControlRow& row, QWidget* container)
         return new QLineEdit(caption, container);
     case ControlRow::ProgressBar:
         return new QProgressBar(container);
+    case ControlRow::ComboBox:
+        return new QComboBox(container);
     }
     return nullptr;
 }

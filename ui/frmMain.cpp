@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -65,6 +66,9 @@ const ControlRow Controls[] = {
     // Below the UTF-8 option, for which alone it counts.
     {"ChkNoBom", ControlRow::CheckBox, "Frame3", 240, 840, 2415, 255, "不添加BOM"},
     {"ChkMeta", ControlRow::CheckBox, "Frame3", 3480, 840, 3135, 255, "同时转换网页文件中的编码标签"},
+    // What the files are read as, beside what they become.
+    {"lblSource", ControlRow::Label, "Frame3", 6720, 885, 900, 180, "原文件编码"},
+    {"CboSource", ControlRow::ComboBox, "Frame3", 7680, 810, 2055, 315, nullptr},
     {"FraRate", ControlRow::Frame, "frmMain", 0, 5760, 9855, 615, "进度"},
     {"lblInput", ControlRow::Label, "FraRate", 240, 320, 2940, 180, nullptr},
     {"lblProcessing", ControlRow::Label, "FraRate", 4200, 320, 3255, 180, nullptr},
@@ -102,6 +106,9 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
         OptCode[index] = findChild<QRadioButton*>(QStringLiteral("OptCode%1").arg(index));
     ChkMeta = findChild<QCheckBox*>(QStringLiteral("ChkMeta"));
     ChkNoBom = findChild<QCheckBox*>(QStringLiteral("ChkNoBom"));
+    CboSource = findChild<QComboBox*>(QStringLiteral("CboSource"));
+    for (const SourceCharset& row : SourceCharsets())
+        CboSource->addItem(QString::fromUtf8(row.shownName), QString::fromLatin1(row.name));
     lblInput = findChild<QLabel*>(QStringLiteral("lblInput"));
     lblProcessing = findChild<QLabel*>(QStringLiteral("lblProcessing"));
     CmdRun = findChild<QPushButton*>(QStringLiteral("CmdRun"));
@@ -135,7 +142,7 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
     connect(CmdAbout, &QPushButton::clicked, this, &frmMain::CmdAbout_Click);
 
     SetKeyboardOrder({CmdRun, List1, CmdFileOp[3], CmdFileOp[2], CmdFileOp[1], CmdFileOp[0], OptCode[0], OptCode[1],
-                      OptCode[2], ChkNoBom, ChkMeta, CmdAbout});
+                      OptCode[2], ChkNoBom, ChkMeta, CboSource, CmdAbout});
     CmdRun->setFocus();
 
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -167,11 +174,14 @@ void frmMain::Form_Load()
     }
     ChkMeta->setCheckState(checkStateOf(options.chkMeta));
     ChkNoBom->setChecked(options.noBom == 1);
+    // A name no row has (none stored, or a later version's) leaves 自动识别, the first.
+    CboSource->setCurrentIndex(qMax(0, CboSource->findData(options.source, Qt::UserRole, Qt::MatchFixedString)));
 }
 
 void frmMain::Form_Unload()
 {
-    StoreMainOptions(OptCodeGroup->checkedId(), valueOf(ChkMeta->checkState()), ChkNoBom->isChecked() ? 1 : 0);
+    StoreMainOptions(OptCodeGroup->checkedId(), valueOf(ChkMeta->checkState()), ChkNoBom->isChecked() ? 1 : 0,
+                     CboSource->currentData().toString());
 }
 
 frmMain::~frmMain()
@@ -315,12 +325,13 @@ void frmMain::CmdRun_Click()
     const EncodingCode option = TargetOfOption(OptCodeGroup->checkedId());
     const EncodingCode newCode = ChkNoBom->isEnabled() && ChkNoBom->isChecked() ? WithoutMark(option) : option;
     const bool opMeta = ChkMeta->checkState() == Qt::Checked;
+    const Source from = SourceNamed(CboSource->currentData().toString()).value_or(Source::Auto);
     setControlsEnabled(false);
     setBusy(true);
-    startRun(newCode, opMeta);
+    startRun(newCode, opMeta, from);
 }
 
-void frmMain::startRun(EncodingCode newCode, bool opMeta)
+void frmMain::startRun(EncodingCode newCode, bool opMeta, Source from)
 {
     m_stopRequested = false;
     m_closeAfterRun = false;
@@ -331,9 +342,9 @@ void frmMain::startRun(EncodingCode newCode, bool opMeta)
     barProgress->setValue(0);
     QApplication::instance()->installEventFilter(this);
     // The progress comes to this thread as queued calls, and the end after them.
-    m_runThread.reset(QThread::create([this, entries = m_list.entries(), newCode, opMeta] {
+    m_runThread.reset(QThread::create([this, entries = m_list.entries(), newCode, opMeta, from] {
         m_outcome = ConvertEntries(
-            entries, newCode, opMeta, Source::Auto,
+            entries, newCode, opMeta, from,
             [this](qsizetype position) {
                 const QMutexLocker lock(&m_progressMutex);
                 m_reached.append(position);
@@ -477,7 +488,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 void frmMain::setControlsEnabled(bool enabled)
 {
     for (QWidget* control : QList<QWidget*>{List1, CmdFileOp[0], CmdFileOp[1], CmdFileOp[2], CmdFileOp[3], OptCode[0],
-                                           OptCode[1], OptCode[2], ChkNoBom, ChkMeta, CmdRun, CmdAbout})
+                                           OptCode[1], OptCode[2], ChkNoBom, ChkMeta, CboSource, CmdRun, CmdAbout})
         control->setEnabled(enabled);
     // The two boxes count only for some targets.
     if (enabled)

@@ -26,6 +26,7 @@ class FrmPath;
 class PendingList;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QListView;
 class QProgressBar;
@@ -94,7 +95,7 @@ private:
     void Form_Unload();
     void addFolder();
     // The run's file work goes on a thread of its own; the window keeps its event loop.
-    void startRun(EncodingCode newCode, bool opMeta);
+    void startRun(EncodingCode newCode, bool opMeta, Source from);
     // On the window's thread, once the run's thread has ended.
     void endRun();
     // The question "要停止转换吗？", asked once the current event is handled.
@@ -143,6 +144,7 @@ private:
     QButtonGroup* OptCodeGroup = nullptr;
     QCheckBox* ChkMeta = nullptr;
     QCheckBox* ChkNoBom = nullptr;
+    QComboBox* CboSource = nullptr; // "原文件编码": each item's data is its row's name
     QLabel* lblInput = nullptr;
     QLabel* lblProcessing = nullptr;
     QProgressBar* barProgress = nullptr;

@@ -49,15 +49,17 @@ TEST(MainOptions, TheNumberOfOptionsBoundsTheIndex)
 TEST(MainOptions, StoresBothAsDecimalText)
 {
     EmptyConfigHome();
-    StoreMainOptions(2, 0, 1);
+    StoreMainOptions(2, 0, 1, QStringLiteral("BIG5"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("x")), QStringLiteral("2"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("x")), QStringLiteral("0"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QStringLiteral("x")), QStringLiteral("1"));
-    StoreMainOptions(1, 2, 0);
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("Source"), QStringLiteral("x")), QStringLiteral("BIG5"));
+    StoreMainOptions(1, 2, 0, QStringLiteral("AUTO"));
     const MainOptions options = RestoreMainOptions(3);
     EXPECT_EQ(options.codeIndex, 1);
     EXPECT_EQ(options.chkMeta, 2);
     EXPECT_EQ(options.noBom, 0);
+    EXPECT_EQ(options.source, QStringLiteral("AUTO"));
 }
 
 TEST(MainOptions, NoBomIsOffUnlessOneIsStored)

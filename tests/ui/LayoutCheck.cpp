@@ -2,6 +2,7 @@
 #include "tests/ui/LayoutCheck.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,8 @@ bool isOfKind(const QWidget* widget, ControlRow::Kind kind)
         return qobject_cast<const QLineEdit*>(widget);
     case ControlRow::ProgressBar:
         return qobject_cast<const QProgressBar*>(widget);
+    case ControlRow::ComboBox:
+        return qobject_cast<const QComboBox*>(widget);
     }
     return false;
 }

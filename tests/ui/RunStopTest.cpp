@@ -120,7 +120,7 @@ TEST_F(LongRun, TheWindowTurnsItsEventLoopButTakesNoInput)
         // Every control is greyed, and nothing the user does reaches one; the bar shows how
         // far the run is.
         for (const char* name : {"OptCode0", "OptCode1", "OptCode2", "CmdFileOp0", "CmdFileOp1", "CmdFileOp2",
-                                 "CmdFileOp3", "CmdAbout", "ChkMeta", "ChkNoBom", "List1"})
+                                 "CmdFileOp3", "CmdAbout", "ChkMeta", "ChkNoBom", "CboSource", "List1"})
             EXPECT_FALSE(Find<QWidget>(*window, QLatin1String(name))->isEnabled()) << name;
         auto* bar = Find<QProgressBar>(*window, QStringLiteral("barProgress"));
         EXPECT_EQ(bar->maximum(), Files);
@@ -150,7 +150,7 @@ TEST_F(LongRun, TheWindowTurnsItsEventLoopButTakesNoInput)
     EXPECT_EQ(versions().newOnes, Files);
     EXPECT_EQ(Find<QProgressBar>(*window, QStringLiteral("barProgress"))->value(), Files);
     for (const char* name : {"OptCode0", "OptCode1", "OptCode2", "CmdFileOp0", "CmdFileOp1", "CmdFileOp2",
-                             "CmdFileOp3", "CmdAbout", "ChkMeta", "ChkNoBom", "List1", "CmdRun"})
+                             "CmdFileOp3", "CmdAbout", "ChkMeta", "ChkNoBom", "CboSource", "List1", "CmdRun"})
         EXPECT_TRUE(Find<QWidget>(*window, QLatin1String(name))->isEnabled()) << name;
 }
 

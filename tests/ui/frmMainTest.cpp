@@ -14,6 +14,7 @@
 #include "tests/ui/PaintWatch.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -49,6 +50,7 @@ protected:
     QRadioButton* option(int index) const { return Find<QRadioButton>(*window, QStringLiteral("OptCode%1").arg(index)); }
     QCheckBox* chkMeta() const { return Find<QCheckBox>(*window, QStringLiteral("ChkMeta")); }
     QCheckBox* chkNoBom() const { return Find<QCheckBox>(*window, QStringLiteral("ChkNoBom")); }
+    QComboBox* cboSource() const { return Find<QComboBox>(*window, QStringLiteral("CboSource")); }
     QPushButton* button(const QString& name) const { return Find<QPushButton>(*window, name); }
     void run() const { runToTheEnd(); }
 
@@ -94,6 +96,8 @@ TEST_F(MainWindow, ControlsSitWhereTheTwipsSayAtTheScreensDpi)
         {"OptCode2", "Frame3", {440, 24, 161, 17}, "Unicode（UTF16）"},
         {"ChkNoBom", "Frame3", {16, 56, 161, 17}, "不添加BOM"},
         {"ChkMeta", "Frame3", {232, 56, 209, 17}, "同时转换网页文件中的编码标签"},
+        {"lblSource", "Frame3", {448, 59, 60, 12}, "原文件编码"},
+        {"CboSource", "Frame3", {512, 54, 137, 21}, nullptr},
         {"FraRate", "frmMain", {0, 384, 657, 41}, "进度"},
         {"lblInput", "FraRate", {16, 21, 196, 12}, "待处理文件0项"},
         {"lblProcessing", "FraRate", {280, 21, 217, 12}, ""},
@@ -131,7 +135,7 @@ TEST_F(MainWindow, TabWalksTheKeyboardOrderFromTheRunButton)
     }
     // Tab enters the option group at its selected member and leaves it from there.
     EXPECT_EQ(order, (QStringList{"CmdRun", "List1", "CmdFileOp3", "CmdFileOp2", "CmdFileOp1", "CmdFileOp0",
-                                  "OptCode0", "ChkNoBom", "ChkMeta", "CmdAbout", "CmdRun", "List1"}));
+                                  "OptCode0", "ChkNoBom", "ChkMeta", "CboSource", "CmdAbout", "CmdRun"}));
     for (const char* name : {"CmdRun", "CmdAbout", "CmdFileOp0"})
         EXPECT_FALSE(button(QLatin1String(name))->isDefault()) << name;
 }
@@ -246,6 +250,42 @@ TEST_F(MainWindow, TheNoMarkBoxCountsForUtf8Only)
         struct stat st {};
         ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    }
+}
+
+TEST_F(MainWindow, TheSourceChoiceIsStoredRestoredAndReadAsNamed)
+{
+    open();
+    ASSERT_EQ(cboSource()->count(), 19);
+    EXPECT_EQ(cboSource()->currentText(), QStringLiteral("自动识别"));
+    EXPECT_EQ(cboSource()->itemText(4), QStringLiteral("繁体中文（Big5）"));
+
+    // 無變換 in Big5, which 自动识别 reads as GBK text, or refuses.
+    const QByteArray big5 = "\xB5\x4C\xC5\xDC\xB4\xAB";
+    const QString path = tree.write(QStringLiteral("big5.txt"), big5);
+    list.append(path);
+    cboSource()->setCurrentIndex(4);
+    run();
+    EXPECT_EQ(tree.read(QStringLiteral("big5.txt")), "\xEF\xBB\xBF無變換");
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("Source"), QStringLiteral("none")), QStringLiteral("BIG5"));
+
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"BIG5", "繁体中文（Big5）"},
+        {"shift_jis", "日文（Shift_JIS）"},
+        {"AUTO", "自动识别"},
+        {"EBCDIC", "自动识别"},
+        {"", "自动识别"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteSetting(QStringLiteral("Option"), QStringLiteral("Source"), QLatin1String(c.stored));
+        open();
+        EXPECT_EQ(cboSource()->currentText(), QString::fromUtf8(c.shown));
+        EXPECT_TRUE(window->close());
     }
 }
 
