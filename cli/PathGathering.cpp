@@ -47,12 +47,19 @@ QStringList ReadPathList(const QString& listName, bool nulSeparated)
     const QByteArray bytes = list.readAll();
     if (list.error() != QFile::NoError)
         throw cannotRead(list.errorString());
+    // Entry by entry from the bytes read, without a copy of each between.
     QStringList paths;
-    for (QByteArray& entry : bytes.split(nulSeparated ? '\0' : '\n')) {
+    const char separator = nulSeparated ? '\0' : '\n';
+    for (qsizetype from = 0; from < bytes.size();) {
+        qsizetype end = bytes.indexOf(separator, from);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView entry = QByteArrayView(bytes).sliced(from, end - from);
         if (!nulSeparated && entry.endsWith('\r'))
             entry.chop(1);
         if (!entry.isEmpty())
             paths.append(PathFromNative(entry));
+        from = end + 1;
     }
     return paths;
 }
@@ -66,13 +73,17 @@ QStringList GatherPaths(const CommandLine& line)
     const QStringList patterns = line.patterns.isEmpty() ? DefaultPatterns() : line.patterns;
     const QString patternString = BuildPatternString(patterns);
     PendingList list;
-    for (const QString& path : given) {
-        if (isFolder(path)) {
-            if (IsScannable(path, patterns))
-                ScanFolderText(list, path, line.recursive, patternString);
-        } else {
-            list.append(path);
+    // The files between two folders go to the list together: one update of its index for
+    // all of them rather than one a file, and no copy of a list that names no folder.
+    qsizetype files = 0; // where the files not yet appended start
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (isFolder(given.at(i))) {
+            list.append(given.mid(files, i - files));
+            files = i + 1;
+            if (IsScannable(given.at(i), patterns))
+                ScanFolderText(list, given.at(i), line.recursive, patternString);
         }
     }
+    list.append(given.mid(files));
     return list.entries();
 }

@@ -3,6 +3,8 @@
 
 #include "platform/NativePath.h"
 
+#include <vector>
+
 int PendingList::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
@@ -17,20 +19,30 @@ QVariant PendingList::data(const QModelIndex& index, int role) const
 
 void PendingList::append(const QStringList& paths)
 {
-    QStringList fresh;
-    fresh.reserve(paths.size());
+    // Which paths are new, marked first, so that a list of new paths becomes the entries
+    // without a copy of it.
+    std::vector<bool> fresh(size_t(paths.size()));
+    qsizetype freshCount = 0;
     m_index.reserve(m_index.size() + paths.size());
-    for (const QString& path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
         // One look-up a path: the insertion tells by the index's size whether it was new.
         const qsizetype before = m_index.size();
-        m_index.insert(path);
-        if (m_index.size() != before)
-            fresh.append(path);
+        m_index.insert(paths.at(i));
+        fresh[size_t(i)] = m_index.size() != before;
+        freshCount += fresh[size_t(i)] ? 1 : 0;
     }
-    if (fresh.isEmpty())
+    if (freshCount == 0)
         return;
-    beginInsertRows({}, int(m_entries.size()), int(m_entries.size() + fresh.size() - 1));
-    m_entries.append(fresh);
+    beginInsertRows({}, int(m_entries.size()), int(m_entries.size() + freshCount - 1));
+    if (m_entries.isEmpty() && freshCount == paths.size()) {
+        m_entries = paths;
+    } else {
+        m_entries.reserve(m_entries.size() + freshCount);
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            if (fresh[size_t(i)])
+                m_entries.append(paths.at(i));
+        }
+    }
     endInsertRows();
 }
 

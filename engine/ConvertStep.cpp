@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QSet>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -288,8 +289,10 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
 
     // The batch committed on a thread of its own while the next is prepared: its done
     // calls come when it is joined, still in list order and on the caller's thread.
+    // committed is set by the committer as its last act, and read here before a join.
     std::vector<Entry> committing;
     std::jthread committer;
+    std::atomic<bool> committed = false;
     // The replacements of the batch committed before, dropped on a thread of their own:
     // closing a replaced file frees its blocks, which may take longer than its rename.
     std::jthread releaser;
@@ -316,7 +319,11 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
         bytes = 0;
         if (!wait) {
             try {
-                committer = std::jthread([&] { commitBatch(paths, committing, folders, true); });
+                committed = false;
+                committer = std::jthread([&] {
+                    commitBatch(paths, committing, folders, true);
+                    committed = true;
+                });
                 return;
             } catch (const std::system_error&) {
             }
@@ -367,7 +374,19 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             bytes += original.size;
         }
         batch.push_back(std::move(entry));
-        if (waiting >= batchFiles || bytes >= BatchBytes)
+        // A file left alone is reported as soon as every file before it is, not when a
+        // batch fills: then a list with little to convert neither holds its report back
+        // nor keeps every result until its end.
+        if (waiting == 0) {
+            if (committer.joinable() && committed)
+                joinCommitted();
+            if (committing.empty()) {
+                for (const Entry& left : batch)
+                    done(left.position, left.result);
+                batch.clear();
+            }
+        }
+        if (waiting >= batchFiles || bytes >= BatchBytes || qsizetype(batch.size()) >= MostBatchEntries)
             finishBatch(!preparer.threaded());
     }
     if (!stopped)

@@ -40,6 +40,9 @@ StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opM
 // more than MostBatchFiles, past which sharing the flushes gains nothing.
 qsizetype BatchFiles();
 constexpr qsizetype MostBatchFiles = 256;
+// The most files a batch holds with those left alone, whose results wait for the files
+// before them: past it the batch is committed however few files it converts.
+constexpr qsizetype MostBatchEntries = 4 * MostBatchFiles;
 constexpr qint64 BatchBytes = 64 * 1024 * 1024;
 constexpr int MostPreparingThreads = 4;
 
@@ -48,8 +51,10 @@ constexpr int MostPreparingThreads = 4;
 // to the disk together, and then replace their files one by one in list order. Each file
 // is still replaced only by bytes already on disk, and a failure touches only its own file.
 // Calls starting(position) before the file at position is worked on, and done(position,
-// result) for every path, in list order, once its file is replaced or left alone (for a
-// batch at a time). The folders are synced at the end, so that the renames are on disk too.
+// result) for every path, in list order, once its file is replaced or left alone and every
+// file before it is done: a converted file's with its batch, a file left alone's at once
+// when no file before it waits for its batch. The folders are synced at the end, so that
+// the renames are on disk too.
 //
 // stopRequested, when given, is asked before each file (from the thread of the run; it may
 // be set from any other): once it answers true the run drops the files of the batch that

@@ -352,6 +352,37 @@ TEST(ConvertStep, ABatchKeepsWithinTheOpenFileLimit)
         EXPECT_EQ(tree.read(QStringLiteral("f%1.txt").arg(i)), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD")) << i;
 }
 
+// The results of files left alone were once held back until a batch of converted files
+// filled: to the end of a list with nothing to convert, and far past a file converted.
+TEST(ConvertStep, AFileLeftAloneIsReportedWithoutWaitingForABatch)
+{
+    TempTree tree;
+    QStringList paths;
+    for (const int part : {0, 1}) {
+        if (part == 1)
+            paths.append(tree.write(QStringLiteral("gb.txt"), "\xD6\xD0"));
+        for (qsizetype i = 0; i < 3 * MostBatchEntries; ++i)
+            paths.append(tree.path(QStringLiteral("missing%1-%2.txt").arg(part).arg(i)));
+    }
+    std::vector<qsizetype> startedAt(paths.size(), -1);
+    std::vector<qsizetype> doneAt(paths.size(), -1);
+    qsizetype events = 0;
+    ConvertListedFiles(
+        paths, Utf8, false, Source::Auto, [&](qsizetype position, const StepResult&) { doneAt[position] = events++; },
+        [&](qsizetype position) { startedAt[position] = events++; });
+
+    // Each result comes before the run has gone further past its file than the entries of
+    // its batch, as many again while that batch is committed, and the files prepared ahead.
+    const qsizetype most = 2 * MostBatchEntries + 2 * MostBatchFiles;
+    qsizetype firstLate = -1;
+    for (qsizetype i = 0; i + most < paths.size() && firstLate < 0; ++i) {
+        if (doneAt[i] < 0 || doneAt[i] > startedAt[i + most])
+            firstLate = i;
+    }
+    EXPECT_EQ(firstLate, -1);
+    EXPECT_EQ(tree.read(QStringLiteral("gb.txt")), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD"));
+}
+
 // A path of PATH_MAX bytes or more, which the system refuses whole, was once "skipped".
 TEST(ConvertStep, AFileAtAnyDepthIsConverted)
 {
