@@ -25,7 +25,8 @@ struct Tree {
             const qsizetype arrow = text.indexOf(QStringLiteral("->"));
             if (arrow >= 0) {
                 temp.makeFolder(text.left(text.lastIndexOf(u'/', arrow) + 1));
-                symlink(QFile::encodeName(text.mid(arrow + 2)).constData(), native(text.left(arrow)).constData());
+                EXPECT_EQ(symlink(QFile::encodeName(text.mid(arrow + 2)).constData(), native(text.left(arrow)).constData()),
+                          0);
             }
             else if (text.endsWith(u'/'))
                 temp.makeFolder(text);

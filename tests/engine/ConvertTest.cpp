@@ -219,7 +219,7 @@ TEST(Convert, KeepsPermissionsAndLinks)
     const QString real = tree.write(QStringLiteral("site/real.htm"), "\xD6\xD0");
     chmod(QFile::encodeName(real).constData(), 0604);
     const QString link = tree.path(QStringLiteral("link.htm"));
-    symlink("site/real.htm", QFile::encodeName(link).constData());
+    ASSERT_EQ(symlink("site/real.htm", QFile::encodeName(link).constData()), 0);
 
     ASSERT_TRUE(Convert2(link, Utf8, false));
     struct stat st {};
@@ -291,7 +291,7 @@ TEST(ConvertStep, ReportsWhatHappened)
     EXPECT_EQ(result.reason->offset(), 2);
 
     const QString linked = tree.write(QStringLiteral("a.txt"), "\xD6\xD0");
-    link(QFile::encodeName(linked).constData(), QFile::encodeName(tree.path(QStringLiteral("b.txt"))).constData());
+    ASSERT_EQ(link(QFile::encodeName(linked).constData(), QFile::encodeName(tree.path(QStringLiteral("b.txt"))).constData()), 0);
     result = ConvertListedFile(linked, Utf8, false);
     EXPECT_EQ(result.kind, StepResult::Failed);
     ASSERT_TRUE(result.reason);
@@ -307,7 +307,7 @@ TEST(ConvertStep, BatchReportsInOrderAndSeesTheSameFileOnce)
     TempTree tree;
     const QString real = tree.write(QStringLiteral("real.txt"), "\xD6\xD0");
     const QString link = tree.path(QStringLiteral("link.txt"));
-    symlink("real.txt", QFile::encodeName(link).constData());
+    ASSERT_EQ(symlink("real.txt", QFile::encodeName(link).constData()), 0);
     const QString latin = tree.write(QStringLiteral("latin.txt"), "caf\xE9");
     const QString utf8 = tree.write(QStringLiteral("utf8.txt"), "\xEF\xBB\xBF\xE4\xB8\xAD");
     const QString missing = tree.path(QStringLiteral("missing.txt"));
@@ -463,7 +463,7 @@ TEST(ConvertStep, ThreadedRunEndsAsOneFileAtATime)
         }
         for (const qsizetype target : {qsizetype(0), n / 2, n - 4}) {
             const QString link = tree.path(QStringLiteral("d0/link%1.txt").arg(target));
-            symlink(QFile::encodeName(paths.at(target)).constData(), QFile::encodeName(link).constData());
+            EXPECT_EQ(symlink(QFile::encodeName(paths.at(target)).constData(), QFile::encodeName(link).constData()), 0);
             paths.insert(target + 1, link);
             paths.append(paths.at(target));
         }

@@ -91,7 +91,7 @@ TEST(FileContents, SymbolicLinkStaysALink)
     TempTree tree;
     tree.write(QStringLiteral("real/target.txt"), "old");
     const QString link = tree.path(QStringLiteral("link.txt"));
-    symlink("real/target.txt", native(link).constData());
+    ASSERT_EQ(symlink("real/target.txt", native(link).constData()), 0);
     replace(link, "new");
     EXPECT_TRUE(S_ISLNK(modeOf(link)));
     EXPECT_EQ(tree.read(QStringLiteral("real/target.txt")), "new");
@@ -127,7 +127,7 @@ TEST(FileContents, FileWithOtherHardLinksIsRefused)
 {
     TempTree tree;
     const QString path = tree.write(QStringLiteral("a.txt"), "old");
-    link(native(path).constData(), native(tree.path(QStringLiteral("b.txt"))).constData());
+    ASSERT_EQ(link(native(path).constData(), native(tree.path(QStringLiteral("b.txt"))).constData()), 0);
     EXPECT_THROW(FileReplacement{FileReader(path).snapshot()}, Error);
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), "old");
     EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));

@@ -25,9 +25,9 @@ struct Fixture {
         tree.makeFolder(QStringLiteral("sub"));
         tree.makeFolder(QStringLiteral(".hiddensub"));
         mkfifo(QFile::encodeName(tree.path(QStringLiteral("pipe"))).constData(), 0644);
-        symlink("plain.txt", QFile::encodeName(tree.path(QStringLiteral("link.txt"))).constData());
-        symlink("sub", QFile::encodeName(tree.path(QStringLiteral("linkdir"))).constData());
-        symlink("nowhere", QFile::encodeName(tree.path(QStringLiteral("broken"))).constData());
+        EXPECT_EQ(symlink("plain.txt", QFile::encodeName(tree.path(QStringLiteral("link.txt"))).constData()), 0);
+        EXPECT_EQ(symlink("sub", QFile::encodeName(tree.path(QStringLiteral("linkdir"))).constData()), 0);
+        EXPECT_EQ(symlink("nowhere", QFile::encodeName(tree.path(QStringLiteral("broken"))).constData()), 0);
     }
     QString folder() const { return tree.path() + u'/'; }
 };

@@ -24,7 +24,8 @@ void removeAt(int parent, const char* name)
 {
     if (unlinkat(parent, name, 0) == 0)
         return;
-    fchmodat(parent, name, 0700, 0);
+    // Where this fails, the open below fails or needs no change.
+    [[maybe_unused]] const int changed = fchmodat(parent, name, 0700, 0);
     const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
