@@ -310,9 +310,9 @@ void frmMain::List1_Click()
 
 void frmMain::CmdAbout_Click()
 {
-    m_dialogs.showMessage(QStringLiteral("关于"), QStringLiteral("%1 - %2\n技术支持：%3")
-                                                      .arg(ApplicationTitle(), QStringLiteral(OMBREL_VERSION),
-                                                           QStringLiteral(OMBREL_SUPPORT_EMAIL)));
+    m_dialogs.showMessage(QStringLiteral("关于"),
+                          QStringLiteral("%1 - %2\n许可证：GNU通用公共许可证第3版或更新版本（GPL-3.0-or-later）")
+                              .arg(ApplicationTitle(), QStringLiteral(OMBREL_VERSION)));
 }
 
 void frmMain::CmdRun_Click()

@@ -392,14 +392,14 @@ TEST_F(MainWindow, TheToolTipShowsTheLastSelectedPath)
     EXPECT_EQ(list1->toolTip(), second);
 }
 
-TEST_F(MainWindow, TheAboutBoxNamesTheVersionAndTheSupportAddress)
+TEST_F(MainWindow, TheAboutBoxNamesTheVersionAndTheLicence)
 {
     open();
     button(QStringLiteral("CmdAbout"))->click();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("关于"));
-    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Ombrel - 1.42\n技术支持：" OMBREL_SUPPORT_EMAIL));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Ombrel - 1.42\n许可证：GNU通用公共许可证第3版或更新版本（GPL-3.0-or-later）"));
 }
 
 TEST_F(MainWindow, TheIconIsRedUtfAboveAYellowZhong)
