@@ -33,7 +33,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INST
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ombrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Ombrel maintainers <${OMBREL_SUPPORT_EMAIL}>")
+# No address of its own: a neutral one of the names kept for examples (RFC 2606), which
+# lintian takes, where a contact without one is malformed.
+set(CPACK_PACKAGE_CONTACT "Ombrel developers <ombrel@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "re-encode text and web-page files in place, in batches")
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Ombrel converts plain-text and web-page files between UTF-8 (with or without\n"
@@ -46,12 +48,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What dpkg-shlibdeps cannot see: a font for the Chinese captions, Qt's own Chinese texts
-# for the buttons of its dialogs (the window loads them when they are there), and the
+# What the program reads at run time that dpkg-shlibdeps cannot see, needed where the package
+# is installed without its recommendations: a font for the Chinese captions (without one
+# they are empty boxes), Qt's own Chinese texts for the buttons of its dialogs, and the
 # Korean and Russian spelling dictionaries that tell a short text in those languages from
-# GBK (without them, uchardet's guess alone decides).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-noto-cjk | fonts-wqy-microhei, qt6-translations-l10n, hunspell-ko, hunspell-ru")
+# GBK (without them, verdicts change).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei | fonts-arphic-ukai, qt6-translations-l10n, hunspell-ko, hunspell-ru")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
