@@ -108,6 +108,8 @@ QString Error::message() const
             .arg(m_charset);
     case ChangedMeanwhile:
         return tr("“%1”在转换过程中被其他程序修改，没有转换").arg(path);
+    case ChangedAtReplacement:
+        return tr("“%1”：另一个程序刚刚修改了该文件，没有转换").arg(path);
     case OthersLinkOnTheWay:
         return tr("“%1”的路径经过一个既不属于当前用户也不属于root的符号链接，为安全起见没有跟随，文件未改动").arg(path);
     case HardLinked:

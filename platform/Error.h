@@ -33,6 +33,7 @@ public:
         InvalidBytes,           // not valid text in charset: offset and bytes of the fault
         Unrepresentable,        // charset cannot hold the character at line
         ChangedMeanwhile,       // another program changed the file during its conversion
+        ChangedAtReplacement,   // another program changed the file at the instant it was replaced
         OthersLinkOnTheWay,     // a folder on the path is a symbolic link of another user
         HardLinked,             // refused: replacing the file would split its hard links
         CannotCreateTemporary,  // the new file beside the original could not be made: errno

@@ -126,6 +126,8 @@ private:
     void writeBuffered();
     void writeThrough(const char* data, qint64 size);
     void replaceOriginal();
+    void checkFolder() const;
+    void checkExchanged();
     void nameUnnamed();
     void discard() noexcept;
 

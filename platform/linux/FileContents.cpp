@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -406,18 +407,23 @@ void FileReplacement::replaceOriginal()
     if (!sameFile(identityOf(st), m_expected))
         throw Error(Error::ChangedMeanwhile, m_path);
     m_original->check(m_path);
-    // The rename goes to the folder the file was read in, whatever its path leads to now;
-    // a path that leads elsewhere now (a folder on the way moved, or swapped for a link)
-    // means the file is no longer where the user named it.
-    if (!ReachedPath(m_place->path(), ReachedPath::Afresh).sameFolder(*m_place))
-        throw Error(Error::ChangedMeanwhile, m_path);
 
-    // From the name given to the new file to the rename nothing else is done, so that a
+    // From the name given to the new file to the exchange nothing else is done, so that a
     // kill in between is as unlikely as can be.
     if (m_unnamed)
         nameUnnamed();
-    if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), 0) != 0)
+    if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), RENAME_EXCHANGE) == 0) {
+        checkExchanged();
+    } else if (errno == EINVAL) {
+        // A file system without exchanges (some network and FUSE ones; they have no
+        // unnamed files either, so the new file was named all along): the plain rename,
+        // after the last look, which a save in between is lost to.
+        checkFolder();
+        if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), 0) != 0)
+            throw Error(Error::CannotReplace, m_path, errno);
+    } else {
         throw Error(Error::CannotReplace, m_path, errno);
+    }
     m_temporary.clear();
     // The new bytes are on the disk already: what closing the new file may still report
     // changes nothing, and the file is replaced.
@@ -425,6 +431,55 @@ void FileReplacement::replaceOriginal()
     // The original stays open until the replacement is dropped: its last close, not the
     // rename, frees the replaced file's blocks (and waits for their discard on a file
     // system mounted with it), which a batch leaves to another thread.
+}
+
+void FileReplacement::checkFolder() const
+{
+    // The rename goes to the folder the file was read in, whatever its path leads to now;
+    // a path that leads elsewhere now (a folder on the way moved, or swapped for a link)
+    // means the file is no longer where the user named it.
+    if (!ReachedPath(m_place->path(), ReachedPath::Afresh).sameFolder(*m_place))
+        throw Error(Error::ChangedMeanwhile, m_path);
+}
+
+void FileReplacement::checkExchanged()
+{
+    // What the exchange took out, now under the temporary name, must be the file that was
+    // read: another program may have saved over it (a new file renamed in its place),
+    // written to it, or opened it for writing since the look before. The exchange itself
+    // sets its change time, which is left out here.
+    const int folder = m_place->folder();
+    std::optional<Error> changed;
+    struct stat st {};
+    if (Calls().fstatat(folder, m_temporary.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        changed = Error(Error::CannotRead, m_path, errno);
+    } else {
+        FileIdentity out = identityOf(st);
+        out.changedNs = m_expected.changedNs;
+        if (!sameFile(out, m_expected))
+            changed = Error(Error::ChangedAtReplacement, m_path);
+    }
+    if (!changed) {
+        try {
+            m_original->check(m_path);
+            checkFolder();
+        } catch (const Error& error) {
+            changed = error;
+        }
+    }
+    if (!changed) {
+        // The original's name goes; should that fail, the next run in this folder removes it.
+        Calls().unlinkat(folder, m_temporary.constData(), 0);
+        return;
+    }
+    // Back as it was: the other program's file in its place, the new file under its
+    // temporary name, which the failure removes. Should even that fail, both stay.
+    if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), RENAME_EXCHANGE) != 0) {
+        const int error = errno;
+        m_temporary.clear();
+        throw Error(Error::CannotReplace, m_path, error);
+    }
+    throw *changed;
 }
 
 void FileReplacement::nameUnnamed()

@@ -178,5 +178,9 @@
         <source>“%1”的路径经过一个既不属于当前用户也不属于root的符号链接，为安全起见没有跟随，文件未改动</source>
         <translation>The path of '%1' goes through a symbolic link that belongs neither to the current user nor to root, which is not followed for safety; the file is unchanged</translation>
     </message>
+    <message>
+        <source>“%1”：另一个程序刚刚修改了该文件，没有转换</source>
+        <translation>'%1': another program has just changed the file; not converted</translation>
+    </message>
 </context>
 </TS>

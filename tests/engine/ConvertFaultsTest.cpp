@@ -84,6 +84,7 @@ public:
     int closeError = 0;    // the new file closed before the rename
     int flushError = 0;
     int renameError = 0;
+    int exchangeError = 0; // only the exchange, as a file system without it refuses it
     int hintError = 0;     // calls whose failure changes nothing: writeback, folder sync
     int flagsError = 0;    // the inode flags of the file opened for its conversion
     int listError = 0;     // its extended attributes' names
@@ -206,6 +207,8 @@ public:
         const bool ours = m_file == pathAt(toFolder, to);
         if (ours && beforeRename)
             std::exchange(beforeRename, nullptr)();
+        if (ours && (flags & RENAME_EXCHANGE) && exchangeError)
+            return fail(exchangeError);
         return ours && renameError ? fail(renameError)
                                                              : SystemCalls::renameat2(fromFolder, from, toFolder, to, flags);
     }
@@ -868,9 +871,10 @@ TEST(ConvertFaults, AFlushRefusedAmongABatchsFlushesFailsItsFileAlone)
 
 // A folder of the file swapped for a symbolic link to another folder while the file is
 // converted (as a user who owns the folder can do to a conversion that root runs): the
-// file's open, the new file and its rename stay in the folder the file was read in, and
-// the folder the link leads to is never written. Once by a link of the program's own user,
-// and, where the test may make one, by a link of another user, which is not followed.
+// file's open, the new file and its rename stay in the folder the file was read in, the
+// folder the link leads to is never written, and the file fails, left as it was (an
+// exchange found out after the fact is swapped back). Once by a link of the program's own
+// user, and, where the test may make one, by a link of another user, which is not followed.
 TEST(ConvertFaults, AFolderSwappedForALinkNeverLeadsTheWritesElsewhere)
 {
     const QByteArray precious = "precious\n";
@@ -879,16 +883,15 @@ TEST(ConvertFaults, AFolderSwappedForALinkNeverLeadsTheWritesElsewhere)
         const char* what;
         Moment moment;
         bool othersLink;
-        bool fails; // the file fails (else it is converted in the folder it was read in)
         Error::Kind kind;
     } cases[] = {
-        {"another user's link, between the listing and the file's turn", BeforeRun, true, true,
+        {"another user's link, between the listing and the file's turn", BeforeRun, true,
          Error::OthersLinkOnTheWay},
-        {"before the file is opened for its conversion", BeforeOpen, false, true, Error::ChangedMeanwhile},
-        {"before the new bytes are written", BeforeWrite, false, true, Error::ChangedMeanwhile},
-        {"another user's link, before the new bytes are written", BeforeWrite, true, true, Error::ChangedMeanwhile},
-        {"before the new file is named", BeforeName, false, false, Error::ChangedMeanwhile},
-        {"before the rename", BeforeRename, false, false, Error::ChangedMeanwhile},
+        {"before the file is opened for its conversion", BeforeOpen, false, Error::ChangedMeanwhile},
+        {"before the new bytes are written", BeforeWrite, false, Error::ChangedMeanwhile},
+        {"another user's link, before the new bytes are written", BeforeWrite, true, Error::ChangedMeanwhile},
+        {"before the new file is named", BeforeName, false, Error::ChangedMeanwhile},
+        {"before the rename", BeforeRename, false, Error::ChangedMeanwhile},
     };
     for (const bool batched : {false, true}) {
         for (const auto& c : cases) {
@@ -925,15 +928,74 @@ TEST(ConvertFaults, AFolderSwappedForALinkNeverLeadsTheWritesElsewhere)
             EXPECT_EQ(tree.read(QStringLiteral("elsewhere/f.txt")), precious);
             EXPECT_EQ(tree.entries(QStringLiteral("elsewhere")), QStringList{QStringLiteral("f.txt")});
             EXPECT_EQ(tree.entries(QStringLiteral("bad.moved")), QStringList{QStringLiteral("f.txt")});
-            if (c.fails) {
-                ASSERT_TRUE(results[0].reason);
-                EXPECT_EQ(results[0].reason->kind(), c.kind) << results[0].reason->what();
-                EXPECT_EQ(tree.read(QStringLiteral("bad.moved/f.txt")), Gb);
-            } else {
-                EXPECT_EQ(results[0].kind, StepResult::Converted)
-                    << (results[0].reason ? results[0].reason->what() : "");
-                EXPECT_EQ(tree.read(QStringLiteral("bad.moved/f.txt")), Converted);
-            }
+            ASSERT_TRUE(results[0].reason);
+            EXPECT_EQ(results[0].reason->kind(), c.kind) << results[0].reason->what();
+            EXPECT_EQ(tree.read(QStringLiteral("bad.moved/f.txt")), Gb);
         }
+    }
+}
+
+// Another program that saves the file at the very instant of its replacement, after the
+// last look at it: an editor that renames its new file over it, a program that appends to
+// it. What the exchange takes out is not the file that was read, so it is swapped back:
+// the other program's save stays, and the file fails.
+TEST(ConvertFaults, ASaveAtTheInstantOfTheReplacementIsNotLost)
+{
+    const QByteArray saved = "saved by the editor\n";
+    const struct {
+        const char* what;
+        std::function<void(TempTree&, const QString& path)> save;
+        QByteArray left;
+    } cases[] = {
+        {"an editor renames its new file over the file",
+         [&saved](TempTree& tree, const QString& path) {
+             tree.write(QStringLiteral("bad/.f.txt.swp"), saved);
+             ASSERT_EQ(::rename(native(tree.path(QStringLiteral("bad/.f.txt.swp"))).constData(), native(path).constData()), 0);
+         },
+         saved},
+        {"a program appends to the file", [](TempTree&, const QString& path) { append(path, "more"); }, Gb + "more"},
+    };
+    for (const bool batched : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (batched ? ", in a batch" : ", one by one"));
+            TempTree tree;
+            const QString path = tree.write(QStringLiteral("bad/f.txt"), Gb);
+            FaultyCalls calls(path);
+            calls.beforeRename = [&] { c.save(tree, path); };
+            QList<StepResult> results;
+            {
+                ScopedSystemCalls scoped(calls);
+                results = run({path}, batched);
+            }
+            ASSERT_EQ(results.size(), 1);
+            ASSERT_TRUE(results[0].reason);
+            // Where the lease is broken by the append first, the lease says so.
+            EXPECT_TRUE(results[0].reason->kind() == Error::ChangedAtReplacement
+                        || results[0].reason->kind() == Error::OpenedForWritingMeanwhile)
+                << results[0].reason->what();
+            EXPECT_EQ(tree.read(QStringLiteral("bad/f.txt")), c.left);
+            EXPECT_EQ(tree.entries(QStringLiteral("bad")), QStringList{QStringLiteral("f.txt")});
+        }
+    }
+}
+
+// A file system without exchanges (EINVAL) has the file replaced by a plain rename.
+TEST(ConvertFaults, WithoutExchangesAPlainRenameReplacesTheFile)
+{
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "in a batch" : "one by one");
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), Gb);
+        FaultyCalls calls(path);
+        calls.exchangeError = EINVAL;
+        QList<StepResult> results;
+        {
+            ScopedSystemCalls scoped(calls);
+            results = run({path}, batched);
+        }
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results[0].kind, StepResult::Converted) << (results[0].reason ? results[0].reason->what() : "");
+        EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Converted);
+        EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
     }
 }
