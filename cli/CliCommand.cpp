@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -84,11 +85,13 @@ int runFiles(const CommandLine& line)
     RunCounts counts;
     ProgressBar bar(paths);
     qsizetype reported = 0;
+    // A name's bytes reach a terminal quoted, as ls shows them; a pipe gets them as they are.
+    const PathQuoting quoting = ::isatty(STDOUT_FILENO) == 1 ? PathQuoting::ShellEscape : PathQuoting::Bytes;
     const auto report = [&](qsizetype position, const StepResult& stepResult) {
         ++reported;
         const StepResult result = withMissingFailed(paths.at(position), stepResult);
         counts.add(result);
-        bar.aside([&] { writeOut(ReportLine(line.report, paths.at(position), result)); });
+        bar.aside([&] { writeOut(ReportLine(line.report, paths.at(position), result, quoting)); });
     };
     const bool changesNothing = line.job == Job::Detect || line.dryRun;
     if (changesNothing) {

@@ -266,8 +266,9 @@ QString HelpText()
                       "\n"
                       "Each file gets a line on standard output: the action (convert, skip or fail),\n"
                       "the detected code and charset, whether its text is plausible in that charset,\n"
-                      "the path and the reason of a failure, separated by tabs. A summary goes to\n"
-                      "standard error, with a progress bar when that is a terminal.\n"
+                      "the path, and the reason of a failure with its stable name (such as\n"
+                      "invalid-bytes), separated by tabs. A summary goes to standard error, with a\n"
+                      "progress bar when that is a terminal.\n"
                       "\n"
                       "Exit status: 0 when every file is fine, 1 when some failed, 2 for wrong use.\n");
     return text;

@@ -45,6 +45,7 @@ QString ProgressLine(qsizetype done, qsizetype total, qint64 bytesDone, qint64 b
 
 ProgressBar::ProgressBar(const QStringList& paths)
     : m_shown(::isatty(STDERR_FILENO) == 1)
+    , m_sharesLine(m_shown && ::isatty(STDOUT_FILENO) == 1)
 {
     if (!m_shown)
         return;
@@ -70,19 +71,29 @@ void ProgressBar::reached(qsizetype position)
 {
     if (!m_shown)
         return;
-    m_done = position; // drawn now or by the next line printed
-    if (m_lastDrawn >= 0 && m_started.elapsed() - m_lastDrawn < RedrawMs)
-        return;
-    draw();
+    m_done = position; // drawn now or at the next chance
+    drawWhenDue();
 }
 
 void ProgressBar::aside(const std::function<void()>& write)
 {
-    if (m_shown)
+    // Lines printed to another place than the terminal leave the bar where it is.
+    if (m_sharesLine && m_drawn) {
         std::fputs("\r\033[K", stderr);
+        m_drawn = false;
+    }
     write();
     if (m_shown)
-        draw();
+        drawWhenDue();
+}
+
+void ProgressBar::drawWhenDue()
+{
+    if (m_lastDrawn >= 0 && m_started.elapsed() - m_lastDrawn < RedrawMs) {
+        // A bar taken off for a line comes back with that line's count, at the next chance.
+        return;
+    }
+    draw();
 }
 
 void ProgressBar::finish()
@@ -102,4 +113,5 @@ void ProgressBar::draw()
     const QByteArray line = ProgressLine(done, total, m_bytesBefore.at(done), m_bytesBefore.last(), m_lastDrawn).toLocal8Bit();
     std::fprintf(stderr, "\r\033[K%s", line.constData());
     std::fflush(stderr);
+    m_drawn = true;
 }

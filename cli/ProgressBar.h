@@ -22,17 +22,21 @@ public:
     bool shown() const { return m_shown; }
     // The files before position are done.
     void reached(qsizetype position);
-    // Takes the bar off the line while write prints to the terminal, then draws it again.
+    // Takes the bar off the line while write prints to the terminal, then draws it again
+    // when it is due.
     void aside(const std::function<void()>& write);
     // Wipes the bar, so that what follows on the terminal starts on a clean line.
     void finish();
 
 private:
+    void drawWhenDue();
     void draw();
 
     qsizetype m_done = 0; // files done, as reached() last said
 
     bool m_shown = false;
+    bool m_sharesLine = false; // the report goes to the same terminal
+    bool m_drawn = false;      // the bar is on the line now
     QList<qint64> m_bytesBefore; // the bytes of the files before each position, and in all
     QElapsedTimer m_started;
     qint64 m_lastDrawn = -1;

@@ -6,6 +6,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
 
 namespace {
 
@@ -25,6 +30,90 @@ QString actionOf(const StepResult& result)
 QByteArray escapedField(QByteArray field)
 {
     field.replace('\\', "\\\\").replace('\t', "\\t").replace('\n', "\\n").replace('\r', "\\r");
+    return field;
+}
+
+// Whether the shell takes the character c at position in a word for something else than
+// itself, as GNU's quotearg lists them for its shell quoting.
+bool shellSpecial(char c, qsizetype position)
+{
+    static constexpr QByteArrayView Special = " !\"$&'()*;<=>?[\\^`|";
+    return Special.contains(c) || ((c == '#' || c == '~') && position == 0);
+}
+
+// The letter $'...' writes a control character as, or 0 for none.
+char escapeLetter(unsigned char byte)
+{
+    static constexpr QByteArrayView Controls = "\a\b\f\n\r\t\v";
+    static constexpr QByteArrayView Letters = "abfnrtv";
+    const qsizetype at = Controls.indexOf(char(byte));
+    return at < 0 ? 0 : Letters.at(at);
+}
+
+// The name as GNU ls --quoting-style=shell-escape writes it, by the locale's character
+// set as ls reads it: as it is when the shell would take it so; in double quotes when only
+// a single quote is in the way; else in single quotes, with the bytes that are no
+// printable character written $'\ooo' (or $'\n' and the like).
+QByteArray shellEscaped(const QByteArray& name)
+{
+    QList<qsizetype> lengths; // of each character; 0 for a byte that is none
+    bool special = name.isEmpty();
+    bool unprintable = false;
+    std::mbstate_t state{};
+    for (qsizetype i = 0; i < name.size();) {
+        wchar_t character = 0;
+        const size_t length = std::mbrtowc(&character, name.constData() + i, size_t(name.size() - i), &state);
+        if (length == size_t(-1) || length == size_t(-2) || length == 0 || !std::iswprint(wint_t(character))) {
+            state = {};
+            lengths.append(0);
+            unprintable = true;
+            ++i;
+            continue;
+        }
+        special = special || (length == 1 && shellSpecial(name.at(i), i));
+        lengths.append(qsizetype(length));
+        i += qsizetype(length);
+    }
+    if (!special && !unprintable)
+        return name;
+    static constexpr QByteArrayView SpecialInDoubleQuotes = "\"$`\\!";
+    if (!unprintable && name.contains('\'')
+        && std::none_of(name.begin(), name.end(), [](char c) { return SpecialInDoubleQuotes.contains(c); }))
+        return '"' + name + '"';
+    QByteArray written(1, '\'');
+    bool escaping = false; // inside $'...'
+    qsizetype at = 0;
+    for (const qsizetype length : lengths) {
+        if (length == 0) {
+            if (!escaping)
+                written += "'$'";
+            escaping = true;
+            const auto byte = static_cast<unsigned char>(name.at(at++));
+            written += '\\';
+            if (const char letter = escapeLetter(byte))
+                written += letter;
+            else
+                written += QByteArray::number(byte, 8).rightJustified(3, '0');
+            continue;
+        }
+        if (escaping)
+            written += "''";
+        escaping = false;
+        written += name.at(at) == '\'' ? QByteArray("'\\''") : name.sliced(at, length);
+        at += length;
+    }
+    // Closes the $'...' or the single quotes: ls writes no empty quotes after an escape.
+    return written + '\'';
+}
+
+// A field shown on a terminal: a control character in it is a '?', as find prints it, so
+// that no escape sequence reaches the terminal.
+QByteArray withoutControls(QByteArray field)
+{
+    for (char& c : field) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
     return field;
 }
 
@@ -58,8 +147,9 @@ QString Verdict(const StepResult& result)
     return QStringLiteral("plausible");
 }
 
-QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result)
+QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result, PathQuoting quoting)
 {
+    const Error* reason = result.kind == StepResult::Failed && result.reason ? &*result.reason : nullptr;
     if (format == ReportFormat::Json) {
         const QString shown = ShownPath(path);
         QJsonObject object{
@@ -68,12 +158,18 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
             {QStringLiteral("charset"), result.classified ? QJsonValue(CharsetOfCode(result.detected)) : QJsonValue()},
             {QStringLiteral("verdict"), Verdict(result)},
             {QStringLiteral("path"), shown},
-            {QStringLiteral("reason"), result.kind == StepResult::Failed ? QJsonValue(result.reason->message()) : QJsonValue()},
+            {QStringLiteral("reason"), reason ? QJsonValue(reason->message()) : QJsonValue()},
+            {QStringLiteral("error"), reason ? QJsonValue(QString::fromLatin1(reason->name())) : QJsonValue()},
         };
         if (shown != path)
             object.insert(QStringLiteral("path_bytes"), QString::fromLatin1(NativePath(path).toBase64()));
+        if (reason && reason->offset() >= 0)
+            object.insert(QStringLiteral("offset"), reason->offset());
+        if (reason && reason->errorNumber() != 0)
+            object.insert(QStringLiteral("errno"), reason->errorNumber());
         return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     }
+    const bool terminal = quoting == PathQuoting::ShellEscape;
     QByteArray line = actionOf(result).toUtf8();
     line += '\t';
     line += result.classified ? QByteArray::number(int(result.detected)) : QByteArray("?");
@@ -82,9 +178,14 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
     line += '\t';
     line += escapedField(Verdict(result).toUtf8());
     line += '\t';
-    line += escapedField(NativePath(path));
+    line += terminal ? shellEscaped(NativePath(path)) : escapedField(NativePath(path));
     line += '\t';
-    if (result.kind == StepResult::Failed)
-        line += escapedField(result.reason->message().toUtf8());
+    if (reason) {
+        const QByteArray sentence = escapedField(reason->message().toUtf8());
+        line += terminal ? withoutControls(sentence) : sentence;
+    }
+    line += '\t';
+    if (reason)
+        line += reason->name();
     return line + '\n';
 }

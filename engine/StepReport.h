@@ -5,8 +5,9 @@
 // A line holds, in this order: the action ("convert", "skip" or "fail"; what was done, or
 // under --dry-run and detect what convert would do), the code detected ("?" when the file
 // could not be classified), its charset ("-" for code 0 or none), the verdict on whether
-// its text is plausible in that charset (Verdict), the path, and the reason of a failure
-// (empty otherwise). In the tab-separated form the path is its own bytes, and a
+// its text is plausible in that charset (Verdict), the path, the reason of a failure and
+// its stable name (Error::name; both empty otherwise). JSON also gives a failure's offset
+// in the file and the system's errno where it has them. In the tab-separated form the path is its own bytes, and a
 // backslash, tab, line feed or carriage return inside a field is written \\, \t, \n or
 // \r. JSON has no room for bytes that are not UTF-8: it shows such a name as the window
 // does (ShownPath), which another file may be named, and adds the key path_bytes with the
@@ -30,4 +31,10 @@ QString CharsetOfCode(EncodingCode code);
 // "-" for a file that was not judged (nothing to convert, or a failure before).
 QString Verdict(const StepResult& result);
 
-QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result);
+// How the tab-separated form writes the path: its own bytes, or for a terminal as GNU ls
+// quotes a name there (--quoting-style=shell-escape), so that no byte of a name reaches the
+// terminal raw; the reason's control characters are then written '?'.
+enum class PathQuoting { Bytes, ShellEscape };
+
+QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result,
+                      PathQuoting quoting = PathQuoting::Bytes);

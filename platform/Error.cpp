@@ -198,3 +198,90 @@ const char* Error::what() const noexcept
     }
     return m_utf8.c_str();
 }
+
+const char* Error::nameOf(Kind kind) noexcept
+{
+    switch (kind) {
+    case InvalidPath:
+        return "invalid-path";
+    case NotRegularFile:
+        return "not-regular-file";
+    case CannotOpen:
+        return "cannot-open";
+    case CannotRead:
+        return "cannot-read";
+    case InvalidBytes:
+        return "invalid-bytes";
+    case Unrepresentable:
+        return "unrepresentable";
+    case ChangedMeanwhile:
+        return "changed-meanwhile";
+    case HardLinked:
+        return "hard-linked";
+    case CannotCreateTemporary:
+        return "cannot-create-temporary";
+    case CannotKeepOwner:
+        return "cannot-keep-owner";
+    case CannotSetPermissions:
+        return "cannot-set-permissions";
+    case CannotWrite:
+        return "cannot-write";
+    case CannotReplace:
+        return "cannot-replace";
+    case CannotListFolder:
+        return "cannot-list-folder";
+    case CannotReadAttributes:
+        return "cannot-read-attributes";
+    case ImmutableFile:
+        return "immutable-file";
+    case AppendOnlyFile:
+        return "append-only-file";
+    case ImmutableFolder:
+        return "immutable-folder";
+    case AppendOnlyFolder:
+        return "append-only-folder";
+    case CannotReadFlags:
+        return "cannot-read-flags";
+    case CannotReadFolderFlags:
+        return "cannot-read-folder-flags";
+    case FlagsNotKept:
+        return "flags-not-kept";
+    case CannotReadExtendedAttribute:
+        return "cannot-read-extended-attribute";
+    case ExtendedAttributeNotKept:
+        return "extended-attribute-not-kept";
+    case ExtendedAttributeNotRemoved:
+        return "extended-attribute-not-removed";
+    case HeldOpenForWriting:
+        return "held-open-for-writing";
+    case OpenedForWritingMeanwhile:
+        return "opened-for-writing-meanwhile";
+    case OutOfMemory:
+        return "out-of-memory";
+    case SystemRefused:
+        return "system-refused";
+    case NoCharsetForCode:
+        return "no-charset-for-code";
+    case InvalidTargetCode:
+        return "invalid-target-code";
+    case CannotOpenCharset:
+        return "cannot-open-charset";
+    case SelectionTooLong:
+        return "selection-too-long";
+    case SelectionInSeveralFolders:
+        return "selection-in-several-folders";
+    case WrongUse:
+        return "wrong-use";
+    case LooksLikeOtherCharset:
+        return "looks-like-other-charset";
+    case AmbiguousCharset:
+        return "ambiguous-charset";
+    case StrayUtf8:
+        return "stray-utf8";
+    case CannotCatchSignals:
+        return "cannot-catch-signals";
+    case OthersLinkOnTheWay:
+        return "others-link-on-the-way";
+    }
+    return "unknown";
+}

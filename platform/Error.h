@@ -100,6 +100,11 @@ public:
     const QString& looksLike() const noexcept { return m_looksLike; }
     const QString& attribute() const noexcept { return m_attribute; }
 
+    // The stable name of a kind, for scripts ("looks-like-other-charset"): never
+    // translated, and kept as it is once given. A new kind gets a new name.
+    static const char* nameOf(Kind kind) noexcept;
+    const char* name() const noexcept { return nameOf(m_kind); }
+
     // The sentence the user reads, in Chinese, built from the facts.
     QString message() const;
     const char* what() const noexcept override;

@@ -182,8 +182,9 @@ not; gb2312 is code page 936, that is GBK.
 
 Each file gets a line on standard output: the action (convert, skip or fail),
 the detected code and charset, whether its text is plausible in that charset,
-the path and the reason of a failure, separated by tabs. A summary goes to
-standard error, with a progress bar when that is a terminal.
+the path, and the reason of a failure with its stable name (such as
+invalid-bytes), separated by tabs. A summary goes to standard error, with a
+progress bar when that is a terminal.
 
 Exit status: 0 when every file is fine, 1 when some failed, 2 for wrong use.
 </source>
@@ -191,8 +192,8 @@ Exit status: 0 when every file is fine, 1 when some failed, 2 for wrong use.
 936，也就是 GBK。
 
 每个文件在标准输出上占一行：操作（convert、skip 或 fail）、检测到的编码代码和
-字符集、文本按该字符集读是否合理、路径、失败的原因，以制表符分隔。汇总写到
-标准错误；标准错误是终端时还显示进度条。
+字符集、文本按该字符集读是否合理、路径，以及失败的原因和它的固定名称（如
+invalid-bytes），以制表符分隔。汇总写到标准错误；标准错误是终端时还显示进度条。
 
 退出状态：所有文件都正常为 0，有文件失败为 1，用法错误为 2。
 </translation>

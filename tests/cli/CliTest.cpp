@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ombrel-cli end to end: the built program on small trees in a temporary folder.
+#include "platform/NativePath.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -56,6 +60,44 @@ QByteArray tsv(std::initializer_list<QByteArray> lines)
     return all;
 }
 
+struct OnTerminal {
+    bool started = false; // false: no pseudo-terminal here
+    int status = -1;
+    QByteArray seen; // standard output and error, as the terminal got them
+};
+
+// The program run with standard output and error on a pseudo-terminal.
+OnTerminal runOnTerminal(const QStringList& arguments, const char* locale = "C")
+{
+    OnTerminal outcome;
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    // A machine without a mounted /dev/pts (a bare chroot) has no terminal to offer.
+    if (child < 0)
+        return outcome;
+    if (child == 0) {
+        std::vector<QByteArray> held;
+        std::vector<char*> argv{const_cast<char*>(OMBREL_CLI)};
+        for (const QString& argument : arguments)
+            held.push_back(NativePath(argument));
+        for (QByteArray& argument : held)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::setenv("LC_ALL", locale, 1);
+        ::execv(OMBREL_CLI, argv.data());
+        ::_exit(127);
+    }
+    outcome.started = true;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        outcome.seen.append(buffer, got);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(terminal);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
 } // namespace
 
 TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
@@ -72,9 +114,9 @@ TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
     EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
     // The flat scan takes the folder's own files by the default patterns; a file named is
     // taken whatever its extension.
-    EXPECT_EQ(outcome.out, tsv({"convert\t1\tGB2312\tplausible\t" + page.toUtf8() + '\t',
-                                "skip\t2\tUTF-8\tplausible\t" + tree.path(QStringLiteral("site/b.txt")).toUtf8() + '\t',
-                                "convert\t1\tGB2312\tplausible\t" + single.toUtf8() + '\t'}));
+    EXPECT_EQ(outcome.out, tsv({"convert\t1\tGB2312\tplausible\t" + page.toUtf8() + "\t\t",
+                                "skip\t2\tUTF-8\tplausible\t" + tree.path(QStringLiteral("site/b.txt")).toUtf8() + "\t\t",
+                                "convert\t1\tGB2312\tplausible\t" + single.toUtf8() + "\t\t"}));
     EXPECT_EQ(tree.read(QStringLiteral("site/a.htm")), "\xEF\xBB\xBF<meta charset=\"utf-8\">" + Utf8Marked.sliced(3));
     EXPECT_EQ(tree.read(QStringLiteral("site/c.c")), Gb);
     EXPECT_EQ(tree.read(QStringLiteral("site/sub/d.html")), Gb);
@@ -83,14 +125,14 @@ TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
 
     const Outcome unmarked = run({QStringLiteral("convert"), QStringLiteral("--to=utf8-nobom"), single,
                                   tree.path(QStringLiteral("site/sub/d.html"))});
-    EXPECT_EQ(unmarked.out, tsv({"skip\t2\tUTF-8\tplausible\t" + single.toUtf8() + '\t',
-                                 "convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/sub/d.html")).toUtf8() + '\t'}));
+    EXPECT_EQ(unmarked.out, tsv({"skip\t2\tUTF-8\tplausible\t" + single.toUtf8() + "\t\t",
+                                 "convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/sub/d.html")).toUtf8() + "\t\t"}));
     EXPECT_EQ(tree.read(QStringLiteral("site/sub/d.html")), Utf8Marked.sliced(3));
     tree.write(QStringLiteral("site/sub/d.html"), Gb);
 
     const Outcome deep = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gb2312"), QStringLiteral("-r"),
                               QStringLiteral("--pattern"), QStringLiteral("*.C"), tree.path(QStringLiteral("site"))});
-    EXPECT_EQ(deep.out, tsv({"skip\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/c.c")).toUtf8() + '\t'}));
+    EXPECT_EQ(deep.out, tsv({"skip\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/c.c")).toUtf8() + "\t\t"}));
 }
 
 // --to once took only utf8, utf8-nobom, gb2312 and utf16: iconv's names were refused.
@@ -229,8 +271,8 @@ TEST(Cli, DetectTellsCodeAndCharsetAndAssumesUtf8)
     tree.write(QStringLiteral("ascii.txt"), "plain");
     const Outcome outcome = run({QStringLiteral("detect"), tree.path(QStringLiteral("be.txt")), tree.path(QStringLiteral("ascii.txt"))});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, tsv({"convert\t4\tUTF-16BE\tplausible\t" + tree.path(QStringLiteral("be.txt")).toUtf8() + '\t',
-                                "convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("ascii.txt")).toUtf8() + '\t'}));
+    EXPECT_EQ(outcome.out, tsv({"convert\t4\tUTF-16BE\tplausible\t" + tree.path(QStringLiteral("be.txt")).toUtf8() + "\t\t",
+                                "convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("ascii.txt")).toUtf8() + "\t\t"}));
     EXPECT_EQ(tree.read(QStringLiteral("be.txt")), bytes("\xFE\xFF\x4E\x2D"));
 }
 
@@ -275,7 +317,7 @@ TEST(Cli, JsonReportAndEscapedTabSeparatedFields)
     const Outcome text = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), odd});
     const QByteArray escaped = tree.path(QStringLiteral("tab\\there\\\\.txt")).toUtf8();
     ASSERT_TRUE(text.out.startsWith("fail\t1\tGB2312\t-\t" + escaped + '\t')) << text.out.constData();
-    EXPECT_EQ(text.out.count('\t'), 5);
+    EXPECT_EQ(text.out.count('\t'), 6);
     EXPECT_EQ(text.out.count('\n'), 1);
 
     const Outcome json = run({QStringLiteral("convert"), QStringLiteral("--report"), QStringLiteral("json"), QStringLiteral("--to"),
@@ -347,10 +389,10 @@ TEST(Cli, ListsOfPathsAndTheEndOfOptions)
                                newline.toUtf8() + '\0');
     EXPECT_EQ(listed.status, 0) << listed.err.constData();
     EXPECT_EQ(tree.read(QStringLiteral("a\nb.txt")), Utf8Marked);
-    EXPECT_EQ(listed.out, tsv({"convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("a\\nb.txt")).toUtf8() + '\t'}));
+    EXPECT_EQ(listed.out, tsv({"convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("a\\nb.txt")).toUtf8() + "\t\t"}));
     const Outcome lines = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--from"),
                                tree.path(QStringLiteral("list"))});
-    EXPECT_EQ(lines.out, tsv({"convert\t1\tGB2312\tplausible\t" + crlf.toUtf8() + '\t'}));
+    EXPECT_EQ(lines.out, tsv({"convert\t1\tGB2312\tplausible\t" + crlf.toUtf8() + "\t\t"}));
 
     // A name that is not UTF-8 (报告.txt in GBK) is worked on and reported by its own bytes.
     const QByteArray gbkName = QFile::encodeName(tree.path()) + "/\xB1\xA8\xB8\xE6.txt";
@@ -363,7 +405,7 @@ TEST(Cli, ListsOfPathsAndTheEndOfOptions)
     const Outcome gbk = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf16"), QStringLiteral("-0"),
                              QStringLiteral("--from"), QStringLiteral("-")},
                             gbkName + '\0');
-    EXPECT_EQ(gbk.out, tsv({"convert\t1\tGB2312\tplausible\t" + gbkName + '\t'}));
+    EXPECT_EQ(gbk.out, tsv({"convert\t1\tGB2312\tplausible\t" + gbkName + "\t\t"}));
     {
         FILE* file = std::fopen(gbkName.constData(), "rb");
         ASSERT_NE(file, nullptr);
@@ -464,9 +506,9 @@ TEST(Cli, MessagesInChineseUnderAChineseLocale)
     const QString bad = tree.write(QStringLiteral("bad.txt"), BadGb);
     const QStringList arguments{QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), bad};
     EXPECT_TRUE(run(arguments).out.endsWith("\t'" + bad.toUtf8()
-                                            + "' is not valid GB2312 text: the bytes 81 at offset 2 cannot be decoded; the file is unchanged\n"));
+                                            + "' is not valid GB2312 text: the bytes 81 at offset 2 cannot be decoded; the file is unchanged\tinvalid-bytes\n"));
     EXPECT_TRUE(QString::fromUtf8(run(arguments, {}, QStringLiteral("zh_CN.UTF-8")).out)
-                    .endsWith(QStringLiteral("\t“%1”不是有效的GB2312文本：偏移2处的字节81无法解码，文件未改动\n").arg(bad)));
+                    .endsWith(QStringLiteral("\t“%1”不是有效的GB2312文本：偏移2处的字节81无法解码，文件未改动\tinvalid-bytes\n").arg(bad)));
 
     // A name read as GBK is marked so in the sentence's language: once in Chinese only.
     const QByteArray gbkName = QFile::encodeName(tree.path()) + "/\xB1\xA8\xB8\xE6.txt"; // 报告.txt
@@ -497,37 +539,131 @@ TEST(Cli, ProgressBarOnlyOnATerminal)
 
     for (int i = 0; i < 3; ++i)
         tree.write(QStringLiteral("f%1.txt").arg(i), Gb);
-    // Standard error (and output) on a pseudo-terminal.
-    int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    // A machine without a mounted /dev/pts (a bare chroot) has no terminal to offer.
-    if (child < 0)
-        GTEST_SKIP() << "no pseudo-terminal here: " << std::strerror(errno);
-    if (child == 0) {
-        std::vector<QByteArray> held;
-        std::vector<char*> argv{const_cast<char*>(OMBREL_CLI)};
-        for (const QString& argument : arguments)
-            held.push_back(argument.toUtf8());
-        for (QByteArray& argument : held)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        ::setenv("LC_ALL", "C", 1);
-        ::execv(OMBREL_CLI, argv.data());
-        ::_exit(127);
-    }
-    QByteArray seen;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
-        seen.append(buffer, got);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const OnTerminal shown = runOnTerminal(arguments);
+    if (!shown.started)
+        GTEST_SKIP() << "no pseudo-terminal here";
+    const QByteArray& seen = shown.seen;
+    EXPECT_EQ(shown.status, 0);
     EXPECT_TRUE(seen.contains("] 0/3 files")) << seen.constData();
-    // The bar once stayed at 0 files done: each line printed drew it again with the count it
-    // showed last, and so kept the newer count from being drawn.
-    EXPECT_TRUE(seen.contains("] 2/3 files")) << seen.constData();
     EXPECT_TRUE(seen.contains("\r\033[K")) << seen.constData();
     EXPECT_TRUE(seen.contains("3 file(s): 3 converted")) << seen.constData();
     EXPECT_EQ(tree.read(QStringLiteral("f2.txt")), Utf8Marked);
+}
+
+// A script once had to parse the sentence, in the user's language, to know why a file
+// failed.
+TEST(Cli, EachFailureCarriesItsStableName)
+{
+    TempTree tree;
+    const struct {
+        const char* name;
+        QByteArray bytes; // none: no such file
+        const char* error;
+        qint64 offset; // -1: none
+        int errorNumber;
+    } cases[] = {
+        {"bad.txt", BadGb, "invalid-bytes", 2, 0},
+        {"big5.txt", bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C"),
+         "looks-like-other-charset", -1, 0},
+        {"missing.txt", {}, "cannot-read-attributes", -1, ENOENT},
+        {"good.txt", Gb, nullptr, -1, 0},
+    };
+    QStringList arguments{QStringLiteral("detect")};
+    for (const auto& c : cases)
+        arguments.append(c.bytes.isNull() ? tree.path(QString::fromLatin1(c.name)) : tree.write(QString::fromLatin1(c.name), c.bytes));
+
+    const QList<QByteArray> json = run(arguments + QStringList{QStringLiteral("--report=json")}).out.trimmed().split('\n');
+    QList<QByteArray> tsv = run(arguments).out.split('\n');
+    tsv.removeLast();
+    ASSERT_EQ(json.size(), qsizetype(std::size(cases)));
+    ASSERT_EQ(tsv.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QJsonObject object = QJsonDocument::fromJson(json[i]).object();
+        const QList<QByteArray> fields = tsv[i].split('\t');
+        ASSERT_EQ(fields.size(), 7) << tsv[i].constData();
+        if (!c.error) {
+            EXPECT_TRUE(object.value(QStringLiteral("error")).isNull());
+            EXPECT_EQ(fields[6], "");
+            continue;
+        }
+        EXPECT_EQ(object.value(QStringLiteral("error")).toString(), QLatin1StringView(c.error));
+        EXPECT_EQ(fields[6], c.error);
+        EXPECT_EQ(object.value(QStringLiteral("offset")).toInteger(-1), c.offset);
+        EXPECT_EQ(object.value(QStringLiteral("errno")).toInt(0), c.errorNumber);
+        // The sentence is still there, beside the name.
+        EXPECT_FALSE(fields[5].isEmpty());
+        EXPECT_FALSE(object.value(QStringLiteral("reason")).toString().isEmpty());
+    }
+}
+
+// Names with escape sequences once reached the terminal raw in the report: one cleared
+// the screen and set the window's title.
+TEST(Cli, NamesOnATerminalAreQuotedAsLsQuotesThem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ls")).isEmpty())
+        GTEST_SKIP() << "no ls here";
+    TempTree tree;
+    const QByteArray names[] = {
+        "plain.txt", "a b.txt", "it's.txt", "a\nb.txt", "\x1B]0;title\a\x1B[2J.txt", "#x.txt", "a=b.txt", "a{b}.txt",
+        "tab\there.txt", "\xB1\xA8\xB8\xE6.txt", "\xE4\xB8\xAD\xE6\x96\x87.txt", "end\x7F",
+    };
+    QStringList paths;
+    for (const QByteArray& name : names)
+        paths.append(tree.write(PathFromNative(name), Gb));
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const OnTerminal shown = runOnTerminal(QStringList{QStringLiteral("detect")} + paths, locale);
+        if (!shown.started)
+            GTEST_SKIP() << "no pseudo-terminal here";
+        QByteArray seen = shown.seen;
+        seen.replace("\r\033[K", "\n"); // the progress bar's wipes
+        seen.replace("\r", "");
+        // No escape sequence but the bar's own.
+        EXPECT_FALSE(seen.contains('\x1B')) << seen.constData();
+        // ls given the names by the shell's glob, which keeps their bytes.
+        QProcess ls;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+        ls.setProcessEnvironment(environment);
+        ls.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("ls --quoting-style=shell-escape -d -- \"$0\"/*"), tree.path()});
+        ls.waitForFinished();
+        const QList<QByteArray> quoted = ls.readAllStandardOutput().trimmed().split('\n');
+        ASSERT_EQ(quoted.size(), qsizetype(std::size(names)));
+        for (const QByteArray& name : quoted)
+            EXPECT_TRUE(seen.contains("\tplausible\t" + name + "\t\t\n")) << name.constData() << "\n" << seen.constData();
+    }
+    // A pipe gets the names' own bytes.
+    EXPECT_TRUE(run({QStringLiteral("detect"), paths[4]}).out.contains(NativePath(paths[4])));
+}
+
+// The bar was once drawn again after each line printed: 20,003 times for 20,000 files.
+TEST(Cli, ProgressIsDrawnAtMostTenTimesASecond)
+{
+    TempTree tree;
+    QStringList arguments{QStringLiteral("detect")};
+    constexpr int Files = 3000;
+    for (int i = 0; i < Files; ++i)
+        arguments.append(tree.write(QStringLiteral("f%1.txt").arg(i), Gb));
+    QElapsedTimer timer;
+    timer.start();
+    const OnTerminal shown = runOnTerminal(arguments);
+    const qint64 elapsedMs = timer.elapsed();
+    if (!shown.started)
+        GTEST_SKIP() << "no pseudo-terminal here";
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.seen.count("\tplausible\t"), Files);
+    const QRegularExpression drawn(QStringLiteral("\\] (\\d+)/%1 files").arg(Files));
+    QList<int> counts;
+    for (const QRegularExpressionMatch& match : drawn.globalMatch(QString::fromUtf8(shown.seen)))
+        counts.append(match.captured(1).toInt());
+    ASSERT_GE(counts.size(), 1);
+    EXPECT_LE(counts.size(), elapsedMs / 100 + 1) << "in " << elapsedMs << " ms";
+    // The bar once stayed at 0 files done: each line printed drew it again with the count it
+    // showed last, and so kept the newer count from being drawn.
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    if (elapsedMs > 300) {
+        EXPECT_GT(counts.last(), 0) << "in " << elapsedMs << " ms";
+    }
 }

@@ -173,7 +173,7 @@ TEST_P(EndSignal, StopsItBetweenFilesAndItEndsByThatSignal)
     QSet<QString> said;
     for (const QByteArray& line : tree.read(QStringLiteral("out")).split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 6 && fields[0] == "convert")
+        if (fields.size() == 7 && fields[0] == "convert")
             said.insert(QFileInfo(QFile::decodeName(fields[4])).fileName());
         else if (!line.isEmpty())
             ADD_FAILURE() << "unexpected line: " << line.toStdString();

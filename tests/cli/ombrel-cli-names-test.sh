@@ -36,7 +36,7 @@ printf 'plain' >"$LOOKALIKE"
 printf '%s\n' "$NOTICE" >"$ROOT/list"
 output=$("$CLI" convert --to utf8 "$REPORT" --from "$ROOT/list" 2>/dev/null)
 status=$?
-expected=$(printf 'convert\t1\tGB2312\tplausible\t%s\t\nconvert\t1\tGB2312\tplausible\t%s\t' "$REPORT" "$NOTICE")
+expected=$(printf 'convert\t1\tGB2312\tplausible\t%s\t\t\nconvert\t1\tGB2312\tplausible\t%s\t\t' "$REPORT" "$NOTICE")
 [ "$status" = 0 ] && [ "$output" = "$expected" ] || fail "GBK names: exit $status, output: $output"
 check "a GBK name as an argument" "$REPORT" "$NEWS_UTF8"
 check "a GBK name in a list" "$NOTICE" "$NEWS_UTF8"
@@ -48,7 +48,7 @@ output=$(cd "$ROOT" && "$CLI" convert --to utf8 --meta 2>&1)
 [ "$?" = 2 ] || fail "--meta before -- is the option, and no path is given: $output"
 check "a file named --meta, not named as a path" "$ROOT/--meta" "$NEWS_GB"
 output=$(cd "$ROOT" && "$CLI" convert --to utf8 -- --meta 2>/dev/null)
-[ "$?" = 0 ] && [ "$output" = "$(printf 'convert\t1\tGB2312\tplausible\t--meta\t')" ] || fail "-- ends the options: $output"
+[ "$?" = 0 ] && [ "$output" = "$(printf 'convert\t1\tGB2312\tplausible\t--meta\t\t')" ] || fail "-- ends the options: $output"
 check "a file named --meta after --" "$ROOT/--meta" "$NEWS_UTF8"
 (cd "$ROOT" && "$CLI" convert --to utf8 --flat a >/dev/null 2>&1)
 [ "$?" = 2 ] || fail "an unknown option is a usage error"
