@@ -99,11 +99,11 @@ int runFiles(const CommandLine& line)
         for (qsizetype position = 0; position < paths.size() && !endSignals.caught(); ++position) {
             bar.reached(position);
             report(position, secondNames.seen(paths.at(position), line.target,
-                                              PreviewListedFile(paths.at(position), line.target, line.meta)));
+                                              PreviewListedFile(paths.at(position), line.target, line.meta, line.from)));
         }
     } else {
         ConvertListedFiles(
-            paths, line.target, line.meta, Source::Auto, report, [&bar](qsizetype position) { bar.reached(position); },
+            paths, line.target, line.meta, line.from, report, [&bar](qsizetype position) { bar.reached(position); },
             [&endSignals] { return endSignals.caught(); });
     }
     // A report lost (a full disk, a closed output) fails the run, as it would cat's.

@@ -32,6 +32,13 @@ EncodingCode targetNamed(const QString& name)
     throw usageError(CliText::tr("unknown target '%1': use %2").arg(name, targetList(QStringLiteral(", "))));
 }
 
+Source sourceNamed(const QString& name)
+{
+    if (const std::optional<Source> source = SourceNamed(name))
+        return *source;
+    throw usageError(CliText::tr("unknown source charset '%1': ombrel-cli --help lists them").arg(name));
+}
+
 ReportFormat formatNamed(const QString& name)
 {
     if (name == u"tsv")
@@ -62,6 +69,9 @@ const Option Options[] = {
          line.target = targetNamed(value);
          line.targetGiven = true;
      }},
+    {'f', "from-code", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "NAME"), AnyFileJob,
+     QT_TRANSLATE_NOOP("CliText", "read every file as the charset NAME (see Sources below)\ninstead of telling each one's: auto, the default"),
+     [](CommandLine& line, const QString& value) { line.from = sourceNamed(value); }},
     {0, "meta", Option::NoValue, nullptr, AnyFileJob,
      QT_TRANSLATE_NOOP("CliText", "also rewrite the charset declaration of web pages"),
      [](CommandLine& line, const QString&) { line.meta = true; }},
@@ -149,7 +159,9 @@ QString optionHelp(const QString& names, const QString& help)
         width = 0;
     }
     for (const QString& line : help.split(u'\n')) {
-        lines += QString(HelpColumn - width, u' ') + line + u'\n';
+        if (!line.isEmpty())
+            lines += QString(HelpColumn - width, u' ') + line;
+        lines += u'\n';
         width = 0;
     }
     return lines;
@@ -259,6 +271,14 @@ QString HelpText()
                 others.append(QString::fromLatin1(name));
         }
         text += optionHelp(QString::fromLatin1(target->targetNames[0]), others.join(QStringLiteral(", ")));
+    }
+    text += u'\n' + CliText::tr("Sources, and the other names each one answers to (letter case ignored):") + u'\n';
+    for (const SourceCharset& source : SourceCharsets()) {
+        if (source.source == Source::Auto)
+            text += optionHelp(QStringLiteral("auto"), CliText::tr("each file's own, as detected (the default)"));
+        else
+            text += optionHelp(QString::fromLatin1(source.name),
+                               QString::fromLatin1(source.aliases).split(u' ', Qt::SkipEmptyParts).join(QStringLiteral(", ")));
     }
     text += u'\n'
         + CliText::tr("utf8 and utf16 (UTF-16LE) begin the file with a byte-order mark, utf8-nobom does\n"

@@ -4,6 +4,7 @@
 // Error with a message for the user; the program exits 2.
 #pragma once
 
+#include "engine/Charsets.h"
 #include "engine/EncodingCode.h"
 #include "engine/StepReport.h"
 
@@ -16,6 +17,7 @@ struct CommandLine {
     Job job = Job::Help;
     EncodingCode target = Utf8;
     bool targetGiven = false;
+    Source from = Source::Auto; // --from-code
     bool meta = false;
     bool recursive = false;
     bool dryRun = false;

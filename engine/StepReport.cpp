@@ -160,6 +160,9 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
             {QStringLiteral("path"), shown},
             {QStringLiteral("reason"), reason ? QJsonValue(reason->message()) : QJsonValue()},
             {QStringLiteral("error"), reason ? QJsonValue(QString::fromLatin1(reason->name())) : QJsonValue()},
+            {QStringLiteral("read_as"), result.readAs.source == Source::Auto
+                                            ? QJsonValue()
+                                            : QJsonValue(QString::fromLatin1(SourceOf(result.readAs.source).name))},
         };
         if (shown != path)
             object.insert(QStringLiteral("path_bytes"), QString::fromLatin1(NativePath(path).toBase64()));

@@ -198,5 +198,27 @@ invalid-bytes），以制表符分隔。汇总写到标准错误；标准错误�
 退出状态：所有文件都正常为 0，有文件失败为 1，用法错误为 2。
 </translation>
     </message>
+    <message>
+        <source>unknown source charset &apos;%1&apos;: ombrel-cli --help lists them</source>
+        <translation>未知的原文件编码“%1”：ombrel-cli --help 列出了可用的编码</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>编码</translation>
+    </message>
+    <message>
+        <source>read every file as the charset NAME (see Sources below)
+instead of telling each one&apos;s: auto, the default</source>
+        <translation>把每个文件都按该编码读取（见下面的“原文件编码”），
+不再逐个识别：auto 为默认值，即逐个识别</translation>
+    </message>
+    <message>
+        <source>Sources, and the other names each one answers to (letter case ignored):</source>
+        <translation>原文件编码，以及各自也可用的其他名称（不区分大小写）：</translation>
+    </message>
+    <message>
+        <source>each file&apos;s own, as detected (the default)</source>
+        <translation>每个文件自己的编码，逐个识别（默认）</translation>
+    </message>
 </context>
 </TS>

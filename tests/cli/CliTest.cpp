@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ombrel-cli end to end: the built program on small trees in a temporary folder.
+#include "engine/Charsets.h"
 #include "platform/NativePath.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/TempTree.h"
@@ -175,6 +176,40 @@ TEST(Cli, EveryTargetNameAndSpellingConverts)
         EXPECT_TRUE(outcome.err.contains("unknown target")) << outcome.err.constData();
         EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Gb);
     }
+}
+
+// -f once did not exist, and --from big5 read "big5" as a list of paths.
+TEST(Cli, EverySourceNameReadsTheFileAsThatCharset)
+{
+    TempTree tree;
+    // Valid in every source, UTF-16 among them: an even number of ASCII bytes.
+    const QString file = tree.write(QStringLiteral("a.txt"), "abcd");
+    for (const SourceCharset& source : SourceCharsets()) {
+        if (source.source == Source::Auto)
+            continue; // each file's own: below
+        QStringList names{QString::fromLatin1(source.name)};
+        names += QString::fromLatin1(source.aliases).split(u' ', Qt::SkipEmptyParts);
+        for (const QString& name : names) {
+            for (const QString& spelled : {name, name.toLower()}) {
+                SCOPED_TRACE(spelled.toStdString());
+                const Outcome outcome = run({QStringLiteral("detect"), QStringLiteral("--report=json"), QStringLiteral("-f"), spelled, file});
+                EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
+                const QJsonObject object = QJsonDocument::fromJson(outcome.out).object();
+                EXPECT_EQ(object.value(QStringLiteral("read_as")).toString(), QLatin1StringView(source.name)) << outcome.out.constData();
+            }
+        }
+    }
+    // Named, a charset is read as it is: 說明 in Big5, which auto-detection may refuse.
+    const QString big5 = tree.write(QStringLiteral("big5.txt"), bytes("\xBB\xA1\xA9\xFA"));
+    const Outcome converted = run({QStringLiteral("convert"), QStringLiteral("--to=utf8-nobom"), QStringLiteral("--from-code=big5"), big5});
+    EXPECT_EQ(converted.status, 0) << converted.out.constData();
+    EXPECT_EQ(tree.read(QStringLiteral("big5.txt")), bytes("\xE8\xAA\xAA\xE6\x98\x8E"));
+    EXPECT_TRUE(converted.out.startsWith("convert\t1\tGB2312\tread-as-big5\t")) << converted.out.constData();
+    const Outcome automatic = run({QStringLiteral("detect"), QStringLiteral("--report=json"), QStringLiteral("--from-code"), QStringLiteral("auto"), file});
+    EXPECT_EQ(QJsonDocument::fromJson(automatic.out).object().value(QStringLiteral("read_as")).toString(), QStringLiteral("GBK"));
+    const Outcome unknown = run({QStringLiteral("detect"), QStringLiteral("-f"), QStringLiteral("klingon"), file});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.contains("unknown source charset 'klingon'")) << unknown.err.constData();
 }
 
 // The options are read and the help written from one table; the manual page is written
