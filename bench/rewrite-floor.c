@@ -55,7 +55,8 @@ static size_t batchFiles = 256;
 
 struct Item {
     char *path;
-    char temporary[4096];
+    char *temporary; /* the temporary file's name, while the file is worked on */
+    size_t temporarySize;
     int fd; /* the temporary file, open until its batch is flushed; -1 when it failed */
     int original; /* with --close-later, the original, open until after the rename */
     struct stat identity; /* with --checks, the original as it was read */
@@ -71,6 +72,9 @@ static void prepare(struct Item *item)
 {
     item->fd = -1;
     item->original = -1;
+    item->temporarySize = strlen(item->path) + 16;
+    item->temporary = malloc(item->temporarySize);
+    item->temporary[0] = '\0';
     int in = open(item->path, O_RDONLY | O_CLOEXEC | (checks ? O_NONBLOCK | O_NOFOLLOW : 0));
     if (in < 0)
         return;
@@ -98,7 +102,7 @@ static void prepare(struct Item *item)
 
     const char *slash = strrchr(item->path, '/');
     const int folderLength = slash ? (int)(slash - item->path) : 1;
-    snprintf(item->temporary, sizeof item->temporary, "%.*s/.floor-XXXXXX", folderLength, slash ? item->path : ".");
+    snprintf(item->temporary, item->temporarySize, "%.*s/.floor-XXXXXX", folderLength, slash ? item->path : ".");
     int out;
     if (checks) {
         char folder[4096];
@@ -169,7 +173,7 @@ static int checkAndName(struct Item *item)
     char descriptor[64];
     snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", item->fd);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        snprintf(item->temporary, sizeof item->temporary, "%.*s/.floor-%06x", folderLength, slash ? item->path : ".",
+        snprintf(item->temporary, item->temporarySize, "%.*s/.floor-%06x", folderLength, slash ? item->path : ".",
                  (unsigned)random() & 0xFFFFFF);
         if (linkat(AT_FDCWD, descriptor, AT_FDCWD, item->temporary, AT_SYMLINK_FOLLOW) == 0)
             return 0;
@@ -214,7 +218,11 @@ static void flushBatch(struct Item *first, size_t count)
         io_uring_submit(&ring);
         for (unsigned done = 0; done < submitted; ++done) {
             struct io_uring_cqe *cqe;
-            if (io_uring_wait_cqe(&ring, &cqe) != 0) {
+            int waited;
+            do /* a lease's signal interrupts the wait */
+                waited = io_uring_wait_cqe(&ring, &cqe);
+            while (waited == -EINTR);
+            if (waited != 0) {
                 perror("io_uring_wait_cqe");
                 exit(2);
             }
@@ -278,6 +286,8 @@ static void renameBatch(struct Item *first, size_t count)
             failed = 1;
         }
         item->fd = -1;
+        free(item->temporary);
+        item->temporary = NULL;
         if (item->original >= 0)
             closeLaterOn(item->original);
         item->original = -1;

@@ -38,10 +38,10 @@ public:
         // that grew since it was opened is read on to the piece's end, as any other.
         const qint64 room = qBound<qint64>(1, m_reader.snapshot().identity.size - m_offset + 1, size);
         if (m_buffer.size() < room)
-            m_buffer.resize(room);
+            resize(room);
         qint64 got = m_reader.read(m_buffer.data(), room);
         if (got == room && room < size) {
-            m_buffer.resize(size);
+            resize(size);
             got += m_reader.read(m_buffer.data() + got, size - got);
         }
         m_offset += got;
@@ -54,6 +54,13 @@ public:
     }
 
 private:
+    // To exactly size: an array resized past its room takes the next power of two.
+    void resize(qint64 size)
+    {
+        m_buffer.reserve(size);
+        m_buffer.resize(size);
+    }
+
     FileReader& m_reader;
     QByteArray m_buffer;
     qint64 m_offset = 0;

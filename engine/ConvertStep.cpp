@@ -4,6 +4,7 @@
 #include "engine/Convert.h"
 #include "engine/EncodingDetection.h"
 #include "engine/RunGate.h"
+#include "engine/WorkerPool.h"
 #include "platform/Error.h"
 #include "platform/FileContents.h"
 #include "platform/OpenFileLimit.h"
@@ -12,13 +13,10 @@
 #include <QSet>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,70 +61,53 @@ struct Entry {
     std::unique_ptr<FileReplacement> replacement;
 };
 
-// Prepares the files of a list ahead of the run on worker threads, each file once it is
+// Prepares the files of a list ahead of the run on the worker pool, each file once it is
 // handed over, and gives them back in list order. Without threads, a file is prepared on
 // the caller's thread as it is handed over.
 class Preparer
 {
 public:
-    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from, int threads, const RunGate* gate)
+    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from, bool threaded, const RunGate* gate)
         : m_paths(paths)
         , m_newCode(newCode)
         , m_opMeta(opMeta)
         , m_from(from)
         , m_gate(gate)
+        , m_threaded(threaded && TaskGroup::threads() > 0)
     {
-        for (int i = 0; i < threads; ++i) {
-            try {
-                m_workers.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break; // the threads there are do the work; with none, the caller does
-            }
-        }
-    }
-
-    // Ends the workers once their current file is prepared; the files handed over but not
-    // taken are dropped, their temporary files with them.
-    ~Preparer()
-    {
-        {
-            const std::lock_guard lock(m_lock);
-            m_ending = true;
-        }
-        m_changed.notify_all();
-        for (std::thread& worker : m_workers)
-            worker.join();
     }
 
     Preparer(const Preparer&) = delete;
     Preparer& operator=(const Preparer&) = delete;
 
-    bool threaded() const { return !m_workers.empty(); }
+    bool threaded() const { return m_threaded; }
     qsizetype handedOver() const { return m_handedOver; }
 
     // Hands over the next file of the list.
     void handOver()
     {
-        const std::lock_guard lock(m_lock);
-        Slot& slot = m_slots.emplace_back();
-        slot.entry.position = m_handedOver++;
-        if (threaded()) {
-            m_changed.notify_one();
-        } else {
-            slot.entry.replacement = prepare(slot.entry.position, slot.entry.result);
-            slot.prepared = true;
-            ++m_nextToStart;
+        Entry& slot = m_slots.emplace_back();
+        slot.position = m_handedOver++;
+        if (!m_threaded) {
+            slot.replacement = prepare(slot.position, slot.result);
+            return;
         }
+        // A deque keeps its elements in place while others are added and taken at its ends.
+        m_group.post([this, &slot] {
+            if (m_gate)
+                m_gate->pass();
+            slot.replacement = prepare(slot.position, slot.result);
+        });
     }
 
     // The oldest file handed over and not taken yet, once it is prepared.
     Entry take()
     {
-        std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [this] { return m_slots.front().prepared; });
-        Entry entry = std::move(m_slots.front().entry);
+        if (m_threaded)
+            m_group.wait(m_taken, false);
+        ++m_taken;
+        Entry entry = std::move(m_slots.front());
         m_slots.pop_front();
-        --m_nextToStart;
         return entry;
     }
 
@@ -136,48 +117,21 @@ public:
     }
 
 private:
-    struct Slot {
-        Entry entry;
-        bool prepared = false;
-    };
-
-    void work()
-    {
-        std::unique_lock lock(m_lock);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_ending || m_nextToStart < qsizetype(m_slots.size()); });
-            if (m_ending)
-                return;
-            if (m_gate) {
-                lock.unlock();
-                m_gate->pass();
-                lock.lock();
-                if (m_ending || m_nextToStart == qsizetype(m_slots.size()))
-                    continue;
-            }
-            // A deque keeps its elements in place while others are added and taken at its
-            // ends, and only this thread touches this one until it is prepared.
-            Slot& slot = m_slots[m_nextToStart++];
-            lock.unlock();
-            slot.entry.replacement = prepare(slot.entry.position, slot.entry.result);
-            lock.lock();
-            slot.prepared = true;
-            m_changed.notify_all();
-        }
-    }
-
     const QStringList& m_paths;
     const EncodingCode m_newCode;
     const bool m_opMeta;
     const Source m_from;
     const RunGate* const m_gate;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<Slot> m_slots; // handed over and not taken yet, in list order
-    qsizetype m_nextToStart = 0; // index in m_slots of the first no worker has begun
+    const bool m_threaded;
+    // Handed over and not taken yet, in list order: each written by its task alone until
+    // the task has ended, and then taken.
+    std::deque<Entry> m_slots;
     qsizetype m_handedOver = 0;
-    bool m_ending = false;
-    std::vector<std::thread> m_workers;
+    qsizetype m_taken = 0; // also the number of the task of m_slots.front()
+    // Last, so that it goes first: it drops the files not begun and waits for those begun,
+    // whose slots are still there. Their replacements go with the slots, their temporary
+    // files with them.
+    TaskGroup m_group;
 };
 
 // Flushes the batch's new files, then replaces each file in list order. together: the
@@ -219,14 +173,6 @@ void commitBatch(const QStringList& paths, std::vector<Entry>& batch, QSet<QByte
             folders.insert(entry.replacement->folder());
         });
     }
-}
-
-// The threads that prepare files ahead of a run: each file's reading, classification and
-// conversion take the processor, and its writes the disk, while the run flushes and
-// renames the files before it.
-int preparingThreads()
-{
-    return qBound(1, int(std::thread::hardware_concurrency()) - 1, MostPreparingThreads);
 }
 
 constexpr qsizetype LeastThreadedBatchFiles = 32;
@@ -272,7 +218,7 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     const qsizetype threadedBatchFiles = qBound(qint64(1), OpenFileLimit() / 12, qint64(MostBatchFiles));
     const bool threaded = paths.size() > BatchFiles() && threadedBatchFiles >= LeastThreadedBatchFiles;
     const qsizetype batchFiles = threaded ? threadedBatchFiles : BatchFiles();
-    Preparer preparer(paths, newCode, opMeta, from, threaded ? preparingThreads() : 0, gate);
+    Preparer preparer(paths, newCode, opMeta, from, threaded, gate);
     const qsizetype ahead = preparer.threaded() ? batchFiles : 0;
 
     std::vector<Entry> batch;
@@ -287,29 +233,31 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     // one's rename, and is prepared again after it, as one file at a time would see it.
     QSet<QPair<quint64, quint64>> replaced;
 
-    // The batch committed on a thread of its own while the next is prepared: its done
-    // calls come when it is joined, still in list order and on the caller's thread.
-    // committed is set by the committer as its last act, and read here before a join.
-    std::vector<Entry> committing;
-    std::jthread committer;
-    std::atomic<bool> committed = false;
-    // The replacements of the batch committed before, dropped on a thread of their own:
+    // The batch committed by a task of the pool while the next is prepared: its done calls
+    // come when its task has ended, still in list order and on the caller's thread.
+    // committed is set by the task as its last act, and read here before the wait.
+    // The replacements of the batch committed before it are dropped by a task too:
     // closing a replaced file frees its blocks, which may take longer than its rename.
-    std::jthread releaser;
+    // Both tasks go ahead of the files queued to be prepared, for the run waits on them.
+    std::vector<Entry> committing;
+    std::vector<Entry> releasing;
+    std::atomic<bool> committed = false;
+    qsizetype committer = -1; // the number of the task committing, while there is one
+    qsizetype releaser = -1;
+    TaskGroup tasks;
     const auto joinCommitted = [&] {
-        if (committer.joinable())
-            committer.join();
+        if (committer >= 0)
+            tasks.wait(std::exchange(committer, -1), false);
         for (const Entry& entry : committing)
             done(entry.position, entry.result);
-        if (releaser.joinable())
-            releaser.join();
-        if (preparer.threaded()) {
-            try {
-                releaser = std::jthread([released = std::move(committing)] {});
-            } catch (const std::system_error&) {
-            }
-        }
+        if (releaser >= 0)
+            tasks.wait(std::exchange(releaser, -1), false);
+        releasing = std::move(committing);
         committing.clear();
+        if (preparer.threaded())
+            releaser = tasks.post([&releasing] { releasing.clear(); }, true);
+        else
+            releasing.clear();
     };
     const auto finishBatch = [&](bool wait) {
         joinCommitted();
@@ -318,15 +266,14 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
         waiting = 0;
         bytes = 0;
         if (!wait) {
-            try {
-                committed = false;
-                committer = std::jthread([&] {
+            committed = false;
+            committer = tasks.post(
+                [&] {
                     commitBatch(paths, committing, folders, true);
                     committed = true;
-                });
-                return;
-            } catch (const std::system_error&) {
-            }
+                },
+                true);
+            return;
         }
         commitBatch(paths, committing, folders, preparer.threaded());
         joinCommitted();
@@ -378,7 +325,7 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
         // batch fills: then a list with little to convert neither holds its report back
         // nor keeps every result until its end.
         if (waiting == 0) {
-            if (committer.joinable() && committed)
+            if (committer >= 0 && committed)
                 joinCommitted();
             if (committing.empty()) {
                 for (const Entry& left : batch)

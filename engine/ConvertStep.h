@@ -44,7 +44,6 @@ constexpr qsizetype MostBatchFiles = 256;
 // before them: past it the batch is committed however few files it converts.
 constexpr qsizetype MostBatchEntries = 4 * MostBatchFiles;
 constexpr qint64 BatchBytes = 64 * 1024 * 1024;
-constexpr int MostPreparingThreads = 4;
 
 // ConvertListedFile for each path in turn, with the flushes to disk shared: the new bytes
 // of up to BatchFiles() files (or BatchBytes) are written to their temporary files first, go

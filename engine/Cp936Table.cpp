@@ -4,16 +4,13 @@
 #include "engine/Charsets.h"
 #include "engine/IcuConverter.h"
 #include "engine/StrictEncoder.h"
+#include "engine/WorkerPool.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <iterator>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -250,18 +247,18 @@ bool transcodeUtf8PartToCp936(QByteArrayView bytes, const ByteSink& sink)
 
 // A large input is cut into parts of about partBytes after line feeds (0x0A is never part
 // of a longer sequence in code page 936 nor in UTF-8, so a part starts where a character
-// starts). Threads take the parts in order and convert each into a buffer of its own
-// (room(size) bytes reserved), while this thread hands the buffers to the sink in order as
-// they are done: the sink writes a part while the next ones are converted. No more parts are
-// ahead of the sink than there are threads, so memory stays at that many parts' worth beside
-// the input. False when convertPart answered false for a part: what went to sink until then
-// is then to be dropped.
+// starts). The worker pool converts the parts, each into a buffer of its own (room(size)
+// bytes reserved), while this thread hands the buffers to the sink in order as they are
+// done and converts parts itself while it waits: the sink writes a part while the next ones
+// are converted. No more parts are ahead of the sink than MostPartsAhead, so memory stays at
+// that many parts' worth beside the input. False when convertPart answered false for a
+// part: what went to sink until then is then to be dropped.
 using PartTranscoder = bool (*)(QByteArrayView bytes, const ByteSink& sink);
+constexpr size_t MostPartsAhead = 8;
 bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartTranscoder convertPart, qsizetype partBytes,
                       qsizetype (*room)(qsizetype size))
 {
-    const size_t threads = qBound(1, int(std::thread::hardware_concurrency()), 8);
-    if (threads == 1 || bytes.size() < 2 * partBytes)
+    if (TaskGroup::threads() == 0 || bytes.size() < 2 * partBytes)
         return convertPart(bytes, sink);
 
     std::vector<QByteArrayView> parts;
@@ -274,84 +271,41 @@ bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartTranscoder
         parts.push_back(bytes.sliced(from, to - from));
         from = to;
     }
+    // Each written by its part's task alone, and read here once the task has ended.
     struct Output {
         QByteArray bytes;
-        bool done = false;
         bool converted = false;
         std::exception_ptr failure;
     };
     std::vector<Output> outputs(parts.size());
-    const auto convert = [&](size_t k) {
-        try {
-            outputs[k].bytes.reserve(room(parts[k].size()));
-            outputs[k].converted = convertPart(
-                parts[k], [&bytes = outputs[k].bytes](const char* data, qint64 size) { bytes.append(data, size); });
-        } catch (...) {
-            outputs[k].failure = std::current_exception();
-        }
+    TaskGroup group; // parts[k]'s task is number k
+    const auto post = [&](size_t k) {
+        group.post([&part = parts[k], &output = outputs[k], convertPart, room] {
+            try {
+                output.bytes.reserve(room(part.size()));
+                output.converted = convertPart(
+                    part, [&bytes = output.bytes](const char* data, qint64 size) { bytes.append(data, size); });
+            } catch (...) {
+                output.failure = std::current_exception();
+            }
+        });
     };
-    std::mutex mutex;
-    std::condition_variable changed; // a part taken, done or written, or the end
-    size_t next = 0;                 // the first part no thread has taken
-    size_t written = 0;              // the parts the sink has had
-    bool stop = false;
-    const auto work = [&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] { return stop || next == parts.size() || next < written + threads; });
-            if (stop || next == parts.size())
-                return;
-            const size_t k = next++;
-            lock.unlock();
-            convert(k);
-            lock.lock();
-            outputs[k].done = true;
-            changed.notify_all();
-        }
-    };
-    // Should the system refuse every thread, the parts are converted here.
-    std::vector<std::thread> workers;
-    try {
-        while (workers.size() < threads)
-            workers.emplace_back(work);
-    } catch (const std::system_error&) {
-    }
-    const auto finish = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        for (std::thread& worker : workers)
-            worker.join();
-    };
+    const size_t ahead = std::min(parts.size(), MostPartsAhead);
+    for (size_t k = 0; k < ahead; ++k)
+        post(k);
     bool whole = true;
-    try {
-        for (size_t k = 0; k < parts.size() && whole; ++k) {
-            Output& output = outputs[k];
-            if (workers.empty()) {
-                convert(k);
-            } else {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return output.done; });
-            }
-            if (output.failure)
-                std::rethrow_exception(output.failure);
-            whole = output.converted;
-            if (whole)
-                sink(output.bytes.constData(), output.bytes.size());
-            output.bytes = QByteArray();
-            {
-                const std::lock_guard lock(mutex);
-                ++written;
-            }
-            changed.notify_all();
-        }
-    } catch (...) {
-        finish();
-        throw;
+    for (size_t k = 0; k < parts.size() && whole; ++k) {
+        group.wait(qsizetype(k), true);
+        Output& output = outputs[k];
+        if (output.failure)
+            std::rethrow_exception(output.failure); // the group drops the parts not begun
+        whole = output.converted;
+        if (whole)
+            sink(output.bytes.constData(), output.bytes.size());
+        output.bytes = QByteArray();
+        if (k + ahead < parts.size())
+            post(k + ahead);
     }
-    finish();
     return whole;
 }
 

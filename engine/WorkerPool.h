@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one pool of worker threads of the process, sized to its cores and shared by all that
+// works in parallel: the files a run prepares ahead and the parts of a large file. Work is
+// handed over as tasks in groups; a thread that waits for a task of its group may run the
+// group's tasks not yet begun itself, so that a task that waits inside the pool (a file
+// whose parts go to the pool) never waits for a free thread.
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class WorkerPool;
+
+// Tasks handed to the pool together, whose ends one thread waits for. Used from one thread.
+class TaskGroup
+{
+public:
+    TaskGroup();
+    // Drops the tasks not begun and waits for those running.
+    ~TaskGroup();
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+
+    // The threads that run tasks beside the caller: 0 when the system gives none, and the
+    // caller then runs every task itself in wait().
+    static int threads();
+
+    // Hands task to the pool as the group's next task; answers its number, from 0 up. A
+    // task throws nothing. first: it goes before every task queued, for one that the
+    // others' progress waits on.
+    qsizetype post(std::function<void()> task, bool first = false);
+    // Returns once the task of that number has run. Meanwhile, with help (or without
+    // threads), the caller runs the group's tasks not yet begun, oldest first.
+    void wait(qsizetype task, bool help);
+
+    // What the pool keeps of the group, guarded by the pool's lock.
+    struct State;
+
+private:
+    WorkerPool& m_pool;
+    std::unique_ptr<State> m_state;
+};
