@@ -85,7 +85,8 @@ void CheckReplaceable(const FileSnapshot& original);
 // Where the folder's file system offers files without a name (Linux's O_TMPFILE: ext4,
 // xfs, btrfs, tmpfs), the new file has none until just before its rename, so that a
 // program killed or a machine stopped meanwhile leaves nothing behind; elsewhere it is
-// named ".ombrel-" and six characters from the start.
+// named from the start. Its name says whose it is (TemporaryNames.h): the first
+// replacement in a folder removes there what processes that no longer exist left.
 class FileReplacement
 {
 public:

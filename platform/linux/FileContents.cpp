@@ -7,9 +7,9 @@
 #include "platform/linux/ReachedPath.h"
 #include "platform/linux/ReadLease.h"
 #include "platform/linux/SystemCalls.h"
+#include "platform/linux/TemporaryNames.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -83,19 +83,6 @@ int openForReading(const ReachedPath& place, const QString& path, int flags = 0)
 {
     place.check(Error::CannotOpen, path);
     return Calls().openat(place.folder(), place.name(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags, 0);
-}
-
-// The start of a temporary file's name, in the original's folder.
-constexpr char TemporaryPrefix[] = ".ombrel-";
-
-// A new name for a temporary file, in the form every run's temporary files have.
-QByteArray temporaryName()
-{
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = TemporaryPrefix;
-    for (int i = 0; i < 6; ++i)
-        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
-    return name;
 }
 
 } // namespace
@@ -217,6 +204,7 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
 {
     // Before anything is written.
     const FileMetadata metadata = replaceableMetadata(original);
+    RemoveDeadTemporaries(m_place->folder());
 
     // The folder is the original's, so that the rename stays on one file system. A file
     // system without unnamed files refuses them (EOPNOTSUPP; EISDIR from a kernel that
@@ -224,7 +212,7 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     m_fd = openUnnamed(m_place->folder());
     m_unnamed = m_fd >= 0;
     for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
-        m_temporary = temporaryName();
+        m_temporary = NewTemporaryName();
         m_fd = Calls().openat(m_place->folder(), m_temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST)
             break;
@@ -490,7 +478,7 @@ void FileReplacement::nameUnnamed()
     const int folder = m_place->folder();
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        const QByteArray name = temporaryName();
+        const QByteArray name = NewTemporaryName();
         error = 0;
         if (Calls().linkat(AT_FDCWD, descriptor.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
             error = errno;

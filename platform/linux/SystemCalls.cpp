@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <liburing.h>
 #include <sys/ioctl.h>
@@ -65,6 +66,11 @@ int SystemCalls::renameat2(int fromFolder, const char* from, int toFolder, const
 int SystemCalls::unlinkat(int folder, const char* path, int flags)
 {
     return ::unlinkat(folder, path, flags);
+}
+
+ssize_t SystemCalls::getdents64(int fd, void* buffer, size_t size)
+{
+    return ::getdents64(fd, buffer, size);
 }
 
 int SystemCalls::fchown(int fd, uid_t owner, gid_t group)

@@ -26,6 +26,8 @@ public:
     virtual int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
     virtual int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags);
     virtual int unlinkat(int folder, const char* path, int flags);
+    // The next entries of the folder open as fd, as struct dirent64 records.
+    virtual ssize_t getdents64(int fd, void* buffer, size_t size);
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int fchmod(int fd, mode_t mode);
     virtual ssize_t write(int fd, const void* data, size_t size);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -224,4 +225,44 @@ TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
     }
     if (!skipped.isEmpty())
         GTEST_SKIP() << "this machine cannot set: " << skipped.join(QStringLiteral("; ")).toStdString();
+}
+
+// The temporary files a killed run left: the first replacement in a folder removes those
+// of processes that no longer exist, and leaves those of processes that may, and any other
+// file whose name only looks alike.
+TEST(FileContents, TheTemporaryFilesOfDeadProcessesAreRemoved)
+{
+    QFile bootFile(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    struct stat ns {};
+    if (!bootFile.open(QIODevice::ReadOnly) || stat("/proc/self/ns/pid", &ns) != 0)
+        GTEST_SKIP() << "the system tells no boot id or pid namespace";
+    const QString boot = QString::fromLatin1(bootFile.readAll().trimmed().replace('-', QByteArray()));
+    const QString ours = QString::number(ns.st_ino);
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const QString otherBoot = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const auto temporary = [](const QString& boot, const QString& space, pid_t pid) {
+        return QStringLiteral(".ombrel-%1-%2-%3-AbC123").arg(boot, space).arg(pid);
+    };
+    const QStringList removed = {temporary(otherBoot, ours, getpid()), temporary(boot, ours, dead)};
+    const QStringList kept = {
+        temporary(boot, ours, getppid()),              // a process that is still there
+        temporary(boot, QStringLiteral("1"), dead),    // another namespace's pid says nothing here
+        QStringLiteral(".ombrel-AbC123"),              // no owner told
+        QStringLiteral(".ombrel-notes.txt"),
+    };
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("f.txt"), "old");
+    for (const QString& name : removed + kept)
+        tree.write(name, "left");
+    tree.makeFolder(temporary(otherBoot, ours, dead)); // a folder is no temporary file
+    replace(path, "new");
+    QStringList expected = kept;
+    expected << QStringLiteral("f.txt") << temporary(otherBoot, ours, dead);
+    expected.sort();
+    EXPECT_EQ(tree.entries(), expected);
+    EXPECT_EQ(tree.read(QStringLiteral("f.txt")), "new");
 }

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/linux/TemporaryNames.h"
+
+#include "platform/linux/SystemCalls.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char Prefix[] = ".ombrel-";
+
+// The boot's id without its dashes; empty where the system does not tell it.
+QByteArray bootId()
+{
+    static const QByteArray id = [] {
+        QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().replace('-', QByteArray()) : QByteArray();
+    }();
+    return id;
+}
+
+// The pid namespace's inode, 0 where the system does not tell it.
+QByteArray pidNamespace()
+{
+    static const QByteArray id = [] {
+        struct stat st {};
+        return QByteArray::number(quint64(::stat("/proc/self/ns/pid", &st) == 0 ? st.st_ino : 0));
+    }();
+    return id;
+}
+
+// Whether the temporary file named name belongs to a process that no longer exists.
+bool ofADeadProcess(const QByteArray& name)
+{
+    const QList<QByteArray> fields = name.mid(qsizetype(sizeof Prefix - 1)).split('-');
+    if (fields.size() != 4 || fields[0].isEmpty() || bootId().isEmpty())
+        return false;
+    if (fields[0] != bootId())
+        return true;
+    bool number = false;
+    const pid_t pid = pid_t(fields[2].toLongLong(&number));
+    if (fields[1] != pidNamespace() || fields[1] == "0" || !number || pid <= 0 || pid == ::getpid())
+        return false;
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+QByteArray NewTemporaryName()
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = Prefix + (bootId().isEmpty() ? QByteArray("unknown") : bootId()) + '-' + pidNamespace() + '-'
+        + QByteArray::number(::getpid()) + '-';
+    for (int i = 0; i < 6; ++i)
+        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+    return name;
+}
+
+void RemoveDeadTemporaries(int folder) noexcept
+{
+    static std::mutex lock;
+    // Folders by device, inode and birth time, which tells a new folder from a removed one
+    // whose inode it was given, where the file system keeps it.
+    static std::set<std::tuple<quint64, quint64, qint64>> seen;
+    try {
+        struct statx look {};
+        if (Calls().statx(folder, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_INO | STATX_BTIME, &look) != 0)
+            return;
+        const std::tuple<quint64, quint64, qint64> identity{
+            quint64(look.stx_dev_major) << 32 | look.stx_dev_minor, quint64(look.stx_ino),
+            look.stx_mask & STATX_BTIME ? qint64(look.stx_btime.tv_sec) * 1000000000 + look.stx_btime.tv_nsec : 0};
+        {
+            const std::lock_guard guard(lock);
+            if (!seen.insert(identity).second)
+                return;
+        }
+        const int fd = Calls().openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        alignas(dirent64) char buffer[32 * 1024];
+        ssize_t size;
+        while ((size = Calls().getdents64(fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                const QByteArray name(entry->d_name);
+                struct stat found {};
+                if (name.startsWith(Prefix) && ofADeadProcess(name)
+                    && Calls().fstatat(fd, entry->d_name, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode))
+                    Calls().unlinkat(fd, entry->d_name, 0);
+            }
+        }
+        Calls().close(fd);
+    } catch (...) {
+        // Out of memory: the leftovers wait for a later run.
+    }
+}
