@@ -82,6 +82,8 @@ QString Error::message() const
     if (path.endsWith(GbkNameMark))
         path = path.chopped(GbkNameMark.size()) + tr("（GBK文件名）");
     const QString reason = m_errorNumber != 0 ? QString::fromLocal8Bit(std::strerror(m_errorNumber)) : m_detail;
+    // Each sentence takes its facts in one arg() call: a chained one would read a "%2" in a
+    // path that an earlier call put in as a placeholder.
     const auto failed = [&](const QString& action) { return tr("%1“%2”失败：%3").arg(action, path, reason); };
     switch (m_kind) {
     case InvalidPath:
@@ -95,17 +97,12 @@ QString Error::message() const
     case InvalidBytes: {
         const QString shown = m_bytes.isEmpty() ? tr("（文件末尾）") : QString::fromLatin1(m_bytes.toHex(' ').toUpper());
         return tr("“%1”不是有效的%2文本：偏移%3处的字节%4无法解码，文件未改动")
-            .arg(path, m_charset)
-            .arg(m_offset)
-            .arg(shown);
+            .arg(path, m_charset, QString::number(m_offset), shown);
     }
     case Unrepresentable:
         return tr("“%1”第%2行的字符“%3”（U+%4）无法用%5表示，文件未改动")
-            .arg(path)
-            .arg(m_line)
-            .arg(QStringView(QChar::fromUcs4(m_character)).toString())
-            .arg(QString::number(uint(m_character), 16).toUpper().rightJustified(4, u'0'))
-            .arg(m_charset);
+            .arg(path, QString::number(m_line), QStringView(QChar::fromUcs4(m_character)).toString(),
+                 QString::number(uint(m_character), 16).toUpper().rightJustified(4, u'0'), m_charset);
     case ChangedMeanwhile:
         return tr("“%1”在转换过程中被其他程序修改，没有转换").arg(path);
     case ChangedAtReplacement:
@@ -180,9 +177,7 @@ QString Error::message() const
         return tr("“%1”既像%2编码又像%3编码，无法确定是哪一种，文件未改动").arg(path, m_charset, m_looksLike);
     case StrayUtf8:
         return tr("“%1”是%2文本，但偏移%3处夹有UTF-8编码的字符（字节%4），文件未改动")
-            .arg(path, m_charset)
-            .arg(m_offset)
-            .arg(QString::fromLatin1(m_bytes.toHex(' ').toUpper()));
+            .arg(path, m_charset, QString::number(m_offset), QString::fromLatin1(m_bytes.toHex(' ').toUpper()));
     case CannotCatchSignals:
         return tr("无法接收结束程序的信号：%1").arg(reason);
     }

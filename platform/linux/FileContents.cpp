@@ -187,13 +187,26 @@ void CheckReplaceable(const FileSnapshot& original)
 {
     replaceableMetadata(original);
     // A new file beside it, made without a name, is gone again once closed: whether the
-    // folder takes one (not on a read-only file system, nor where the user may not write).
-    // A file system without unnamed files cannot tell.
+    // folder takes one (not on a read-only file system, nor where the user may not write),
+    // and whether it can be given the original's owner and group (not another user's file,
+    // for a user who is not root). A file system without unnamed files cannot tell the
+    // first, and tells the second by who runs the program.
+    const FileIdentity& identity = original.identity;
     const int fd = openUnnamed(original.place->folder());
-    if (fd >= 0)
-        Calls().close(fd);
-    else if (errno != EOPNOTSUPP && errno != EISDIR)
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR)
         throw Error(Error::CannotCreateTemporary, original.path, errno);
+    struct stat st {};
+    bool ownerKept = true;
+    if (fd >= 0) {
+        ownerKept = Calls().fstat(fd, &st) == 0
+            && ((st.st_uid == identity.owner && st.st_gid == identity.group)
+                || Calls().fchown(fd, identity.owner, identity.group) == 0);
+        Calls().close(fd);
+    } else {
+        ownerKept = geteuid() == 0 || identity.owner == geteuid();
+    }
+    if (!ownerKept)
+        throw Error(Error::CannotKeepOwner, original.path);
 }
 
 FileReplacement::FileReplacement(const FileSnapshot& original)

@@ -748,6 +748,11 @@ TEST(ConvertFaults, OwnerThatCannotBeKept)
     FaultyCalls calls(path);
     calls.chownError = EPERM;
     ScopedSystemCalls scoped(calls);
+    // A dry run once said convert for such a file (another user's, mode 666, in a sticky
+    // folder, for a user who is not root).
+    const StepResult previewed = PreviewListedFile(path, Utf8, false);
+    ASSERT_TRUE(previewed.reason);
+    EXPECT_EQ(previewed.reason->kind(), Error::CannotKeepOwner) << previewed.reason->what();
     const StepResult result = ConvertListedFile(path, Utf8, false);
     EXPECT_EQ(result.kind, StepResult::Failed);
     ASSERT_TRUE(result.reason);
