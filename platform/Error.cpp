@@ -275,6 +275,8 @@ const char* Error::nameOf(Kind kind) noexcept
         return "stray-utf8";
     case CannotCatchSignals:
         return "cannot-catch-signals";
+    case ChangedAtReplacement:
+        return "changed-at-replacement";
     case OthersLinkOnTheWay:
         return "others-link-on-the-way";
     }
