@@ -47,6 +47,7 @@ public:
     void showMessage(const QString&, const QString&) override {}
     bool askYesNo(const QString&, const QString&) override { return true; }
     QString inputText(const QString&, const QString&, const QString&) override { return {}; }
+    int chooseItem(const QString&, const QString&, const QStringList&, int) override { return -1; }
     void setBusyCursor(bool) override {}
 };
 

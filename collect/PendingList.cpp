@@ -12,7 +12,11 @@ int PendingList::rowCount(const QModelIndex& parent) const
 
 QVariant PendingList::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_entries.size() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    if (role == OutcomeRole)
+        return int(m_outcomes.value(m_entries.at(index.row()), EntryOutcome::None));
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     return ShownPath(m_entries.at(index.row()));
 }
@@ -49,8 +53,32 @@ void PendingList::append(const QStringList& paths)
 void PendingList::removeAt(qsizetype position)
 {
     beginRemoveRows({}, int(position), int(position));
-    m_index.remove(m_entries.takeAt(position));
+    const QString path = m_entries.takeAt(position);
+    m_index.remove(path);
+    m_outcomes.remove(path);
     endRemoveRows();
+}
+
+void PendingList::remove(const QStringList& paths)
+{
+    const QSet<QString> gone(paths.begin(), paths.end());
+    beginResetModel();
+    m_entries.removeIf([&gone](const QString& entry) { return gone.contains(entry); });
+    for (const QString& path : gone) {
+        m_index.remove(path);
+        m_outcomes.remove(path);
+    }
+    endResetModel();
+}
+
+void PendingList::setOutcomes(const QHash<QString, EntryOutcome>& outcomes)
+{
+    for (auto it = outcomes.begin(); it != outcomes.end(); ++it) {
+        if (m_index.contains(it.key()))
+            m_outcomes.insert(it.key(), it.value());
+    }
+    if (!m_entries.isEmpty())
+        emit dataChanged(index(0), index(int(m_entries.size()) - 1), {OutcomeRole});
 }
 
 void PendingList::clear()
@@ -60,5 +88,6 @@ void PendingList::clear()
     beginResetModel();
     m_entries.clear();
     m_index.clear();
+    m_outcomes.clear();
     endResetModel();
 }

@@ -3,12 +3,17 @@
 // addition, no two equal (letter case counts). The entries are the paths' exact text forms
 // (platform/NativePath.h), so that equal entries are equal bytes. A list model, so that the
 // main window's list box shows it, each entry as ShownPath shows it; an index beside the
-// entries answers membership in constant time.
+// entries answers membership in constant time. Each entry may carry the outcome of the
+// last run that worked on it.
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
+
+// What became of a file in the last run that listed it.
+enum class EntryOutcome : quint8 { None, Converted, Skipped, Failed, Unprocessed };
 
 class PendingList : public QAbstractListModel
 {
@@ -16,6 +21,9 @@ class PendingList : public QAbstractListModel
 
 public:
     using QAbstractListModel::QAbstractListModel;
+
+    // The entry's EntryOutcome, as an int: None before a run has worked on it.
+    static constexpr int OutcomeRole = Qt::UserRole;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -30,11 +38,18 @@ public:
     void append(const QStringList& paths);
     void append(const QString& path) { append(QStringList{path}); }
     void removeAt(qsizetype position);
+    // Removes every entry among paths; one model update for all.
+    void remove(const QStringList& paths);
     void clear();
+
+    // The outcomes of the entries a run worked on, replacing those of the runs before for
+    // the same entries.
+    void setOutcomes(const QHash<QString, EntryOutcome>& outcomes);
 
 private:
     QStringList m_entries;
     QSet<QString> m_index;
+    QHash<QString, EntryOutcome> m_outcomes;
 };
 
 // Whether path is an entry of list, compared exactly (letter case counts): the test that

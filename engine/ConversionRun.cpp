@@ -9,6 +9,7 @@ RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool
                           const std::function<bool()>& stopRequested, const RunGate* gate)
 {
     RunOutcome outcome;
+    outcome.results.resize(entries.size());
     qsizetype processed = 0;
     // Batched, so that the files share their flushes to disk; each is still replaced only
     // by bytes already there, and the results come in list order.
@@ -16,6 +17,7 @@ RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool
         entries, newCode, opMeta, from,
         [&](qsizetype position, const StepResult& result) {
             ++processed;
+            outcome.results[position] = result;
             if (result.kind == StepResult::Converted)
                 ++outcome.converted;
             else if (result.kind == StepResult::Failed)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/Charsets.h"
+#include "engine/ConvertStep.h"
 #include "engine/EncodingCode.h"
 #include "platform/Error.h"
 
@@ -13,6 +14,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class RunGate;
 
@@ -27,6 +30,8 @@ struct RunOutcome {
     // Entries left as they were by a stop: never reached, or dropped with their batch.
     qsizetype unprocessed = 0;
     bool stopped = false;       // whether a stop ended the run before its last entry
+    // Each entry's result, by position; none for an entry left unprocessed.
+    std::vector<std::optional<StepResult>> results;
 };
 
 // Calls progress(i) before the entry at position i is worked on, and stopRequested (when

@@ -192,3 +192,8 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
         line += reason->name();
     return line + '\n';
 }
+
+QByteArray UnprocessedLine(const QString& path)
+{
+    return "unprocessed\t?\t-\t-\t" + escapedField(NativePath(path)) + "\t\t\n";
+}

@@ -39,3 +39,7 @@ enum class PathQuoting { Bytes, ShellEscape };
 
 QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result,
                       PathQuoting quoting = PathQuoting::Bytes);
+
+// The tab-separated line of a file a stopped run left unprocessed, in the same columns:
+// "unprocessed", "?", "-", "-", the path, no reason and no error name.
+QByteArray UnprocessedLine(const QString& path);

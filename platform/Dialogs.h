@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Dialogs
 {
@@ -18,6 +19,8 @@ public:
     virtual bool askYesNo(const QString& title, const QString& text) = 0;
     // The input prompt: the text of its field on OK, the empty text on Cancel.
     virtual QString inputText(const QString& title, const QString& prompt, const QString& initial) = 0;
+    // The choice among items, current chosen at first: the index chosen on OK, -1 on Cancel.
+    virtual int chooseItem(const QString& title, const QString& prompt, const QStringList& items, int current) = 0;
     // The busy cursor for the whole program, or the default cursor again.
     virtual void setBusyCursor(bool busy) = 0;
 };

@@ -25,6 +25,10 @@ public:
     // and answers the result text (OpenResultText): the empty text when the user cancelled.
     // Throws Error when the choice cannot be handed back in that text.
     virtual QString chooseFiles(const QString& title, const QList<FileFilter>& filters) = 0;
+
+    // Shows the modal Save dialog, suggesting the name suggested, and answers the full path
+    // chosen (the user confirmed replacing a file there), or the empty text on Cancel.
+    virtual QString chooseSaveFile(const QString& title, const QList<FileFilter>& filters, const QString& suggested) = 0;
 };
 
 // In ombrel_platform_ui, on Qt Widgets.

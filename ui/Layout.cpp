@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 namespace {
 
@@ -43,6 +44,8 @@ QWidget* make(const ControlRow& row, QWidget* container)
         return new QProgressBar(container);
     case ControlRow::ComboBox:
         return new QComboBox(container);
+    case ControlRow::Table:
+        return new QTableView(container);
     }
     return nullptr;
 }

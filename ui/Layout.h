@@ -14,7 +14,7 @@
 
 // One control of a form, as the form's table gives it.
 struct ControlRow {
-    enum Kind { Frame, List, Button, Option, CheckBox, Label, TextBox, ProgressBar, ComboBox };
+    enum Kind { Frame, List, Button, Option, CheckBox, Label, TextBox, ProgressBar, ComboBox, Table };
     const char* name;      // its object name; a member of a control array has its index after it
     Kind kind;
     const char* container; // the object name of the form, or of a frame in an earlier row

@@ -15,8 +15,10 @@
 #include "platform/NativePath.h"
 #include "settings/MainOptions.h"
 #include "ui/FrmPath.h"
+#include "ui/FrmResults.h"
 #include "ui/Layout.h"
 #include "ui/ListDrop.h"
+#include "ui/OutcomeMarks.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -75,6 +77,7 @@ const ControlRow Controls[] = {
     {"barProgress", ControlRow::ProgressBar, "FraRate", 7560, 285, 2175, 240, nullptr},
     {"Frame1", ControlRow::Frame, "frmMain", 0, 6480, 9855, 735, nullptr},
     {"CmdRun", ControlRow::Button, "Frame1", 4440, 240, 975, 375, "转换"},
+    {"CmdResults", ControlRow::Button, "Frame1", 5640, 240, 1215, 375, "查看结果"},
     {"CmdAbout", ControlRow::Button, "Frame1", 8760, 240, 975, 375, "关于"},
 };
 
@@ -113,11 +116,15 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
     lblProcessing = findChild<QLabel*>(QStringLiteral("lblProcessing"));
     CmdRun = findChild<QPushButton*>(QStringLiteral("CmdRun"));
     CmdAbout = findChild<QPushButton*>(QStringLiteral("CmdAbout"));
+    CmdResults = findChild<QPushButton*>(QStringLiteral("CmdResults"));
+    CmdResults->setEnabled(false);
     barProgress = findChild<QProgressBar*>(QStringLiteral("barProgress"));
     barProgress->setTextVisible(false);
     barProgress->setValue(0);
 
-    List1->setModel(&m_list);
+    auto* marked = new OutcomeMarks(this);
+    marked->setSourceModel(&m_list);
+    List1->setModel(marked);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List1->setUniformItemSizes(true);
@@ -140,9 +147,10 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
 
     connect(CmdRun, &QPushButton::clicked, this, &frmMain::CmdRun_Click);
     connect(CmdAbout, &QPushButton::clicked, this, &frmMain::CmdAbout_Click);
+    connect(CmdResults, &QPushButton::clicked, this, [this] { frmResults().showResults(); });
 
-    SetKeyboardOrder({CmdRun, List1, CmdFileOp[3], CmdFileOp[2], CmdFileOp[1], CmdFileOp[0], OptCode[0], OptCode[1],
-                      OptCode[2], ChkNoBom, ChkMeta, CboSource, CmdAbout});
+    SetKeyboardOrder({CmdRun, CmdResults, List1, CmdFileOp[3], CmdFileOp[2], CmdFileOp[1], CmdFileOp[0], OptCode[0],
+                      OptCode[1], OptCode[2], ChkNoBom, ChkMeta, CboSource, CmdAbout});
     CmdRun->setFocus();
 
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -215,6 +223,8 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     Form_Unload();
+    if (m_frmResults)
+        m_frmResults->hide();
     // The program ends with the main window: the add-folder dialog goes too, and stores
     // its folder text as it goes.
     if (m_frmPath) {
@@ -322,27 +332,54 @@ void frmMain::CmdRun_Click()
         emit runFinished();
         return;
     }
+    startRun(m_list.entries(), SourceNamed(CboSource->currentData().toString()).value_or(Source::Auto), false);
+}
+
+void frmMain::retry(const QStringList& paths, Source from)
+{
+    if (!m_runThread)
+        startRun(paths, from, true);
+}
+
+void frmMain::remove(const QStringList& paths)
+{
+    if (m_runThread)
+        return;
+    List1->selectionModel()->clear();
+    m_list.remove(paths);
+    m_results.remove(paths);
+    RefreshCounts();
+}
+
+FrmResults& frmMain::frmResults()
+{
+    if (!m_frmResults) {
+        m_frmResults = std::make_unique<FrmResults>(this, m_results, m_dialogs, m_fileDialog);
+        connect(m_frmResults.get(), &FrmResults::retryRequested, this, &frmMain::retry);
+        connect(m_frmResults.get(), &FrmResults::removeRequested, this, &frmMain::remove);
+    }
+    return *m_frmResults;
+}
+
+void frmMain::startRun(const QStringList& entries, Source from, bool retrying)
+{
     const EncodingCode option = TargetOfOption(OptCodeGroup->checkedId());
     const EncodingCode newCode = ChkNoBom->isEnabled() && ChkNoBom->isChecked() ? WithoutMark(option) : option;
     const bool opMeta = ChkMeta->checkState() == Qt::Checked;
-    const Source from = SourceNamed(CboSource->currentData().toString()).value_or(Source::Auto);
     setControlsEnabled(false);
     setBusy(true);
-    startRun(newCode, opMeta, from);
-}
-
-void frmMain::startRun(EncodingCode newCode, bool opMeta, Source from)
-{
+    m_runEntries = entries;
+    m_retrying = retrying;
     m_stopRequested = false;
     m_closeAfterRun = false;
     m_progress = -1;
     m_reached.clear();
     m_progressWanted = true;
-    barProgress->setRange(0, int(m_list.count()));
+    barProgress->setRange(0, int(entries.size()));
     barProgress->setValue(0);
     QApplication::instance()->installEventFilter(this);
     // The progress comes to this thread as queued calls, and the end after them.
-    m_runThread.reset(QThread::create([this, entries = m_list.entries(), newCode, opMeta, from] {
+    m_runThread.reset(QThread::create([this, entries, newCode, opMeta, from] {
         m_outcome = ConvertEntries(
             entries, newCode, opMeta, from,
             [this](qsizetype position) {
@@ -371,9 +408,16 @@ void frmMain::endRun()
     // The caption's text is the last file's, painted or not.
     if (!m_reached.isEmpty())
         m_progress = m_reached.last();
-    barProgress->setValue(int(m_list.count() - outcome.unprocessed));
+    barProgress->setValue(int(m_runEntries.size() - outcome.unprocessed));
     if (m_progress >= 0)
         lblProcessing->setText(ProgressText(m_progress));
+
+    if (m_retrying)
+        m_results.updateRun(m_runEntries, outcome);
+    else
+        m_results.setRun(m_runEntries, outcome);
+    m_list.setOutcomes(m_results.outcomes());
+    frmResults();
 
     setBusy(false);
     setControlsEnabled(true);
@@ -383,6 +427,8 @@ void frmMain::endRun()
     if (!m_endingBySignal && !outcome.failures.isEmpty())
         m_dialogs.showMessage(ApplicationTitle(), FailureReport(outcome.failures));
     lblProcessing->setText(QStringLiteral("处理完毕！"));
+    if (!m_endingBySignal && !m_closeAfterRun)
+        frmResults().showResults();
     emit runFinished();
     if (m_closeAfterRun)
         close();
@@ -490,6 +536,9 @@ void frmMain::setControlsEnabled(bool enabled)
     for (QWidget* control : QList<QWidget*>{List1, CmdFileOp[0], CmdFileOp[1], CmdFileOp[2], CmdFileOp[3], OptCode[0],
                                            OptCode[1], OptCode[2], ChkNoBom, ChkMeta, CboSource, CmdRun, CmdAbout})
         control->setEnabled(enabled);
+    CmdResults->setEnabled(enabled && m_frmResults);
+    if (m_frmResults)
+        m_frmResults->setEnabled(enabled);
     // The two boxes count only for some targets.
     if (enabled)
         OptCode_Click(OptCodeGroup->checkedId());

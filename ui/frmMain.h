@@ -7,6 +7,7 @@
 
 #include "engine/ConversionRun.h"
 #include "engine/RunGate.h"
+#include "engine/RunResults.h"
 #include "ui/Layout.h"
 
 #include <QList>
@@ -23,6 +24,7 @@ class EndSignals;
 class FileDialog;
 class FolderDialog;
 class FrmPath;
+class FrmResults;
 class PendingList;
 class QButtonGroup;
 class QCheckBox;
@@ -38,7 +40,8 @@ class QTimer;
 // The members of the control arrays are told apart by their object names: "CmdFileOp0"
 // to "CmdFileOp3" and "OptCode0" to "OptCode2". Every other control has its own name as
 // object name ("List1", "ChkMeta", "ChkNoBom", "lblInput", "lblProcessing", "barProgress",
-// "CmdRun", "CmdAbout").
+// "CmdRun", "CmdResults", "CmdAbout"). At the end of each run the results view shows every
+// file's outcome, and the list marks each entry with its own.
 class frmMain : public QWidget
 {
     Q_OBJECT
@@ -95,7 +98,13 @@ private:
     void Form_Unload();
     void addFolder();
     // The run's file work goes on a thread of its own; the window keeps its event loop.
-    void startRun(EncodingCode newCode, bool opMeta, Source from);
+    // The target options are the window's; a retry's results replace those of its files.
+    void startRun(const QStringList& entries, Source from, bool retrying);
+    // The results view's commands.
+    void retry(const QStringList& paths, Source from);
+    void remove(const QStringList& paths);
+    // Made at the end of the first run.
+    FrmResults& frmResults();
     // On the window's thread, once the run's thread has ended.
     void endRun();
     // The question "要停止转换吗？", asked once the current event is handled.
@@ -118,6 +127,10 @@ private:
     // Made on the first add-folder command, then only hidden, so that what the user left in
     // it stays until the program ends.
     std::unique_ptr<FrmPath> m_frmPath;
+    RunResults m_results;
+    std::unique_ptr<FrmResults> m_frmResults;
+    QStringList m_runEntries; // the entries of the run going on, or of the last one
+    bool m_retrying = false;
     const std::chrono::nanoseconds m_progressRepaintInterval;
     qsizetype m_progress = -1;             // the last position taken
     QTimer* m_progressTimer = nullptr;     // until the next repaint is due
@@ -150,4 +163,5 @@ private:
     QProgressBar* barProgress = nullptr;
     QPushButton* CmdRun = nullptr;
     QPushButton* CmdAbout = nullptr;
+    QPushButton* CmdResults = nullptr;
 };

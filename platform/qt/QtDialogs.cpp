@@ -30,6 +30,13 @@ public:
         return ok ? text : QString();
     }
 
+    int chooseItem(const QString& title, const QString& prompt, const QStringList& items, int current) override
+    {
+        bool ok = false;
+        const QString item = QInputDialog::getItem(QApplication::activeWindow(), title, prompt, items, current, false, &ok);
+        return ok ? int(items.indexOf(item)) : -1;
+    }
+
     void setBusyCursor(bool busy) override
     {
         if (busy)

@@ -41,6 +41,16 @@ public:
             exact.append(PathsReadAs(path));
         return OpenResultText(exact);
     }
+
+    QString chooseSaveFile(const QString& title, const QList<FileFilter>& filters, const QString& suggested) override
+    {
+        QStringList nameFilters;
+        for (const FileFilter& filter : filters)
+            nameFilters.append(qtNameFilter(filter));
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested,
+                                            nameFilters.join(QStringLiteral(";;")), nullptr,
+                                            QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    }
 };
 
 } // namespace

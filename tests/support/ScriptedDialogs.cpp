@@ -35,6 +35,17 @@ QString ScriptedDialogs::inputText(const QString& title, const QString& prompt, 
     return inputAnswers.takeFirst();
 }
 
+int ScriptedDialogs::chooseItem(const QString& title, const QString& prompt, const QStringList& items, int current)
+{
+    record({Kind::Choice, title, prompt, items.join(u'\n')});
+    EXPECT_TRUE(current >= 0 && current < items.size()) << current;
+    if (choiceAnswers.isEmpty()) {
+        ADD_FAILURE() << "unexpected choice: " << prompt.toStdString();
+        return -1;
+    }
+    return choiceAnswers.takeFirst();
+}
+
 void ScriptedDialogs::setBusyCursor(bool isBusy)
 {
     cursorChanges.append(isBusy);

@@ -17,3 +17,14 @@ QString ScriptedFileDialog::chooseFiles(const QString& title, const QList<FileFi
         throw Error(Error::SelectionTooLong).withLength(MaxOpenResultLength + 1, MaxOpenResultLength);
     return *answer;
 }
+
+QString ScriptedFileDialog::chooseSaveFile(const QString& title, const QList<FileFilter>& filters, const QString& suggested)
+{
+    shown.append({title, filters});
+    saveSuggested.append(suggested);
+    if (saveAnswers.isEmpty()) {
+        ADD_FAILURE() << "unexpected Save dialog";
+        return {};
+    }
+    return saveAnswers.takeFirst();
+}

@@ -21,6 +21,11 @@ public:
     // left fails the test.
     QList<std::optional<QString>> answers;
     QList<Shown> shown;
+    // The Save dialog's: each showing is recorded with the name it suggested, and answers the
+    // next path (the empty text for Cancel).
+    QStringList saveAnswers;
+    QStringList saveSuggested;
 
     QString chooseFiles(const QString& title, const QList<FileFilter>& filters) override;
+    QString chooseSaveFile(const QString& title, const QList<FileFilter>& filters, const QString& suggested) override;
 };

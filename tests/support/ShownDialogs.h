@@ -34,7 +34,8 @@ inline QStringList Shown(const ScriptedDialogs& dialogs)
     for (const ScriptedDialogs::Shown& dialog : dialogs.shown) {
         const QString kind = dialog.kind == ScriptedDialogs::Kind::Message    ? QStringLiteral("message")
                            : dialog.kind == ScriptedDialogs::Kind::Question ? QStringLiteral("question")
-                                                                             : QStringLiteral("prompt");
+                           : dialog.kind == ScriptedDialogs::Kind::Prompt   ? QStringLiteral("prompt")
+                                                                             : QStringLiteral("choice");
         shown.append(DescribedDialog(kind, dialog.title, dialog.text, dialog.initial));
     }
     return shown;

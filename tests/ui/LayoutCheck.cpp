@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,8 @@ bool isOfKind(const QWidget* widget, ControlRow::Kind kind)
         return qobject_cast<const QProgressBar*>(widget);
     case ControlRow::ComboBox:
         return qobject_cast<const QComboBox*>(widget);
+    case ControlRow::Table:
+        return qobject_cast<const QTableView*>(widget);
     }
     return false;
 }

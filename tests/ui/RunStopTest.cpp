@@ -8,6 +8,7 @@
 #include "tests/support/ShownDialogs.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/PaintWatch.h"
+#include "ui/FrmResults.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -131,7 +132,7 @@ TEST_F(LongRun, TheWindowTurnsItsEventLoopButTakesNoInput)
         // It would ask whether to clear the list, and the script has no answer.
         QTest::mouseClick(Find<QPushButton>(*window, QStringLiteral("CmdFileOp3")), Qt::LeftButton);
         QTest::mouseClick(Find<QPushButton>(*window, QStringLiteral("CmdAbout")), Qt::LeftButton);
-        QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list.index(0)).center());
+        QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list1->model()->index(0, 0)).center());
         QTest::keyClick(window.get(), Qt::Key_Tab);
         EXPECT_EQ(chkMeta->checkState(), Qt::Unchecked);
         EXPECT_EQ(list.count(), Files);
@@ -228,6 +229,16 @@ TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)
             // The batch being committed, and the one gathered behind it, handed on to be
             // committed as the first is joined.
             EXPECT_LE(found.newOnes - newWhenAnswered, 2 * MostBatchFiles) << newWhenAnswered << " converted when answered";
+            // The view counts every file, those the stop left too.
+            if (!c.closes) {
+                auto* view = window->findChild<FrmResults*>();
+                ASSERT_NE(view, nullptr);
+                EXPECT_EQ(Find<QLabel>(*view, QStringLiteral("lblCounts"))->text(),
+                          QStringLiteral("共%1个文件：已转换%2个，已跳过0个，失败1个，未处理%3个")
+                              .arg(Files)
+                              .arg(found.newOnes)
+                              .arg(found.oldOnes - 1));
+            }
         } else {
             EXPECT_EQ(found.newOnes, Files - 1);
             EXPECT_EQ(shown[1], Message(QStringLiteral("转换完毕！")));

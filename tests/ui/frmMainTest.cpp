@@ -104,6 +104,7 @@ TEST_F(MainWindow, ControlsSitWhereTheTwipsSayAtTheScreensDpi)
         {"barProgress", "FraRate", {504, 19, 145, 16}, nullptr},
         {"Frame1", "frmMain", {0, 432, 657, 49}, ""},
         {"CmdRun", "Frame1", {296, 16, 65, 25}, "转换"},
+        {"CmdResults", "Frame1", {376, 16, 81, 25}, "查看结果"},
         {"CmdAbout", "Frame1", {584, 16, 65, 25}, "关于"},
     };
     ExpectLaidOut(w, frmMain::ControlTable(), controls);
@@ -383,7 +384,7 @@ TEST_F(MainWindow, TheToolTipShowsTheLastSelectedPath)
     auto* list1 = Find<QListView>(*window, QStringLiteral("List1"));
     EXPECT_EQ(list1->toolTip(), QString());
 
-    QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list.index(0)).center());
+    QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list1->model()->index(0, 0)).center());
     EXPECT_EQ(list1->toolTip(), first);
     QTest::keyClick(list1, Qt::Key_Down);
     EXPECT_EQ(list1->toolTip(), second);

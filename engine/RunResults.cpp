@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/RunResults.h"
+
+#include "engine/StepReport.h"
+#include "platform/NativePath.h"
+
+namespace {
+
+EntryOutcome outcomeOf(const std::optional<StepResult>& result)
+{
+    if (!result)
+        return EntryOutcome::Unprocessed;
+    switch (result->kind) {
+    case StepResult::Converted:
+        return EntryOutcome::Converted;
+    case StepResult::Skipped:
+        return EntryOutcome::Skipped;
+    case StepResult::Failed:
+        break;
+    }
+    return EntryOutcome::Failed;
+}
+
+} // namespace
+
+int RunResults::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RunResults::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant RunResults::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row& row = m_rows.at(index.row());
+    if (role == OutcomeRole)
+        return int(row.outcome);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    switch (index.column()) {
+    case PathColumn:
+        return ShownPath(row.path);
+    case OutcomeColumn:
+        return OutcomeText(row.outcome);
+    case ReadAsColumn:
+        if (!row.result || row.result->readAs.source == Source::Auto)
+            return QString();
+        return QString::fromUtf8(SourceOf(row.result->readAs.source).shownName);
+    case ReasonColumn:
+        return row.result && row.result->reason ? row.result->reason->message() : QString();
+    }
+    return {};
+}
+
+QVariant RunResults::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case PathColumn:
+        return QStringLiteral("文件");
+    case OutcomeColumn:
+        return QStringLiteral("结果");
+    case ReadAsColumn:
+        return QStringLiteral("读作");
+    case ReasonColumn:
+        return QStringLiteral("原因");
+    }
+    return {};
+}
+
+RunResults::Row RunResults::rowOf(const QString& path, const std::optional<StepResult>& result)
+{
+    return {path, outcomeOf(result), result};
+}
+
+void RunResults::setRun(const QStringList& entries, const RunOutcome& outcome)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rowOf.clear();
+    m_rows.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        m_rowOf.insert(entries.at(i), int(m_rows.size()));
+        m_rows.append(rowOf(entries.at(i), outcome.results.at(i)));
+    }
+    recount();
+    endResetModel();
+}
+
+void RunResults::updateRun(const QStringList& entries, const RunOutcome& outcome)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto found = m_rowOf.constFind(entries.at(i));
+        if (found != m_rowOf.cend()) {
+            m_rows[*found] = rowOf(entries.at(i), outcome.results.at(i));
+            emit dataChanged(index(*found, 0), index(*found, ColumnCount - 1));
+            continue;
+        }
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
+        m_rowOf.insert(entries.at(i), int(m_rows.size()));
+        m_rows.append(rowOf(entries.at(i), outcome.results.at(i)));
+        endInsertRows();
+    }
+    recount();
+}
+
+void RunResults::remove(const QStringList& paths)
+{
+    const QSet<QString> gone(paths.begin(), paths.end());
+    beginResetModel();
+    m_rows.removeIf([&gone](const Row& row) { return gone.contains(row.path); });
+    m_rowOf.clear();
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rowOf.insert(m_rows.at(i).path, i);
+    recount();
+    endResetModel();
+}
+
+QHash<QString, EntryOutcome> RunResults::outcomes() const
+{
+    QHash<QString, EntryOutcome> byPath;
+    byPath.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        byPath.insert(row.path, row.outcome);
+    return byPath;
+}
+
+QByteArray RunResults::reportLines(const QList<int>& rows) const
+{
+    QByteArray lines;
+    for (const int i : rows) {
+        const Row& row = m_rows.at(i);
+        // The shown form is plain text: its bytes are UTF-8 even where the name's are not.
+        const QString shown = ShownPath(row.path);
+        lines += row.result ? ReportLine(ReportFormat::Tsv, shown, *row.result) : UnprocessedLine(shown);
+    }
+    return lines;
+}
+
+void RunResults::recount()
+{
+    m_counts.fill(0);
+    for (const Row& row : m_rows)
+        ++m_counts[size_t(row.outcome)];
+}
+
+QString OutcomeText(EntryOutcome outcome)
+{
+    switch (outcome) {
+    case EntryOutcome::None:
+        break;
+    case EntryOutcome::Converted:
+        return QStringLiteral("已转换");
+    case EntryOutcome::Skipped:
+        return QStringLiteral("已跳过");
+    case EntryOutcome::Failed:
+        return QStringLiteral("失败");
+    case EntryOutcome::Unprocessed:
+        return QStringLiteral("未处理");
+    }
+    return {};
+}
+
+QString CountsText(const RunResults& results)
+{
+    return QStringLiteral("共%1个文件：已转换%2个，已跳过%3个，失败%4个，未处理%5个")
+        .arg(results.rowCount())
+        .arg(results.count(EntryOutcome::Converted))
+        .arg(results.count(EntryOutcome::Skipped))
+        .arg(results.count(EntryOutcome::Failed))
+        .arg(results.count(EntryOutcome::Unprocessed));
+}
