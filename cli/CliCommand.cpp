@@ -3,9 +3,11 @@
 
 #include "cli/CliText.h"
 #include "cli/CommandLine.h"
+#include "cli/FilterMode.h"
 #include "cli/PathGathering.h"
 #include "cli/ProgressBar.h"
 #include "cli/RunSummary.h"
+#include "cli/StandardStreams.h"
 #include "engine/Charsets.h"
 #include "engine/ConvertStep.h"
 #include "engine/StepReport.h"
@@ -22,26 +24,18 @@
 
 namespace {
 
-void writeOut(const QByteArray& bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-}
-
-void writeError(const QString& text)
-{
-    const QByteArray bytes = (text + u'\n').toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-}
-
-// The engine skips what is not there (code 0); a path a script names that does not exist,
-// or is a symbolic link that leads nowhere, is its mistake, and fails.
-StepResult withMissingFailed(const QString& path, StepResult result)
+// The engine skips what it finds no file at (code 0); a path a script names that does not
+// exist, is a symbolic link that leads nowhere, or is no regular file (a FIFO, a device,
+// /dev/stdin) is its mistake, and fails.
+StepResult withNoFileFailed(const QString& path, StepResult result)
 {
     if (result.kind == StepResult::Skipped && result.detected == NothingToConvert) {
         try {
-            ReadAttributes(path);
+            const int bits = ReadAttributes(path);
             if (IdentityOf(path) == FolderIdentity())
                 throw Error(Error::CannotReadAttributes, path, errno);
+            if (!(bits & (Attribute::Archive | Attribute::Directory)))
+                throw Error(Error::NotRegularFile, path);
         } catch (const Error& error) {
             result.kind = StepResult::Failed;
             result.reason = error;
@@ -89,9 +83,9 @@ int runFiles(const CommandLine& line)
     const PathQuoting quoting = ::isatty(STDOUT_FILENO) == 1 ? PathQuoting::ShellEscape : PathQuoting::Bytes;
     const auto report = [&](qsizetype position, const StepResult& stepResult) {
         ++reported;
-        const StepResult result = withMissingFailed(paths.at(position), stepResult);
+        const StepResult result = withNoFileFailed(paths.at(position), stepResult);
         counts.add(result);
-        bar.aside([&] { writeOut(ReportLine(line.report, paths.at(position), result, quoting)); });
+        bar.aside([&] { WriteOut(ReportLine(line.report, paths.at(position), result, quoting)); });
     };
     const bool changesNothing = line.job == Job::Detect || line.dryRun;
     if (changesNothing) {
@@ -111,15 +105,15 @@ int runFiles(const CommandLine& line)
     const int reportError = errno;
     bar.finish();
     if (endSignals.caught()) {
-        writeError(QStringLiteral("ombrel-cli: ") + CliText::tr("stopped by signal %1: %2 converted, %3 not worked on")
+        WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("stopped by signal %1: %2 converted, %3 not worked on")
                        .arg(endSignals.signalNumber())
                        .arg(counts.converted)
                        .arg(paths.size() - reported));
         endSignals.endAsSignalled();
     }
-    writeError(SummaryText(counts, changesNothing));
+    WriteError(SummaryText(counts, changesNothing));
     if (reportLost) {
-        writeError(QStringLiteral("ombrel-cli: ") + CliText::tr("cannot write the report: %1")
+        WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("cannot write the report: %1")
                        .arg(QString::fromLocal8Bit(std::strerror(reportError))));
         return ExitSomeFailed;
     }
@@ -134,25 +128,26 @@ int RunCli(const QStringList& arguments)
     try {
         line = ParseCommandLine(arguments);
     } catch (const Error& error) {
-        writeError(QStringLiteral("ombrel-cli: ") + error.message());
+        WriteError(QStringLiteral("ombrel-cli: ") + error.message());
         return ExitUsage;
     }
     switch (line.job) {
     case Job::Help:
-        writeOut(HelpText().toLocal8Bit());
+        WriteOut(HelpText().toLocal8Bit());
         return ExitFine;
     case Job::Version:
-        writeOut(VersionText().toLocal8Bit());
+        WriteOut(VersionText().toLocal8Bit());
         return ExitFine;
     case Job::Convert:
     case Job::Detect:
         break;
     }
     try {
-        return runFiles(line);
+        return line.filter ? RunFilter(line) : runFiles(line);
     } catch (const Error& error) {
-        // Only reading a list fails outside the per-file step, before any file is touched.
-        writeError(QStringLiteral("ombrel-cli: ") + error.message());
+        // Only reading a list, or making the filter's spool, fails outside the per-file step,
+        // before any file is touched.
+        WriteError(QStringLiteral("ombrel-cli: ") + error.message());
         return ExitUsage;
     }
 }

@@ -241,20 +241,26 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return line;
     if (line.job == Job::Convert && !line.targetGiven)
         throw usageError(CliText::tr("convert needs a target: --to %1").arg(targetList(QStringLiteral("|"))));
-    if (line.paths.isEmpty() && line.lists.isEmpty())
-        throw usageError(CliText::tr("no path given"));
+    if (line.paths.contains(QStringLiteral("-"))) {
+        if (line.paths.size() > 1 || !line.lists.isEmpty())
+            throw usageError(CliText::tr("'-' (standard input) is the only path when it is given"));
+        line.paths.clear();
+    }
+    line.filter = line.paths.isEmpty() && line.lists.isEmpty();
     return line;
 }
 
 QString HelpText()
 {
-    QString text = CliText::tr("Usage: ombrel-cli convert --to TARGET [OPTION]... PATH...\n"
-                               "       ombrel-cli detect [--to TARGET] [OPTION]... PATH...\n"
+    QString text = CliText::tr("Usage: ombrel-cli convert --to TARGET [OPTION]... [PATH]...\n"
+                               "       ombrel-cli detect [--to TARGET] [OPTION]... [PATH]...\n"
                                "Re-encodes text and web-page files in place (convert), or tells what each file\n"
                                "is and what convert would do with it, changing nothing (detect).\n"
                                "\n"
                                "A folder is scanned for the files whose extensions match the patterns; a file\n"
                                "is taken as it is. Files already in the target encoding are left alone.\n"
+                               "With no path, or the path '-', convert reads standard input and writes its\n"
+                               "text, converted, to standard output; a refused text writes nothing.\n"
                                "\n");
     for (const Option& option : Options) {
         QString help = CliText::tr(option.help);

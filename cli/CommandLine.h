@@ -24,6 +24,8 @@ struct CommandLine {
     bool nulSeparated = false; // the lists hold NUL-separated paths, not lines
     ReportFormat report = ReportFormat::Tsv;
     QStringList patterns;      // empty: the add-folder dialog's defaults
+    // No path, or "-" alone: standard input converted to standard output (FilterMode.h).
+    bool filter = false;
     QStringList paths;         // as given, in order
     QStringList lists;         // --from files ("-" standard input), read after the paths
 };

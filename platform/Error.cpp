@@ -63,6 +63,12 @@ Error& Error::lookingLike(QString charset)
     return *this;
 }
 
+Error& Error::onPath(QString path)
+{
+    m_path = std::move(path);
+    return *this;
+}
+
 Error& Error::onAttribute(QString name)
 {
     m_attribute = std::move(name);
@@ -279,6 +285,8 @@ const char* Error::nameOf(Kind kind) noexcept
         return "changed-at-replacement";
     case OthersLinkOnTheWay:
         return "others-link-on-the-way";
+    case ChangedAtReplacement:
+        return "changed-at-replacement";
     }
     return "unknown";
 }

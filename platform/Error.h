@@ -84,6 +84,8 @@ public:
     Error& withLength(qint64 length, qint64 limit);
     Error& lookingLike(QString charset);            // its name as the user knows it
     Error& onAttribute(QString name);               // an extended attribute's name
+    // The name the sentence gives the file instead of its path (standard input's spool).
+    Error& onPath(QString path);
 
     Kind kind() const noexcept { return m_kind; }
     const QString& path() const noexcept { return m_path; }

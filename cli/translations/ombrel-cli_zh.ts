@@ -35,10 +35,6 @@
         <source>unknown option &apos;%1&apos;</source>
         <translation>未知的选项“%1”</translation>
     </message>
-    <message>
-        <source>no path given</source>
-        <translation>没有给出路径</translation>
-    </message>
     <message numerus="yes">
         <source>%n file(s): %1 to convert, %2 to skip, %3 would fail; nothing was changed</source>
         <translation>
@@ -146,25 +142,6 @@ input)</source>
         <translation>convert 需要目标编码：--to %1</translation>
     </message>
     <message>
-        <source>Usage: ombrel-cli convert --to TARGET [OPTION]... PATH...
-       ombrel-cli detect [--to TARGET] [OPTION]... PATH...
-Re-encodes text and web-page files in place (convert), or tells what each file
-is and what convert would do with it, changing nothing (detect).
-
-A folder is scanned for the files whose extensions match the patterns; a file
-is taken as it is. Files already in the target encoding are left alone.
-
-</source>
-        <translation>用法：ombrel-cli convert --to 目标编码 [选项]... 路径...
-      ombrel-cli detect [--to 目标编码] [选项]... 路径...
-就地转换文本文件和网页文件的编码（convert），或者说明每个文件是什么编码、
-convert 会怎样处理它，不改动任何文件（detect）。
-
-目录按扩展名模式查找其中的文件；文件按原样取用。已是目标编码的文件不会改动。
-
-</translation>
-    </message>
-    <message>
         <source>convert: %1</source>
         <translation>convert：%1</translation>
     </message>
@@ -219,6 +196,53 @@ instead of telling each one&apos;s: auto, the default</source>
     <message>
         <source>each file&apos;s own, as detected (the default)</source>
         <translation>每个文件自己的编码，逐个识别（默认）</translation>
+    </message>
+    <message>
+        <source>&apos;-&apos; (standard input) is the only path when it is given</source>
+        <translation>给出“-”（标准输入）时，它必须是唯一的路径</translation>
+    </message>
+    <message>
+        <source>Usage: ombrel-cli convert --to TARGET [OPTION]... [PATH]...
+       ombrel-cli detect [--to TARGET] [OPTION]... [PATH]...
+Re-encodes text and web-page files in place (convert), or tells what each file
+is and what convert would do with it, changing nothing (detect).
+
+A folder is scanned for the files whose extensions match the patterns; a file
+is taken as it is. Files already in the target encoding are left alone.
+With no path, or the path &apos;-&apos;, convert reads standard input and writes its
+text, converted, to standard output; a refused text writes nothing.
+
+</source>
+        <translation>用法：ombrel-cli convert --to 目标编码 [选项]... [路径]...
+      ombrel-cli detect [--to 目标编码] [选项]... [路径]...
+就地转换文本文件和网页文件的编码（convert），或者说明每个文件是什么编码、
+convert 会怎样处理它，不改动任何文件（detect）。
+
+目录按扩展名模式查找其中的文件；文件按原样取用。已是目标编码的文件不会改动。
+没有给出路径或路径为“-”时，convert 读取标准输入，把转换后的文本写到标准输出；
+被拒绝的文本不输出任何内容。
+
+</translation>
+    </message>
+    <message>
+        <source>cannot spool standard input: %1</source>
+        <translation>无法暂存标准输入：%1</translation>
+    </message>
+    <message>
+        <source>cannot read standard input: %1</source>
+        <translation>无法读取标准输入：%1</translation>
+    </message>
+    <message>
+        <source>(standard input)</source>
+        <translation>（标准输入）</translation>
+    </message>
+    <message>
+        <source>cannot read the converted text: %1</source>
+        <translation>无法读取转换后的文本：%1</translation>
+    </message>
+    <message>
+        <source>cannot write the output: %1</source>
+        <translation>无法写出输出：%1</translation>
     </message>
 </context>
 </TS>

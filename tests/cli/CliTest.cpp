@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,11 +39,14 @@ struct Outcome {
     QByteArray err;
 };
 
-Outcome run(const QStringList& arguments, const QByteArray& input = {}, const QString& locale = QStringLiteral("C"))
+Outcome run(const QStringList& arguments, const QByteArray& input = {}, const QString& locale = QStringLiteral("C"),
+            const QString& temporaryFolder = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), locale);
+    if (!temporaryFolder.isEmpty())
+        environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
     environment.insert(QStringLiteral("LANGUAGE"), QString());
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(OMBREL_CLI), arguments);
@@ -210,6 +214,61 @@ TEST(Cli, EverySourceNameReadsTheFileAsThatCharset)
     const Outcome unknown = run({QStringLiteral("detect"), QStringLiteral("-f"), QStringLiteral("klingon"), file});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.err.contains("unknown source charset 'klingon'")) << unknown.err.constData();
+}
+
+// With no path, or "-", ombrel-cli once refused to run ("Reading the attributes of '-'
+// failed"): iconv's users pipe text through it.
+TEST(Cli, FilterModeConvertsStandardInputOrWritesNothing)
+{
+    const QByteArray big5 = bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C");
+    const struct {
+        const char* what;
+        QStringList arguments;
+        QByteArray input;
+        int status;
+        QByteArray out;
+        const char* err; // what standard error holds
+    } cases[] = {
+        {"GBK to UTF-8", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, Gb, 0, Utf8Marked, ""},
+        {"the path -", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), QStringLiteral("-")}, Gb, 0,
+         bytes("\xFF\xFE\x2D\x4E\x87\x65"), ""},
+        {"already the target", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, Utf8Marked, 0, Utf8Marked, ""},
+        {"nothing", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, {}, 0, {}, ""},
+        {"a named source", {QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("big5"), QStringLiteral("-t"), QStringLiteral("utf8-nobom")},
+         bytes("\xBB\xA1\xA9\xFA"), 0, bytes("\xE8\xAA\xAA\xE6\x98\x8E"), ""},
+        {"Big5 refused", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, big5, 1, {},
+         "ombrel-cli: '(standard input)' looks like Big5, not GB2312; the file is unchanged\n"},
+        {"invalid bytes refused", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, BadGb, 1, {},
+         "ombrel-cli: '(standard input)' is not valid GB2312 text: the bytes 81 at offset 2 cannot be decoded; the file is unchanged\n"},
+        {"detect", {QStringLiteral("detect"), QStringLiteral("-")}, Gb, 0, "convert\t1\tGB2312\tplausible\t-\t\t\n",
+         "1 file(s): 1 to convert, 0 to skip, 0 would fail; nothing was changed\n"},
+        {"a dry run", {QStringLiteral("convert"), QStringLiteral("--dry-run"), QStringLiteral("-t"), QStringLiteral("utf8")}, big5, 1,
+         "fail\t1\tGB2312\tlooks-like:Big5\t-\t'(standard input)' looks like Big5, not GB2312; the file is unchanged\tlooks-like-other-charset\n",
+         "1 file(s): 0 to convert, 0 to skip, 1 would fail; nothing was changed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree spool;
+        const Outcome outcome = run(c.arguments, c.input, QStringLiteral("C"), spool.path());
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(spool.entries(), QStringList()) << "the spool is left";
+    }
+}
+
+// A FIFO or /dev/stdin named was once skipped, and the run ended with 0.
+TEST(Cli, APathThatIsNoRegularFileFails)
+{
+    TempTree tree;
+    const QString fifo = tree.path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/stdin"), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), path}, Gb);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "fail\t0\t-\t-\t" + path.toUtf8() + "\t'" + path.toUtf8() + "' is not a regular file\tnot-regular-file\n");
+    }
 }
 
 // The options are read and the help written from one table; the manual page is written
@@ -484,7 +543,7 @@ TEST(Cli, UsageErrorsExitTwoAndTouchNothing)
         {"a pattern of a name", {QStringLiteral("detect"), QStringLiteral("--pattern"), QStringLiteral("a*"), file}},
         {"an unknown report", {QStringLiteral("detect"), QStringLiteral("--report"), QStringLiteral("xml"), file}},
         {"dry run is convert's", {QStringLiteral("detect"), QStringLiteral("--dry-run"), file}},
-        {"no path", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8")}},
+        {"standard input among other paths", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-"), file}},
         {"a list that cannot be read",
          {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--from"), tree.path(QStringLiteral("none")), file}},
     };

@@ -44,8 +44,8 @@ check "the file named as Qt reads the GBK name" "$LOOKALIKE" "plain"
 
 # A file named as an option is a path after "--", and only there.
 printf '%s' "$NEWS_GB" >"$ROOT/--meta"
-output=$(cd "$ROOT" && "$CLI" convert --to utf8 --meta 2>&1)
-[ "$?" = 2 ] || fail "--meta before -- is the option, and no path is given: $output"
+output=$(cd "$ROOT" && "$CLI" convert --to utf8 --meta 2>&1 </dev/null)
+[ "$?" = 0 ] && [ -z "$output" ] || fail "--meta before -- is the option, and no path is given (a filter of nothing): $output"
 check "a file named --meta, not named as a path" "$ROOT/--meta" "$NEWS_GB"
 output=$(cd "$ROOT" && "$CLI" convert --to utf8 -- --meta 2>/dev/null)
 [ "$?" = 0 ] && [ "$output" = "$(printf 'convert\t1\tGB2312\tplausible\t--meta\t\t')" ] || fail "-- ends the options: $output"
