@@ -64,7 +64,7 @@ public:
         StepResult result;
         result.classified = true;
         result.detected = EncodingOf(target).fileCode;
-        result.readAs = {SourceOfCode(result.detected), false};
+        result.readAs = {SourceOfCode(result.detected), ReadAs::Judge};
         return result;
     }
 

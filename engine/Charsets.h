@@ -163,9 +163,13 @@ Source SourceOfCode(EncodingCode code);
 // The UTF row whose byte-order mark begins bytes; none when they begin with no mark.
 std::optional<Source> MarkedSource(QByteArrayView bytes);
 
-// What a file's text was read as.
+// What a file's text was read as, and who chose it.
 struct ReadAs {
+    enum By : quint8 {
+        Judge, // 自动识别: the classification, and the judge's reading of the text
+        Name,  // the source the user named, never judged
+        Mark,  // the file's byte-order mark, over the source the user named
+    };
     Source source = Source::Auto; // Auto: its text was not read
-    // The source the user named gave way to the file's byte-order mark.
-    bool byMark = false;
+    By by = Judge;
 };

@@ -21,7 +21,7 @@ RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool
             if (result.kind == StepResult::Converted)
                 ++outcome.converted;
             else if (result.kind == StepResult::Failed)
-                outcome.failures.append({entries.at(position), *result.reason});
+                outcome.failures.append({entries.at(position), *result.reason, result.readAs});
         },
         progress, stopRequested, gate);
     outcome.unprocessed = entries.size() - processed;
@@ -38,12 +38,30 @@ QString StoppedText(const RunOutcome& outcome)
     return QStringLiteral("已停止：已转换%1个文件，%2个文件未处理。").arg(outcome.converted).arg(outcome.unprocessed);
 }
 
+QString ReadAsText(const ReadAs& readAs)
+{
+    if (readAs.source == Source::Auto)
+        return {};
+    const QString name = QLatin1String(SourceOf(readAs.source).name);
+    switch (readAs.by) {
+    case ReadAs::Judge:
+        return QStringLiteral("自动识别为%1").arg(name);
+    case ReadAs::Name:
+        return QStringLiteral("按原文件编码%1读取").arg(name);
+    case ReadAs::Mark:
+        break;
+    }
+    return QStringLiteral("按文件的BOM读作%1，而非所选的原文件编码").arg(name);
+}
+
 QString FailureReport(const QList<FailedFile>& failures)
 {
     QStringList lines{QStringLiteral("以下%1个文件未能转换：").arg(failures.size())};
     for (const FailedFile& failure : failures.first(qMin(failures.size(), FailuresListed))) {
         // A reason about the file names it; one about something else gets the path in front.
-        const QString message = failure.reason.message();
+        QString message = failure.reason.message();
+        if (const QString readAs = ReadAsText(failure.readAs); !readAs.isEmpty())
+            message += QStringLiteral("（%1）").arg(readAs);
         lines.append(failure.reason.path() == failure.path ? message : QStringLiteral("“%1”：%2").arg(ShownPath(failure.path), message));
     }
     if (failures.size() > FailuresListed)

@@ -22,6 +22,7 @@ class RunGate;
 struct FailedFile {
     QString path;
     Error reason;
+    ReadAs readAs; // what its text was read as, when it was
 };
 
 struct RunOutcome {
@@ -48,7 +49,12 @@ QString ProgressText(qsizetype position);
 // The end message of a run that a stop ended, in place of "转换完毕！".
 QString StoppedText(const RunOutcome& outcome);
 
+// What a file's text was read as, for the user: "自动识别为GBK", "按原文件编码BIG5读取",
+// "按文件的BOM读作UTF-16LE，而非所选的原文件编码"; empty for a text not read.
+QString ReadAsText(const ReadAs& readAs);
+
 // The message shown after the end message when files failed: the first
-// FailuresListed of them with their reasons, then how many more failed.
+// FailuresListed of them with their reasons and what each was read as, then how many
+// more failed.
 constexpr qsizetype FailuresListed = 20;
 QString FailureReport(const QList<FailedFile>& failures);

@@ -103,7 +103,7 @@ bool readClassified(const QString& File1, EncodingCode code, EncodingCode NewCod
         QFile file;
         OpenRegularFile(file, File1);
         if (JudgeText(ReadTextSample(file, File1), code, File1) == code) {
-            readAs = {SourceOfCode(code), false};
+            readAs = {SourceOfCode(code), ReadAs::Judge};
             return false;
         }
     }
@@ -119,11 +119,11 @@ bool readClassified(const QString& File1, EncodingCode code, EncodingCode NewCod
     ReaderDevice content(*reader);
     const TextSample sample = ReadTextSample(content, File1);
     if (from == Source::Auto) {
-        readAs = {SourceOfCode(JudgeText(sample, code, File1)), false};
+        readAs = {SourceOfCode(JudgeText(sample, code, File1)), ReadAs::Judge};
     } else {
         // A mark has a high byte: a file that begins with one has its sample from its start.
         const std::optional<Source> marked = sample.offset == 0 ? MarkedSource(sample.bytes) : std::nullopt;
-        readAs = marked && *marked != from ? ReadAs{*marked, true} : ReadAs{from, false};
+        readAs = marked && *marked != from ? ReadAs{*marked, ReadAs::Mark} : ReadAs{from, ReadAs::Name};
     }
     const SourceCharset& reading = SourceOf(readAs.source);
     // A file of plain ASCII read and written without a mark in charsets that keep ASCII as

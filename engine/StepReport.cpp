@@ -142,6 +142,10 @@ QString Verdict(const StepResult& result)
     }
     if (result.readAs.source == Source::Auto)
         return QStringLiteral("-");
+    if (result.readAs.by == ReadAs::Name)
+        return QStringLiteral("as-named");
+    if (result.readAs.by == ReadAs::Mark)
+        return QStringLiteral("by-mark");
     if (result.readAs.source != SourceOfCode(result.detected))
         return QStringLiteral("read-as-") + QString::fromLatin1(SourceOf(result.readAs.source).name).toLower();
     return QStringLiteral("plausible");

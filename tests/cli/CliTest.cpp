@@ -423,10 +423,12 @@ TEST(Cli, JsonReportAndEscapedTabSeparatedFields)
     EXPECT_EQ(failed.value(QStringLiteral("path")).toString(), odd);
     EXPECT_EQ(failed.value(QStringLiteral("code")).toInt(), 1);
     EXPECT_FALSE(failed.value(QStringLiteral("reason")).toString().isEmpty());
+    EXPECT_TRUE(failed.value(QStringLiteral("read_as")).isNull()); // refused before it was read
     const QJsonObject converted = QJsonDocument::fromJson(lines[1]).object();
     EXPECT_EQ(converted.value(QStringLiteral("action")).toString(), QStringLiteral("convert"));
     EXPECT_EQ(converted.value(QStringLiteral("charset")).toString(), QStringLiteral("GB2312"));
     EXPECT_TRUE(converted.value(QStringLiteral("reason")).isNull());
+    EXPECT_EQ(converted.value(QStringLiteral("read_as")).toString(), QStringLiteral("GBK"));
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(tree.read(QStringLiteral("p.txt")), bytes("\xFF\xFE\x2D\x4E\x87\x65"));
 }

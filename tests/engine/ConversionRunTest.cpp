@@ -16,15 +16,23 @@
 #include <chrono>
 #include <thread>
 
-TEST(ConversionRun, AReasonThatDoesNotNameItsFileGetsThePathInFront)
+TEST(ConversionRun, AReasonThatDoesNotNameItsFileGetsThePathInFrontAndWhatItWasReadAsAfter)
 {
+    const auto unreadable = [](const char* path) { return Error(Error::CannotRead, QLatin1String(path), EACCES); };
     const QList<FailedFile> failures = {
-        {QStringLiteral("/d/a.txt"), Error(Error::CannotRead, QStringLiteral("/d/a.txt"), EACCES)},
-        {QStringLiteral("/d/b.txt"), Error(Error::NoCharsetForCode).withCode(9)},
+        {QStringLiteral("/d/a.txt"), unreadable("/d/a.txt"), {}},
+        {QStringLiteral("/d/b.txt"), Error(Error::NoCharsetForCode).withCode(9), {}},
+        {QStringLiteral("/d/c.txt"), unreadable("/d/c.txt"), {Source::Gbk, ReadAs::Judge}},
+        {QStringLiteral("/d/d.txt"), unreadable("/d/d.txt"), {Source::Big5, ReadAs::Name}},
+        {QStringLiteral("/d/e.txt"), unreadable("/d/e.txt"), {Source::Utf16Le, ReadAs::Mark}},
     };
-    EXPECT_EQ(FailureReport(failures), QStringLiteral("以下2个文件未能转换：\n"
+    EXPECT_EQ(FailureReport(failures), QStringLiteral("以下5个文件未能转换：\n"
                                                       "读取文件“/d/a.txt”失败：Permission denied\n"
-                                                      "“/d/b.txt”：没有编码代码为9的字符集"));
+                                                      "“/d/b.txt”：没有编码代码为9的字符集\n"
+                                                      "读取文件“/d/c.txt”失败：Permission denied（自动识别为GBK）\n"
+                                                      "读取文件“/d/d.txt”失败：Permission denied（按原文件编码BIG5读取）\n"
+                                                      "读取文件“/d/e.txt”失败：Permission denied"
+                                                      "（按文件的BOM读作UTF-16LE，而非所选的原文件编码）"));
 }
 
 // While the gate is shut no file is begun, on the run's thread or on those preparing files

@@ -120,34 +120,34 @@ TEST(Convert, NamedSourceIsReadAsNamedUnlessTheFileHasAMark)
         ReadAs readAs;
     } cases[] = {
         {"GBK text table", gbkTable, Source::Gbk, Utf8WithoutMark,
-         "第一章 总则\n──────────\n本办法适用于全体员工。\n", {Source::Gbk, false}},
+         "第一章 总则\n──────────\n本办法适用于全体员工。\n", {Source::Gbk, ReadAs::Name}},
         {"GB18030 four-byte sequence", "\x95\x32\x82\x36\xD6\xD0", Source::Gb18030, Utf8WithoutMark, "𠀀中",
-         {Source::Gb18030, false}},
-        {"Big5", "\xC3\xF6\xC1\xE4\xB5\xFC", Source::Big5, Utf8WithoutMark, "關鍵詞", {Source::Big5, false}},
-        {"Big5-HKSCS", "\x9D\xEE", Source::Big5Hkscs, Utf8WithoutMark, "㗎", {Source::Big5Hkscs, false}},
-        {"CP950", "\xB5\x4C\xC5\xDC\xB4\xAB", Source::Cp950, Utf8WithoutMark, "無變換", {Source::Cp950, false}},
-        {"Shift_JIS", "\x89\xFC\x92\xF9", Source::ShiftJis, Utf8WithoutMark, "改訂", {Source::ShiftJis, false}},
-        {"CP932", "\x93\xFA\x96\x7B\x8C\xEA", Source::Cp932, Utf8WithoutMark, "日本語", {Source::Cp932, false}},
-        {"EUC-JP", "\xB2\xFE\xC4\xFB", Source::EucJp, Utf8WithoutMark, "改訂", {Source::EucJp, false}},
-        {"EUC-KR", "\xC0\xA7\xC1\xAC", Source::EucKr, Utf8WithoutMark, "위젯", {Source::EucKr, false}},
-        {"CP949", "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF", Source::Cp949, Utf8WithoutMark, "똠방각하", {Source::Cp949, false}},
-        {"KOI8-R", "\xE4\xC1.", Source::Koi8R, Utf8WithoutMark, "Да.", {Source::Koi8R, false}},
-        {"CP1251", "\xEE\xF8\xE8\xE1\xEA\xE0", Source::Cp1251, Utf8WithoutMark, "ошибка", {Source::Cp1251, false}},
-        {"CP1252", "caf\xE9 \x80", Source::Cp1252, Utf8WithoutMark, "café €", {Source::Cp1252, false}},
-        {"ISO-8859-1", "na\xEFve \x80", Source::Latin1, Utf8WithoutMark, "naïve \xC2\x80", {Source::Latin1, false}},
+         {Source::Gb18030, ReadAs::Name}},
+        {"Big5", "\xC3\xF6\xC1\xE4\xB5\xFC", Source::Big5, Utf8WithoutMark, "關鍵詞", {Source::Big5, ReadAs::Name}},
+        {"Big5-HKSCS", "\x9D\xEE", Source::Big5Hkscs, Utf8WithoutMark, "㗎", {Source::Big5Hkscs, ReadAs::Name}},
+        {"CP950", "\xB5\x4C\xC5\xDC\xB4\xAB", Source::Cp950, Utf8WithoutMark, "無變換", {Source::Cp950, ReadAs::Name}},
+        {"Shift_JIS", "\x89\xFC\x92\xF9", Source::ShiftJis, Utf8WithoutMark, "改訂", {Source::ShiftJis, ReadAs::Name}},
+        {"CP932", "\x93\xFA\x96\x7B\x8C\xEA", Source::Cp932, Utf8WithoutMark, "日本語", {Source::Cp932, ReadAs::Name}},
+        {"EUC-JP", "\xB2\xFE\xC4\xFB", Source::EucJp, Utf8WithoutMark, "改訂", {Source::EucJp, ReadAs::Name}},
+        {"EUC-KR", "\xC0\xA7\xC1\xAC", Source::EucKr, Utf8WithoutMark, "위젯", {Source::EucKr, ReadAs::Name}},
+        {"CP949", "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF", Source::Cp949, Utf8WithoutMark, "똠방각하", {Source::Cp949, ReadAs::Name}},
+        {"KOI8-R", "\xE4\xC1.", Source::Koi8R, Utf8WithoutMark, "Да.", {Source::Koi8R, ReadAs::Name}},
+        {"CP1251", "\xEE\xF8\xE8\xE1\xEA\xE0", Source::Cp1251, Utf8WithoutMark, "ошибка", {Source::Cp1251, ReadAs::Name}},
+        {"CP1252", "caf\xE9 \x80", Source::Cp1252, Utf8WithoutMark, "café €", {Source::Cp1252, ReadAs::Name}},
+        {"ISO-8859-1", "na\xEFve \x80", Source::Latin1, Utf8WithoutMark, "naïve \xC2\x80", {Source::Latin1, ReadAs::Name}},
         {"UTF-16LE without a mark", bytes("\x2D\x4E\x61\x00"), Source::Utf16Le, Utf8WithoutMark, "中a",
-         {Source::Utf16Le, false}},
+         {Source::Utf16Le, ReadAs::Name}},
         {"UTF-16BE without a mark", bytes("\x4E\x2D\x00\x61"), Source::Utf16Be, Utf8WithoutMark, "中a",
-         {Source::Utf16Be, false}},
-        {"UTF-8 to GB2312", "\xE4\xB8\xAD", Source::Utf8, Gb2312, "\xD6\xD0", {Source::Utf8, false}},
-        {"UTF-8 already the target", "\xE4\xB8\xAD", Source::Utf8, Utf8, untouched, {Source::Utf8, false}},
-        {"GBK already the target", "\xD6\xD0", Source::Gbk, Gb2312, untouched, {Source::Gbk, false}},
-        {"Big5 to GB2312", "\xC3\xF6", Source::Big5, Gb2312, "\xEA\x50", {Source::Big5, false}},
+         {Source::Utf16Be, ReadAs::Name}},
+        {"UTF-8 to GB2312", "\xE4\xB8\xAD", Source::Utf8, Gb2312, "\xD6\xD0", {Source::Utf8, ReadAs::Name}},
+        {"UTF-8 already the target", "\xE4\xB8\xAD", Source::Utf8, Utf8, untouched, {Source::Utf8, ReadAs::Name}},
+        {"GBK already the target", "\xD6\xD0", Source::Gbk, Gb2312, untouched, {Source::Gbk, ReadAs::Name}},
+        {"Big5 to GB2312", "\xC3\xF6", Source::Big5, Gb2312, "\xEA\x50", {Source::Big5, ReadAs::Name}},
         // A mark wins over the named charset, and says so.
-        {"UTF-8 mark over GBK", "\xEF\xBB\xBF\xE4\xB8\xAD", Source::Gbk, Gb2312, "\xD6\xD0", {Source::Utf8, true}},
-        {"UTF-16LE mark over Big5", "\xFF\xFE\x2D\x4E", Source::Big5, Utf8WithoutMark, "中", {Source::Utf16Le, true}},
-        {"UTF-16BE mark over UTF-8", "\xFE\xFF\x4E\x2D", Source::Utf8, Utf8WithoutMark, "中", {Source::Utf16Be, true}},
-        {"UTF-16LE mark on UTF-16LE", "\xFF\xFE\x2D\x4E", Source::Utf16Le, Utf8WithoutMark, "中", {Source::Utf16Le, false}},
+        {"UTF-8 mark over GBK", "\xEF\xBB\xBF\xE4\xB8\xAD", Source::Gbk, Gb2312, "\xD6\xD0", {Source::Utf8, ReadAs::Mark}},
+        {"UTF-16LE mark over Big5", "\xFF\xFE\x2D\x4E", Source::Big5, Utf8WithoutMark, "中", {Source::Utf16Le, ReadAs::Mark}},
+        {"UTF-16BE mark over UTF-8", "\xFE\xFF\x4E\x2D", Source::Utf8, Utf8WithoutMark, "中", {Source::Utf16Be, ReadAs::Mark}},
+        {"UTF-16LE mark on UTF-16LE", "\xFF\xFE\x2D\x4E", Source::Utf16Le, Utf8WithoutMark, "中", {Source::Utf16Le, ReadAs::Name}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,7 +157,7 @@ TEST(Convert, NamedSourceIsReadAsNamedUnlessTheFileHasAMark)
         ASSERT_FALSE(result.reason) << result.reason->message().toStdString();
         EXPECT_EQ(result.kind, c.expected.isNull() ? StepResult::Skipped : StepResult::Converted);
         EXPECT_EQ(result.readAs.source, c.readAs.source);
-        EXPECT_EQ(result.readAs.byMark, c.readAs.byMark);
+        EXPECT_EQ(result.readAs.by, c.readAs.by);
         EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.expected.isNull() ? c.bytes : c.expected);
     }
 }
