@@ -142,11 +142,9 @@ QString Verdict(const StepResult& result)
     }
     if (result.readAs.source == Source::Auto)
         return QStringLiteral("-");
-    if (result.readAs.by == ReadAs::Name)
-        return QStringLiteral("as-named");
     if (result.readAs.by == ReadAs::Mark)
         return QStringLiteral("by-mark");
-    if (result.readAs.source != SourceOfCode(result.detected))
+    if (result.readAs.by == ReadAs::Name || result.readAs.source != SourceOfCode(result.detected))
         return QStringLiteral("read-as-") + QString::fromLatin1(SourceOf(result.readAs.source).name).toLower();
     return QStringLiteral("plausible");
 }

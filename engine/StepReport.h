@@ -26,9 +26,9 @@ enum class ReportFormat { Tsv, Json };
 QString CharsetOfCode(EncodingCode code);
 
 // "plausible"; "read-as-NAME" for a file read in another charset than its code's, such as
-// "read-as-gbk" for a UTF-8 file that is surely GBK; "as-named" for a text read as the
-// source charset the user named, which is not judged; "by-mark" for one whose byte-order
-// mark won over the source the user named; "looks-like:NAME",
+// "read-as-gbk" for a UTF-8 file that is surely GBK, and for every file read as the source
+// charset the user named, which is not judged; "by-mark" for one whose byte-order mark won
+// over the source the user named; "looks-like:NAME",
 // "ambiguous:NAME" (with what else it may be), "stray-utf8" or, when it looks like nothing
 // else either, "implausible" for text that is not plausible;
 // "-" for a file that was not judged (nothing to convert, or a failure before).

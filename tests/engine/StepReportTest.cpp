@@ -19,8 +19,8 @@ TEST(StepReport, VerdictAndReadAsSayWhatTheTextWasReadAs)
         {"not read", NothingToConvert, {}, "-", nullptr},
         {"judged as classified", Gb2312, {Source::Gbk, ReadAs::Judge}, "plausible", "GBK"},
         {"judged as another charset", Utf8, {Source::Gbk, ReadAs::Judge}, "read-as-gbk", "GBK"},
-        {"named", Gb2312, {Source::Big5, ReadAs::Name}, "as-named", "BIG5"},
-        {"named, and what the code says", Utf8, {Source::Utf8, ReadAs::Name}, "as-named", "UTF-8"},
+        {"named", Gb2312, {Source::Big5, ReadAs::Name}, "read-as-big5", "BIG5"},
+        {"named, and what the code says", Utf8, {Source::Utf8, ReadAs::Name}, "read-as-utf-8", "UTF-8"},
         {"a mark over the name", Utf16Le, {Source::Utf16Le, ReadAs::Mark}, "by-mark", "UTF-16LE"},
     };
     for (const auto& c : cases) {
