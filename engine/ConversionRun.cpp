@@ -6,7 +6,7 @@
 
 RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta, Source from,
                           const std::function<void(qsizetype position)>& progress,
-                          const std::function<bool()>& stopRequested, const RunGate* gate)
+                          const std::function<bool()>& stopRequested, const RunGate* gate, bool keepModified)
 {
     RunOutcome outcome;
     outcome.results.resize(entries.size());
@@ -23,7 +23,7 @@ RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool
             else if (result.kind == StepResult::Failed)
                 outcome.failures.append({entries.at(position), *result.reason, result.readAs});
         },
-        progress, stopRequested, gate);
+        progress, stopRequested, gate, keepModified);
     outcome.unprocessed = entries.size() - processed;
     return outcome;
 }

@@ -37,11 +37,13 @@ struct RunOutcome {
 
 // Calls progress(i) before the entry at position i is worked on, and stopRequested (when
 // given) before each entry, as ConvertListedFiles does; both on the caller's thread; the
-// gate holds the run between files while it is shut. When it returns, every converted file
-// is replaced and on the disk, and no temporary file is left.
+// gate holds the run between files while it is shut; keepModified as for ConvertListedFile.
+// When it returns, every converted file is replaced and on the disk, and no temporary file
+// is left.
 RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool opMeta, Source from,
                           const std::function<void(qsizetype position)>& progress,
-                          const std::function<bool()>& stopRequested = {}, const RunGate* gate = nullptr);
+                          const std::function<bool()>& stopRequested = {}, const RunGate* gate = nullptr,
+                          bool keepModified = false);
 
 // "正在处理第", the zero-based position in decimal, "个文件".
 QString ProgressText(qsizetype position);

@@ -42,7 +42,7 @@ void reportingFailure(const QString& path, StepResult& result, Work&& work)
 
 // The step up to the rename. The answer is null when the file was skipped or failed.
 std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, EncodingCode newCode, bool opMeta,
-                                                   Source from, StepResult& result)
+                                                   Source from, bool keepModified, StepResult& result)
 {
     result = StepResult();
     std::unique_ptr<FileReplacement> replacement;
@@ -51,6 +51,8 @@ std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, Encoding
         result.classified = true;
         replacement = PrepareConversion(path, result.detected, newCode, opMeta, from, &result.readAs);
         result.kind = replacement ? StepResult::Converted : StepResult::Skipped;
+        if (replacement && keepModified)
+            replacement->keepModificationTime();
     });
     return replacement;
 }
@@ -67,11 +69,13 @@ struct Entry {
 class Preparer
 {
 public:
-    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from, bool threaded, const RunGate* gate)
+    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from, bool keepModified, bool threaded,
+             const RunGate* gate)
         : m_paths(paths)
         , m_newCode(newCode)
         , m_opMeta(opMeta)
         , m_from(from)
+        , m_keepModified(keepModified)
         , m_gate(gate)
         , m_threaded(threaded && TaskGroup::threads() > 0)
     {
@@ -113,7 +117,7 @@ public:
 
     std::unique_ptr<FileReplacement> prepare(qsizetype position, StepResult& result) const
     {
-        return prepareListedFile(m_paths.at(position), m_newCode, m_opMeta, m_from, result);
+        return prepareListedFile(m_paths.at(position), m_newCode, m_opMeta, m_from, m_keepModified, result);
     }
 
 private:
@@ -121,6 +125,7 @@ private:
     const EncodingCode m_newCode;
     const bool m_opMeta;
     const Source m_from;
+    const bool m_keepModified;
     const RunGate* const m_gate;
     const bool m_threaded;
     // Handed over and not taken yet, in list order: each written by its task alone until
@@ -184,10 +189,10 @@ qsizetype BatchFiles()
     return qsizetype(qBound(qint64(1), OpenFileLimit() / 4, qint64(MostBatchFiles)));
 }
 
-StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from)
+StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from, bool keepModified)
 {
     StepResult result;
-    std::unique_ptr<FileReplacement> replacement = prepareListedFile(path, newCode, opMeta, from, result);
+    std::unique_ptr<FileReplacement> replacement = prepareListedFile(path, newCode, opMeta, from, keepModified, result);
     if (replacement)
         reportingFailure(path, result, [&] { replacement->commit(); });
     return result;
@@ -208,7 +213,7 @@ StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opM
 bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting,
-                        const std::function<bool()>& stopRequested, const RunGate* gate)
+                        const std::function<bool()>& stopRequested, const RunGate* gate, bool keepModified)
 {
     // With threads, three batches' files are open at once (the batch being committed, the
     // one being gathered, and the files prepared ahead), each batch then a third of what
@@ -218,7 +223,7 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     const qsizetype threadedBatchFiles = qBound(qint64(1), OpenFileLimit() / 12, qint64(MostBatchFiles));
     const bool threaded = paths.size() > BatchFiles() && threadedBatchFiles >= LeastThreadedBatchFiles;
     const qsizetype batchFiles = threaded ? threadedBatchFiles : BatchFiles();
-    Preparer preparer(paths, newCode, opMeta, from, threaded, gate);
+    Preparer preparer(paths, newCode, opMeta, from, keepModified, threaded, gate);
     const qsizetype ahead = preparer.threaded() ? batchFiles : 0;
 
     std::vector<Entry> batch;

@@ -96,6 +96,9 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     void write(const char* data, qint64 size);
+    // The new file gets the original's modification time once its last byte is written,
+    // instead of the time of its writing (its change time is the rename's, as it must be).
+    void keepModificationTime() { m_keepModified = true; }
     // Drops what was written, to write the file anew.
     void rewind();
     // Starts writing what was written to the disk and returns without waiting, so that
@@ -125,6 +128,8 @@ public:
 private:
     char* buffer();
     void writeBuffered();
+    // The last write, then the kept modification time: before a flush.
+    void finishWriting();
     void writeThrough(const char* data, qint64 size);
     void replaceOriginal();
     void checkFolder() const;
@@ -142,6 +147,7 @@ private:
     qint64 m_written = 0;
     qint64 m_writebackStarted = 0;
     bool m_flushed = false;
+    bool m_keepModified = false;
     static constexpr qint64 BufferSize = 64 * 1024;
     qint64 m_buffered = 0;
     std::unique_ptr<char[]> m_buffer; // taken at the first small write, dropped at startFlush

@@ -306,6 +306,17 @@ void FileReplacement::writeBuffered()
     writeThrough(m_buffer.get(), size);
 }
 
+void FileReplacement::finishWriting()
+{
+    writeBuffered();
+    if (!m_keepModified)
+        return;
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {time_t(m_expected.modifiedNs / 1000000000), long(m_expected.modifiedNs % 1000000000)}};
+    if (Calls().futimens(m_fd, times) != 0)
+        throw Error(Error::CannotWrite, m_path, errno);
+}
+
 void FileReplacement::writeThrough(const char* data, qint64 size)
 {
     while (size > 0) {
@@ -335,7 +346,7 @@ void FileReplacement::rewind()
 
 void FileReplacement::startFlush()
 {
-    writeBuffered();
+    finishWriting();
     // A batch holds many replacements between their last write and their flush.
     m_buffer.reset();
     // Only a hint: a failure to write shows at the flush.
@@ -346,7 +357,7 @@ void FileReplacement::flush()
 {
     if (m_flushed)
         return;
-    writeBuffered();
+    finishWriting();
     if (Calls().fdatasync(m_fd) != 0)
         throw Error(Error::CannotWrite, m_path, errno);
     m_flushed = true;
@@ -362,7 +373,7 @@ std::vector<std::optional<Error>> FileReplacement::flushTogether(const std::vect
         if (replacement.m_flushed)
             continue;
         try {
-            replacement.writeBuffered();
+            replacement.finishWriting();
         } catch (const Error& error) {
             failures[i] = error;
             continue;

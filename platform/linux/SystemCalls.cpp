@@ -83,6 +83,11 @@ int SystemCalls::fchmod(int fd, mode_t mode)
     return ::fchmod(fd, mode);
 }
 
+int SystemCalls::futimens(int fd, const struct timespec times[2])
+{
+    return ::futimens(fd, times);
+}
+
 ssize_t SystemCalls::write(int fd, const void* data, size_t size)
 {
     return ::write(fd, data, size);

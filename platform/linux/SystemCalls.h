@@ -30,6 +30,7 @@ public:
     virtual ssize_t getdents64(int fd, void* buffer, size_t size);
     virtual int fchown(int fd, uid_t owner, gid_t group);
     virtual int fchmod(int fd, mode_t mode);
+    virtual int futimens(int fd, const struct timespec times[2]);
     virtual ssize_t write(int fd, const void* data, size_t size);
     virtual int ftruncate(int fd, off_t length);
     virtual off_t lseek(int fd, off_t offset, int whence);

@@ -502,3 +502,37 @@ TEST(ConvertStep, ThreadedRunEndsAsOneFileAtATime)
             EXPECT_EQ(threaded.read(name + u'/' + entry), oneByOne.read(name + u'/' + entry)) << qPrintable(entry);
     }
 }
+
+// Asked to, the new file keeps the original's modification time to the nanosecond, one file
+// at a time and in a batch; its change time is the rename's. Otherwise it has its own.
+TEST(ConvertStep, TheModificationTimeIsKeptWhenAsked)
+{
+    const timespec old[2] = {{981173106, 123456789}, {981173106, 123456789}}; // 2001-02-03
+    const auto statOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        return st;
+    };
+    for (const bool keep : {true, false}) {
+        for (const bool batched : {false, true}) {
+            SCOPED_TRACE(std::string(keep ? "kept" : "not kept") + (batched ? ", in a batch" : ", alone"));
+            TempTree tree;
+            const QStringList paths = {tree.write(QStringLiteral("a.txt"), "\xD6\xD0"), tree.write(QStringLiteral("b.txt"), "\xCE\xC4")};
+            for (const QString& path : paths)
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
+            const time_t before = ::time(nullptr);
+            if (batched) {
+                ConvertListedFiles(paths, Utf8, false, Source::Auto, [](qsizetype, const StepResult&) {}, {}, {}, nullptr, keep);
+            } else {
+                for (const QString& path : paths)
+                    EXPECT_EQ(ConvertListedFile(path, Utf8, false, Source::Auto, keep).kind, StepResult::Converted);
+            }
+            for (const QString& path : paths) {
+                const struct stat st = statOf(path);
+                EXPECT_EQ(QFile(path).size(), 6) << "not converted";
+                EXPECT_EQ(st.st_mtim.tv_sec == old[1].tv_sec && st.st_mtim.tv_nsec == old[1].tv_nsec, keep);
+                EXPECT_GE(st.st_ctim.tv_sec, before);
+            }
+        }
+    }
+}
