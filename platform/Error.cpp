@@ -285,8 +285,6 @@ const char* Error::nameOf(Kind kind) noexcept
         return "changed-at-replacement";
     case OthersLinkOnTheWay:
         return "others-link-on-the-way";
-    case ChangedAtReplacement:
-        return "changed-at-replacement";
     }
     return "unknown";
 }
