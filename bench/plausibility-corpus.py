@@ -10,8 +10,10 @@ packages (PACKAGES; the catalogs each holds for zh_CN, zh_TW, ja, ko, fr, de, es
 HELD_OUT is a second list, of other packages, for checking that what the first one shows
 holds for text the check was never tried on.
 Each language is written in the encodings its users have (KINDS), at each size (SIZES):
-one message on one line, texts of about 200 B, 1 KB and 4 KB, and web pages whose first
-5 KB are ASCII markup. N files (default 200) of each kind and size, fewer where the
+a word of two to five characters (a message that short, or a piece of one between spaces
+and signs), one message on one line, texts of about 200 B, 1 KB, 4 KB and 16 KB, and web
+pages whose first 5 KB are ASCII markup. The table kinds are plain-text tables: a title,
+a rule of box-drawing characters and rows of messages between box-drawing bars. N files (default 200) of each kind and size, fewer where the
 catalogs hold fewer distinct messages. A message the encoding cannot hold is left out.
 Writes OUT/KIND/SIZE/NNNN.txt (.htm for pages) and OUT/manifest.tsv: path, kind, Python
 codec, size. The same seed and the same package versions give the same bytes.
@@ -20,6 +22,7 @@ import argparse
 import gettext
 import os
 import random
+import re
 import subprocess
 import sys
 
@@ -36,10 +39,14 @@ KINDS = {
     "gbk": ("zh_CN", "gbk"),
     "gbk-hant": ("zh_TW", "gbk"),
     "gb18030": ("zh_CN", "gb18030"),
+    "gbk-table": ("zh_CN", "gbk"),
+    "gb18030-table": ("zh_CN", "gb18030"),
     "big5": ("zh_TW", "cp950"),
+    "big5-hkscs": ("zh_TW", "big5hkscs"),
     "shift_jis": ("ja", "cp932"),
     "euc-jp": ("ja", "euc_jp"),
-    "euc-kr": ("ko", "cp949"),
+    "euc-kr": ("ko", "euc_kr"),
+    "cp949": ("ko", "cp949"),
     "latin-1-fr": ("fr", "latin-1"),
     "latin-1-de": ("de", "latin-1"),
     "latin-1-es": ("es", "latin-1"),
@@ -55,7 +62,8 @@ KINDS = {
     "utf-8-fr": ("fr", "utf-8"),
     "utf-8-ru": ("ru", "utf-8"),
 }
-SIZES = {"line": 0, "200B": 200, "1KB": 1024, "4KB": 4096, "page": 1024}
+SIZES = {"word": 0, "line": 0, "200B": 200, "1KB": 1024, "4KB": 4096, "16KB": 16384, "page": 1024}
+TABLE_KINDS = ("gbk-table", "gb18030-table")
 PAGE_HEAD_BYTES = 5 * 1024
 
 
@@ -83,6 +91,29 @@ def messages(language, packages):
             if text and not text.isascii() and "\x00" not in text:
                 found.add(text)
     return sorted(found)
+
+
+def words(messages):
+    """Texts of two to five characters: messages that short, and pieces of longer ones."""
+    found = set()
+    for text in messages:
+        for piece in re.split(r"[\s\x21-\x2f\x3a-\x40\x5b-\x60\x7b-\x7e\u3000-\u303f\uff01-\uff20]+", text):
+            if 2 <= len(piece) <= 5 and not piece.isascii():
+                found.add(piece)
+    return sorted(found)
+
+
+def table(rnd, usable_texts, target):
+    """A plain-text table: a title, a rule, rows of two cells between bars."""
+    lines = [rnd.choice(usable_texts), "─" * rnd.randrange(4, 30)]
+    bar = rnd.choice(["│", "┃", "|"])
+    lines.append("┌" + "─" * 10 + "┬" + "─" * 20 + "┐")
+    while sum(len(line.encode("utf-8")) for line in lines) < target:
+        lines.append(f"{bar} {rnd.choice(usable_texts)} {bar} {rnd.choice(usable_texts)} {bar}")
+        if rnd.random() < 0.3:
+            lines.append("├" + "─" * 10 + "┼" + "─" * 20 + "┤")
+    lines.append("└" + "─" * 10 + "┴" + "─" * 20 + "┘")
+    return "\n".join(lines) + "\n"
 
 
 def page_head(rnd):
@@ -114,19 +145,31 @@ def main():
     for kind, (language, codec) in KINDS.items():
         if language not in by_language:
             by_language[language] = messages(language, packages)
-        usable = []
-        for text in by_language[language]:
-            try:
-                usable.append(text.encode(codec))
-            except UnicodeEncodeError:
-                pass
+        def encodable(texts):
+            kept = []
+            for text in texts:
+                try:
+                    kept.append(text.encode(codec))
+                except UnicodeEncodeError:
+                    pass
+            return kept
+
+        usable = encodable(by_language[language])
         if not usable:
             sys.exit(f"no {language} messages: install {' '.join(packages)}")
+        single_lines = [m.decode(codec) for m in usable if b"\n" not in m]
         for size, target in SIZES.items():
             rnd = random.Random(f"{args.seed}-{kind}-{size}")
+            if kind in TABLE_KINDS and size in ("word", "line"):
+                continue
             folder = os.path.join(args.out, kind, size)
             os.makedirs(folder)
-            if size == "line":
+            if kind in TABLE_KINDS:
+                picked = encodable(table(rnd, single_lines, target or 200) for _ in range(args.count))
+            elif size == "word":
+                pieces = encodable(words(by_language[language]))
+                picked = rnd.sample(pieces, min(args.count, len(pieces)))
+            elif size == "line":
                 lines = [m for m in usable if b"\n" not in m]
                 picked = rnd.sample(lines, min(args.count, len(lines)))
             else:

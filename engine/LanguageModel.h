@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How likely a text is in a language, from character statistics built out of packaged
+// lexical data (scripts/language-models.py writes the tables, LanguageModels.bin, which
+// the program carries): the cost of a text is -log2 of its probability as a run of the
+// language's words, in bits. A lower cost is a likelier text.
+#pragma once
+
+#include <unicode/umachine.h>
+
+#include <optional>
+#include <span>
+
+enum class Language { ChineseSimplified, ChineseTraditional, Japanese, Korean, Russian, French, German, Spanish,
+                      English };
+
+// What each ASCII character costs in every language alike: readings of one sample differ
+// in which bytes they take for ASCII (a trail byte of 0x40 to 0x7E is a letter in one
+// reading, half a Hanzi in another), so the cost of the bytes is counted the same way in all.
+constexpr double AsciiBits = 6.0;
+
+// What a letter of an alphabet other than Latin costs beside a Latin one, in a language
+// whose words are never written so (Russian): the bytes of Western letters read as
+// Cyrillic ones sit inside Latin words ("Opиration"). Not a measured figure: one such pair
+// in a thousand letters.
+constexpr double MixedScriptBits = 10.0;
+
+// The cost of characters (a reading of a sample, ASCII included) in language; none where
+// the tables are missing or damaged, so that a judge without them doubts.
+std::optional<double> TextBits(Language language, std::span<const UChar32> characters);

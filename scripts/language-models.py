@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Writes engine/LanguageModels.bin: character statistics of each language the judge
+weighs a reading in, from packaged lexical data only (no running text).
+
+    scripts/language-models.py [OUT]
+
+Sources (Debian packages): librime-data's essay.txt (words of Chinese with their
+frequencies, Traditional), turned Simplified through ICU's Traditional-Simplified
+transform (uconv, icu-devtools); mecab-ipadic's word lists with their costs (Japanese);
+libhangul-data's hanja readings and hunspell-ko's words (Korean); the hunspell word lists
+with their suffixes (Russian, French, German, Spanish, English).
+
+Each language is a model of text as a run of its words: a character follows another inside
+a word as the word lists say, or starts the next word as the characters' own frequencies
+say. Costs are -log2 of probabilities, in eighths of a bit, one byte each:
+    unigram(c)        = -log2 P(c)
+    pair(a, c)        = -log2 (lambda(a) P(c | a inside a word) + (1 - lambda(a)) P(c))
+    backoff(a)        = -log2 (1 - lambda(a)), what any other character after a costs
+                        beyond its unigram
+The file (little-endian):
+    "OMLM" u32 version, u32 models; then each model:
+    u8 name length, name, u8 alphabetic, u8 unknown cost, u16 reserved,
+    u32 characters, u32 pairs,
+    u32 code points[characters] (ascending), u8 unigram[characters], u8 backoff[characters],
+    u32 pair keys[pairs] (ascending; index of a << 16 | index of c), u8 pair cost[pairs]
+Index 0 of every model is the break: what is no letter of the language (ASCII other than
+the letters an alphabetic language counts, the start of the text).
+The same packages give the same bytes.
+"""
+import collections
+import glob
+import math
+import os
+import re
+import struct
+import subprocess
+import sys
+import unicodedata
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+UNIT = 8            # eighths of a bit
+MAX_COST = 255
+CJK_CHARACTERS = 9000
+MOST_PAIRS = 60000
+BREAK = "\0"
+
+# Full-width punctuation of CJK text, and the share of characters it takes: word lists hold
+# none. Weights within the list are a rough order of use, not measured on text.
+CJK_PUNCTUATION = {
+    "zh": ("，。、“”：；（）《》？！—…·「」『』【】～", 0.10),
+    "ja": ("、。「」（）・ー！？：…『』【】〜", 0.10),
+}
+# Signs of CJK text that no word holds: box drawing (plain-text tables, which repeat their
+# lines), full-width letters and digits, numbered and other signs; their share, and the
+# runs they come in. Written by hand, as the punctuation above.
+CJK_SIGNS = ("─│┌┐└┘├┤┬┴┼━┃┏┓┗┛┣┫┳┻╋═║╔╗╚╝╠╣╦╩╬①②③④⑤⑥⑦⑧⑨⑩ⅠⅡⅢⅣⅤ№℃￥‰§※→←↑↓■□▲△◆◇○●★☆√×÷±"
+             + "".join(chr(c) for c in range(0xFF10, 0xFF1A)) + "".join(chr(c) for c in range(0xFF21, 0xFF3B))
+             + "".join(chr(c) for c in range(0xFF41, 0xFF5B)), 0.01)
+CJK_SIGN_RUNS = ["──────────", "━━━━━━━━━━", "══════════", "┌──┬──┐", "├──┼──┤", "└──┴──┘", "┏━━┳━━┓",
+                 "┣━━╋━━┫", "┗━━┻━━┛", "╔══╦══╗", "╠══╬══╣", "╚══╩══╝", "││", "┃┃", "║║"]
+# Signs beside the letters of alphabetic text, in the charsets that have them (quotation
+# marks and the no-break space of French, ¡ ¿ of Spanish, № of Russian), and their share.
+# Weighed by their rank in the list, as the CJK punctuation.
+ALPHABETIC_SIGNS = ("\u00A0«»–—’“”„‘…·×•°№§©®™€¡¿ºª÷", 0.01)
+# A character an alphabetic model does not hold at all (a box-drawing sign in a Russian
+# text): one in a million.
+ALPHABETIC_UNKNOWN = 1e-6
+# ASCII among the characters of CJK text (markup, numbers, Latin words): its share.
+CJK_ASCII_SHARE = 0.15
+
+
+def cost(p):
+    if p <= 0:
+        return MAX_COST
+    return min(MAX_COST, max(0, round(-math.log2(p) * UNIT)))
+
+
+class Counts:
+    def __init__(self):
+        self.unigram = collections.Counter()
+        self.inside = collections.Counter()  # (a, c) within a word
+        self.follows = collections.Counter()  # a followed by anything within a word
+
+    def add(self, word, weight, alphabetic):
+        chars = [BREAK] + list(word) + [BREAK] if alphabetic else list(word)
+        for c in chars:
+            self.unigram[c] += weight
+        for a, c in zip(chars, chars[1:]):
+            self.inside[(a, c)] += weight
+            self.follows[a] += weight
+
+
+def essay():
+    words = []
+    with open("/usr/share/rime-data/essay.txt", encoding="utf-8") as f:
+        for line in f:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) >= 2 and parts[1].isdigit():
+                words.append((parts[0], int(parts[1])))
+    return words
+
+
+def simplified(words):
+    text = "\n".join(w for w, _ in words) + "\n"
+    out = subprocess.run(["uconv", "-f", "utf-8", "-t", "utf-8", "-x", "Traditional-Simplified"],
+                         input=text.encode("utf-8"), capture_output=True, check=True).stdout.decode("utf-8")
+    converted = out.split("\n")[:len(words)]
+    return [(s, weight) for s, (_, weight) in zip(converted, words)]
+
+
+def mecab():
+    words = []
+    for path in sorted(glob.glob("/usr/share/mecab/dic/ipadic/*.csv")):
+        with open(path, encoding="euc-jp", errors="replace") as f:
+            for line in f:
+                fields = line.split(",")
+                if len(fields) > 4 and fields[3].lstrip("-").isdigit():
+                    # MeCab's cost is a scaled -log of the word's probability.
+                    words.append((fields[0], math.exp(-int(fields[3]) / 800)))
+    return words
+
+
+def hanja_readings():
+    words = collections.Counter()
+    with open("/usr/share/libhangul/hanja/hanja.txt", encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            reading = line.split(":")[0]
+            if reading and all("\uAC00" <= c <= "\uD7A3" for c in reading):
+                words[reading] += 1
+    return list(words.items())
+
+
+def hunspell(code, expand):
+    """The words of a hunspell dictionary, with the forms its suffix rules make."""
+    aff = f"/usr/share/hunspell/{code}.aff"
+    dic = f"/usr/share/hunspell/{code}.dic"
+    flag_type = "short"
+    rules = collections.defaultdict(list)
+    with open(aff, encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")
+    for line in lines:
+        fields = line.split()
+        if len(fields) >= 2 and fields[0] == "FLAG":
+            flag_type = fields[1]
+        if expand and len(fields) >= 4 and fields[0] == "SFX" and not (len(fields) == 4 and fields[3].isdigit()):
+            flag, strip, add, condition = fields[1], fields[2], fields[3], fields[4] if len(fields) > 4 else "."
+            add = add.split("/")[0]
+            strip = "" if strip == "0" else strip
+            add = "" if add == "0" else add
+            try:
+                pattern = re.compile("(" + condition + ")$")
+            except re.error:
+                continue
+            rules[flag].append((strip, add, pattern))
+
+    def flags_of(text):
+        if flag_type == "long":
+            return [text[i:i + 2] for i in range(0, len(text), 2)]
+        if flag_type == "num":
+            return text.split(",")
+        return list(text)
+
+    words = []
+    with open(dic, encoding="utf-8", errors="replace") as f:
+        next(f)
+        for line in f:
+            entry = line.strip().split("\t")[0].split(" ")[0]
+            word, _, flags = entry.partition("/")
+            word = unicodedata.normalize("NFC", word.replace("\\", ""))
+            if not word:
+                continue
+            forms = {word}
+            for flag in flags_of(flags) if flags else []:
+                for strip, add, pattern in rules.get(flag, ()):
+                    if pattern.search(word) and word.endswith(strip):
+                        forms.add(word[:len(word) - len(strip)] + add)
+            for form in forms:
+                words.append((form, 1.0 / len(forms)))
+    return words
+
+
+def letters_only(words, letter):
+    kept = []
+    for word, weight in words:
+        word = word.lower()
+        if word and all(letter(c) for c in word):
+            kept.append((word, weight))
+    return kept
+
+
+def western_letter(c):
+    return ("a" <= c <= "z") or ("\u00DF" <= c <= "\u00FF" and c != "\u00F7") or c in "\u0153\u0161\u017E\u00FF"
+
+
+def cyrillic_letter(c):
+    return "\u0430" <= c <= "\u044F" or c == "\u0451"
+
+
+def hangul_syllable(c):
+    return "\uAC00" <= c <= "\uD7A3"
+
+
+def build(name, words, alphabetic, punctuation=None):
+    counts = Counts()
+    for word, weight in words:
+        counts.add(word, weight, alphabetic)
+    unigram = counts.unigram
+    total = sum(unigram.values())
+    if alphabetic:
+        signs, share = ALPHABETIC_SIGNS
+        weights = [1.0 / (i + 1) for i in range(len(signs))]
+        for sign, w in zip(signs, weights):
+            unigram[sign] += total * share * w / sum(weights)
+        total = sum(unigram.values())
+    else:
+        # Punctuation and ASCII take their shares beside the words' characters.
+        marks, share = punctuation
+        ranked = list(marks)
+        weights = [1.0 / (i + 1) for i in range(len(ranked))]
+        for mark, w in zip(ranked, weights):
+            unigram[mark] += total * share * w / sum(weights)
+        signs, sign_share = CJK_SIGNS
+        for sign in signs:
+            unigram[sign] += total * sign_share / len(signs)
+        for run in CJK_SIGN_RUNS:
+            counts.add(run, total * sign_share / len(CJK_SIGN_RUNS) / len(run), False)
+        unigram[BREAK] += total * CJK_ASCII_SHARE
+        total = sum(unigram.values())
+    limit = len(unigram) if alphabetic else CJK_CHARACTERS
+    # Characters are stored by code point; the break is index 0.
+    chars = [BREAK] + sorted([c for c, _ in unigram.most_common(limit + 1) if c != BREAK][:limit], key=ord)
+    index = {c: i for i, c in enumerate(chars)}
+    p = {c: unigram[c] / total for c in chars}
+    rarest = min(p[c] for c in chars if c != BREAK)
+    unknown = cost(ALPHABETIC_UNKNOWN if alphabetic else rarest / 4)
+    lam = {}
+    for c in chars:
+        lam[c] = min(0.95, counts.follows[c] / unigram[c]) if unigram[c] else 0.0
+    pairs = []
+    for (a, c), weight in counts.inside.items():
+        if a in index and c in index and weight > 0:
+            within = weight / counts.follows[a]
+            pairs.append((weight, a, c, cost(lam[a] * within + (1 - lam[a]) * p[c])))
+    pairs.sort(key=lambda t: -t[0])
+    pairs = pairs[:MOST_PAIRS]
+    keyed = sorted(((index[a] << 16) | index[c], pair_cost) for _, a, c, pair_cost in pairs)
+    out = bytearray()
+    encoded = name.encode("ascii")
+    out += struct.pack("<B", len(encoded)) + encoded
+    out += struct.pack("<BBHII", 1 if alphabetic else 0, unknown, 0, len(chars), len(keyed))
+    out += struct.pack(f"<{len(chars)}I", *(ord(c) for c in chars))
+    out += bytes(cost(p[c]) for c in chars)
+    out += bytes(cost(1 - lam[c]) for c in chars)
+    out += struct.pack(f"<{len(keyed)}I", *(k for k, _ in keyed))
+    out += bytes(c for _, c in keyed)
+    print(f"{name}: {len(chars)} characters, {len(keyed)} pairs, {len(out)} bytes", file=sys.stderr)
+    return bytes(out)
+
+
+def main():
+    out_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "engine", "LanguageModels.bin")
+    traditional = essay()
+    models = [
+        build("zh-Hans", simplified(traditional), False, CJK_PUNCTUATION["zh"]),
+        build("zh-Hant", traditional, False, CJK_PUNCTUATION["zh"]),
+        build("ja", mecab(), False, CJK_PUNCTUATION["ja"]),
+        build("ko", letters_only(hanja_readings() + hunspell("ko", False), hangul_syllable), True),
+        build("ru", letters_only(hunspell("ru_RU", True), cyrillic_letter), True),
+        build("fr", letters_only(hunspell("fr", True), western_letter), True),
+        build("de", letters_only(hunspell("de_DE", True), western_letter), True),
+        build("es", letters_only(hunspell("es_ES", True), western_letter), True),
+        build("en", letters_only(hunspell("en_US", True), western_letter), True),
+    ]
+    with open(out_path, "wb") as f:
+        f.write(b"OMLM" + struct.pack("<II", 1, len(models)))
+        for model in models:
+            f.write(model)
+
+
+if __name__ == "__main__":
+    main()
