@@ -6,7 +6,7 @@
 //   ombrel-readings LIST
 //
 // LIST holds one path a line. Prints a line a file: path, uchardet's charset, ICU's
-// charset, then for each reading (in ReadingCharset's order) its cost in bits or "-".
+// charset, then for each reading (in ReadingSources' order) its cost in bits or "-".
 #include "engine/EncodingDetection.h"
 #include "engine/Readings.h"
 #include "platform/NativePath.h"

@@ -102,7 +102,7 @@ bool readClassified(const QString& File1, EncodingCode code, EncodingCode NewCod
     if (from == Source::Auto && IsAlreadyIn(code, NewCode)) {
         QFile file;
         OpenRegularFile(file, File1);
-        if (JudgeText(ReadTextSample(file, File1), code, File1) == code) {
+        if (JudgeText(ReadTextSample(file, File1), code, File1) == SourceOfCode(code)) {
             readAs = {SourceOfCode(code), ReadAs::Judge};
             return false;
         }
@@ -119,7 +119,7 @@ bool readClassified(const QString& File1, EncodingCode code, EncodingCode NewCod
     ReaderDevice content(*reader);
     const TextSample sample = ReadTextSample(content, File1);
     if (from == Source::Auto) {
-        readAs = {SourceOfCode(JudgeText(sample, code, File1)), ReadAs::Judge};
+        readAs = {JudgeText(sample, code, File1), ReadAs::Judge};
     } else {
         // A mark has a high byte: a file that begins with one has its sample from its start.
         const std::optional<Source> marked = sample.offset == 0 ? MarkedSource(sample.bytes) : std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -131,7 +132,7 @@ int pairCost(const Model& model, uint16_t previous, uint16_t index)
 
 } // namespace
 
-std::optional<double> TextBits(Language language, std::span<const UChar32> characters)
+std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters)
 {
     const Model& model = models()[size_t(language)];
     if (model.indexOfBmp.empty())
@@ -139,6 +140,9 @@ std::optional<double> TextBits(Language language, std::span<const UChar32> chara
     int units = 0;
     int ascii = 0;
     int mixed = 0;
+    double capitals = 0;
+    int unknown = 0;
+    bool afterCapital = false, afterSmall = false;
     uint16_t previous = 0; // the break
     // Whether the previous character was a Latin letter the model does not hold, and a
     // letter it does.
@@ -148,25 +152,40 @@ std::optional<double> TextBits(Language language, std::span<const UChar32> chara
         const UChar32 folded = model.alphabetic ? u_tolower(c) : c;
         const uint16_t index = folded < 0x10000 ? model.indexOfBmp[size_t(folded)] : NotInModel;
         const bool latin = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        // An identifier's "_" joins Latin words as letters do ("й_file" is no Russian).
+        const bool inLatinWord = latin || c == '_';
         if (c < 0x80) {
             // A letter of the model's after one of its non-ASCII letters is weighed as the
             // model weighs it (é before "ration"), not as the bytes of another reading.
-            if (index != NotInModel && afterLetter && previous != 0)
+            if (index != NotInModel && afterLetter && previous != 0) {
                 units += pairCost(model, previous, index);
-            else
+            } else {
                 ++ascii;
+                // What ending a word there costs beyond what the break itself does: a
+                // Hanzi alone among ASCII is the bytes of something else more often.
+                if (afterLetter && previous != 0)
+                    units += pairCost(model, previous, 0) - model.unigram[0];
+            }
             previous = index == NotInModel ? 0 : index;
-            if (nonLatin && latin && afterLetter)
+            if (nonLatin && inLatinWord && afterLetter)
                 ++mixed;
-            afterLatin = latin;
+            afterLatin = inLatinWord;
+            afterCapital = latin && c < 'a';
+            afterSmall = latin && c >= 'a';
             afterLetter = false;
             continue;
         }
         if (nonLatin && afterLatin && index != NotInModel)
             ++mixed;
+        const bool capital = model.alphabetic && folded != c;
+        if (capital)
+            capitals += afterCapital ? CapitalAfterCapitalBits : afterSmall ? CapitalAfterSmallBits : CapitalBits;
+        afterCapital = capital;
+        afterSmall = model.alphabetic && !capital && u_isULowercase(c);
         afterLatin = false;
         afterLetter = index != NotInModel;
         if (index == NotInModel) {
+            ++unknown;
             units += model.unknown;
             previous = 0;
             continue;
@@ -174,5 +193,18 @@ std::optional<double> TextBits(Language language, std::span<const UChar32> chara
         units += pairCost(model, previous, index);
         previous = index;
     }
-    return units * BitsPerUnit + ascii * AsciiBits + mixed * MixedScriptBits;
+    return TextCost{units * BitsPerUnit + ascii * AsciiBits + mixed * MixedScriptBits + capitals, unknown};
+}
+
+std::optional<double> LikeliestBits(std::span<const UChar32> characters)
+{
+    std::optional<double> best;
+    for (size_t language = 0; language < Names.size(); ++language) {
+        const std::optional<TextCost> cost = TextBits(Language(language), characters);
+        if (cost && (!best || cost->bits < *best))
+            best = cost->bits;
+    }
+    if (best)
+        *best += std::log2(double(Names.size()));
+    return best;
 }

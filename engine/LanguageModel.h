@@ -24,6 +24,23 @@ constexpr double AsciiBits = 6.0;
 // in a thousand letters.
 constexpr double MixedScriptBits = 10.0;
 
+// What a capital letter costs beyond its small one in an alphabetic language, and a
+// capital after a capital (a word in capitals): one letter in twenty is a capital. KOI8-R
+// and Windows-1251 put the small and the capital letters in each other's places.
+// A capital after a small letter inside a word is rarer still (one in a thousand).
+constexpr double CapitalBits = 4.0;
+constexpr double CapitalAfterCapitalBits = 1.0;
+constexpr double CapitalAfterSmallBits = 10.0;
+
+struct TextCost {
+    double bits = 0;
+    int unknown = 0; // characters past ASCII the language does not hold
+};
+
 // The cost of characters (a reading of a sample, ASCII included) in language; none where
 // the tables are missing or damaged, so that a judge without them doubts.
-std::optional<double> TextBits(Language language, std::span<const UChar32> characters);
+std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters);
+
+// The cost of characters in the language they are likeliest in, with what choosing among
+// all of them costs; none where the tables are missing.
+std::optional<double> LikeliestBits(std::span<const UChar32> characters);

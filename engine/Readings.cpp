@@ -11,22 +11,8 @@
 
 namespace {
 
-const Charset Big5Reading{"windows-950-2000", {}, "Big5", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr};
-const Charset Big5HkscsReading{"ibm-1375_P100-2008", {}, "Big5-HKSCS", Charset::ReadThroughIcu,
-                               Charset::WriteThroughIcu, nullptr};
-const Charset ShiftJisReading{"ibm-943_P15A-2003", {}, "Shift_JIS", Charset::ReadThroughIcu, Charset::WriteThroughIcu,
-                              nullptr};
-const Charset EucJpReading{"ibm-33722_P12A_P12A-2009_U2", {}, "EUC-JP", Charset::ReadThroughIcu,
-                           Charset::WriteThroughIcu, nullptr};
-const Charset EucKrReading{"windows-949-2000", {}, "EUC-KR", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr};
-const Charset Koi8RReading{"KOI8-R", {}, "KOI8-R", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr};
-const Charset Windows1251Reading{"windows-1251", {}, "Windows-1251", Charset::ReadThroughIcu, Charset::WriteThroughIcu,
-                                 nullptr};
-const Charset Windows1252Reading{"windows-1252", {}, "Windows-1252", Charset::ReadThroughIcu, Charset::WriteThroughIcu,
-                                 nullptr};
-
 // The languages a charset's text is weighed in: GBK files hold Traditional text too.
-std::span<const Language> languagesOf(ReadingCharset charset)
+std::span<const Language> languagesOf(Source source)
 {
     static constexpr Language Gbk[] = {Language::ChineseSimplified, Language::ChineseTraditional};
     static constexpr Language Traditional[] = {Language::ChineseTraditional};
@@ -34,24 +20,23 @@ std::span<const Language> languagesOf(ReadingCharset charset)
     static constexpr Language Korean[] = {Language::Korean};
     static constexpr Language Russian[] = {Language::Russian};
     static constexpr Language Western[] = {Language::French, Language::German, Language::Spanish, Language::English};
-    switch (charset) {
-    case ReadingCharset::Gbk:
-        return Gbk;
-    case ReadingCharset::Big5:
-    case ReadingCharset::Big5Hkscs:
+    switch (source) {
+    case Source::Big5:
+    case Source::Big5Hkscs:
         return Traditional;
-    case ReadingCharset::ShiftJis:
-    case ReadingCharset::EucJp:
+    case Source::ShiftJis:
+    case Source::EucJp:
         return Japanese;
-    case ReadingCharset::EucKr:
+    case Source::Cp949:
         return Korean;
-    case ReadingCharset::Koi8R:
-    case ReadingCharset::Windows1251:
+    case Source::Koi8R:
+    case Source::Cp1251:
         return Russian;
-    case ReadingCharset::Windows1252:
-        break;
+    case Source::Cp1252:
+        return Western;
+    default:
+        return Gbk;
     }
-    return Western;
 }
 
 // One strict converter a charset and thread: opening one for each sample costs more than
@@ -67,31 +52,6 @@ UConverter* converterOf(const Charset& charset)
 }
 
 } // namespace
-
-const Charset& CharsetOfReading(ReadingCharset charset)
-{
-    switch (charset) {
-    case ReadingCharset::Gbk:
-        return EncodingOf(Gb2312).charset;
-    case ReadingCharset::Big5:
-        return Big5Reading;
-    case ReadingCharset::Big5Hkscs:
-        return Big5HkscsReading;
-    case ReadingCharset::ShiftJis:
-        return ShiftJisReading;
-    case ReadingCharset::EucJp:
-        return EucJpReading;
-    case ReadingCharset::EucKr:
-        return EucKrReading;
-    case ReadingCharset::Koi8R:
-        return Koi8RReading;
-    case ReadingCharset::Windows1251:
-        return Windows1251Reading;
-    case ReadingCharset::Windows1252:
-        break;
-    }
-    return Windows1252Reading;
-}
 
 bool IsUnusable(UChar32 c)
 {
@@ -132,39 +92,49 @@ std::optional<std::vector<Character>> ReadSample(const Charset& charset, const T
     return characters;
 }
 
-Readings::Readings(const TextSample& sample)
+Reading ReadSampleAs(Source source, const TextSample& sample)
 {
+    Reading reading;
+    reading.source = source;
+    const Charset& charset = *SourceOf(source).charset;
+    reading.characters = ReadSample(charset, sample);
+    if (!reading.characters && charset.wider)
+        reading.characters = ReadSample(*charset.wider, sample);
+    if (!reading.characters)
+        return reading;
+    // The ASCII context is weighed too, the same in every reading: it tells where a letter
+    // stands among Latin ones.
     std::vector<UChar32> text;
-    for (size_t i = 0; i < ReadingCharsets; ++i) {
-        Reading& reading = m_readings[i];
-        reading.charset = ReadingCharset(i);
-        const Charset& charset = CharsetOfReading(reading.charset);
-        reading.characters = ReadSample(charset, sample);
-        if (!reading.characters && charset.wider)
-            reading.characters = ReadSample(*charset.wider, sample);
-        if (!reading.characters)
+    text.reserve(reading.characters->size());
+    for (const Character& character : *reading.characters) {
+        text.push_back(character.c);
+        if (character.c >= 0x80 && character.offset >= sample.context)
+            ++reading.nonAscii;
+        if (IsUnusable(character.c))
+            reading.unusable = true;
+    }
+    if (reading.unusable)
+        return reading;
+    const std::span<const Language> languages = languagesOf(source);
+    // Choosing one of several languages is a choice among them, at its cost.
+    const double choice = std::log2(double(languages.size()));
+    for (const Language language : languages) {
+        const std::optional<TextCost> cost = TextBits(language, text);
+        // Characters the language does not hold are no text of it, at half the text or
+        // more; but GBK's reading stands, for this program is mostly given GBK files, and
+        // they hold Hanzi rarer than any word list's (龘, 齉).
+        if (!cost || (source != Source::Gbk && cost->unknown * 2 >= reading.nonAscii))
             continue;
-        text.clear();
-        // The ASCII context is weighed too, the same in every reading: it tells where a
-        // letter stands among Latin ones.
-        for (const Character& character : *reading.characters) {
-            text.push_back(character.c);
-            if (character.c >= 0x80)
-                ++reading.nonAscii;
-            if (IsUnusable(character.c))
-                reading.unusable = true;
-        }
-        if (reading.unusable)
-            continue;
-        const std::span<const Language> languages = languagesOf(reading.charset);
-        // Choosing one of several languages is a choice among them, at its cost.
-        const double choice = std::log2(double(languages.size()));
-        for (const Language language : languages) {
-            const std::optional<double> bits = TextBits(language, text);
-            if (bits && (!reading.bits || *bits + choice < *reading.bits)) {
-                reading.bits = *bits + choice;
-                reading.language = language;
-            }
+        if (!reading.bits || cost->bits + choice < *reading.bits) {
+            reading.bits = cost->bits + choice;
+            reading.language = language;
         }
     }
+    return reading;
+}
+
+Readings::Readings(const TextSample& sample)
+{
+    for (size_t i = 0; i < ReadingSources.size(); ++i)
+        m_readings[i] = ReadSampleAs(ReadingSources[i], sample);
 }

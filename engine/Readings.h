@@ -14,9 +14,12 @@
 #include <optional>
 #include <vector>
 
-// The charsets a reading is made in. Gbk first: it is what this program is mostly given.
-enum class ReadingCharset { Gbk, Big5, Big5Hkscs, ShiftJis, EucJp, EucKr, Koi8R, Windows1251, Windows1252 };
-constexpr size_t ReadingCharsets = 9;
+// The sources a reading is made in (rows of SourceCharsets), GBK first: it is what this
+// program is mostly given. Each is the widest of its family: CP949 reads EUC-KR, Windows-1252
+// reads Latin-1's text, Big5 and Big5-HKSCS read the same where both do.
+constexpr std::array<Source, 9> ReadingSources = {Source::Gbk,   Source::Big5,   Source::Big5Hkscs,
+                                                  Source::ShiftJis, Source::EucJp, Source::Cp949,
+                                                  Source::Koi8R, Source::Cp1251, Source::Cp1252};
 
 struct Character {
     UChar32 c;
@@ -24,7 +27,7 @@ struct Character {
 };
 
 struct Reading {
-    ReadingCharset charset;
+    Source source;
     // The sample's characters, from its start; none when a byte sequence is not valid in
     // the charset (a character cut by the end of a sample that is not the file's end is
     // no fault of the text).
@@ -42,15 +45,15 @@ class Readings
 {
 public:
     explicit Readings(const TextSample& sample);
-    const Reading& operator[](ReadingCharset charset) const { return m_readings[size_t(charset)]; }
-    const std::array<Reading, ReadingCharsets>& all() const { return m_readings; }
+    const Reading& gbk() const { return m_readings[0]; }
+    const std::array<Reading, ReadingSources.size()>& all() const { return m_readings; }
 
 private:
-    std::array<Reading, ReadingCharsets> m_readings;
+    std::array<Reading, ReadingSources.size()> m_readings;
 };
 
-// The charset a reading is made in, and the name messages give it.
-const Charset& CharsetOfReading(ReadingCharset charset);
+// The reading of the sample in one source of ReadingSources.
+Reading ReadSampleAs(Source source, const TextSample& sample);
 
 // Whether no real text holds c: private use, unassigned, controls past ASCII,
 // noncharacters.

@@ -5,17 +5,19 @@
 // short GBK texts pass the UTF-8 structure test. Judges a bounded sample (ReadTextSample).
 #pragma once
 
+#include "engine/Charsets.h"
 #include "engine/EncodingCode.h"
 #include "engine/EncodingDetection.h"
 
 #include <QString>
 
-// The code a file classified as code is to be read as: code itself, or Gb2312 for a Utf8
-// file without a mark whose bytes are surely GBK text (common Hanzi only) and implausible
-// as UTF-8 text. Throws Error::LooksLikeOtherCharset (a GB2312 file that reads as another
-// charset, or as nothing, rather than Chinese), Error::StrayUtf8 (GBK text holding a sign
-// pasted from UTF-8, at its offset) or Error::AmbiguousCharset (a UTF-8 file without a
-// mark that is plausible GBK, and either implausible UTF-8 but not surely GBK, or surely
-// GBK and a UTF-8 text as plausible).
-// Files of other codes, and UTF-8 files with a mark, are taken as classified.
-EncodingCode JudgeText(const TextSample& sample, EncodingCode code, const QString& path);
+// The source a file classified as code is to be read as (a row of SourceCharsets). For a
+// file that failed the UTF-8 structure test (code 1): the likeliest of its readings in the
+// legacy charsets (Readings.h), where it is decisively so. For a UTF-8 file without a mark
+// whose bytes are much likelier GBK text than UTF-8 text: GBK. Throws
+// Error::LooksLikeOtherCharset (UTF-16 without its mark; text no charset reads as text),
+// Error::StrayUtf8 (GBK text holding a sign or a run of characters pasted from UTF-8, at
+// its offset), Error::AmbiguousCharset (two readings stay close; it names them) or
+// Error::InvalidBytes (bytes no charset reads, at their offset).
+// Files of other codes, and UTF-8 files with a mark, are read as classified.
+Source JudgeText(const TextSample& sample, EncodingCode code, const QString& path);

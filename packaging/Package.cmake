@@ -50,11 +50,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the program reads at run time that dpkg-shlibdeps cannot see, needed where the package
 # is installed without its recommendations: a font for the Chinese captions (without one
-# they are empty boxes), Qt's own Chinese texts for the buttons of its dialogs, and the
-# Korean and Russian spelling dictionaries that tell a short text in those languages from
-# GBK (without them, verdicts change).
+# they are empty boxes) and Qt's own Chinese texts for the buttons of its dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei | fonts-arphic-ukai, qt6-translations-l10n, hunspell-ko, hunspell-ru")
+    "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei | fonts-arphic-ukai, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -180,7 +180,7 @@ QString Error::message() const
             return tr("“%1”看起来不是%2编码的文本，文件未改动").arg(path, m_charset);
         return tr("“%1”看起来是%2编码，不是%3，文件未改动").arg(path, m_looksLike, m_charset);
     case AmbiguousCharset:
-        return tr("“%1”既像%2编码又像%3编码，无法确定是哪一种，文件未改动").arg(path, m_charset, m_looksLike);
+        return tr("“%1”可能是%2或%3编码，请指定原文件编码").arg(path, m_charset, m_looksLike);
     case StrayUtf8:
         return tr("“%1”是%2文本，但偏移%3处夹有UTF-8编码的字符（字节%4），文件未改动")
             .arg(path, m_charset, QString::number(m_offset), QString::fromLatin1(m_bytes.toHex(' ').toUpper()));

@@ -7,7 +7,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build"
 
 # Debian packages the build, the tests and the program need.
-PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools libicu-dev liburing-dev libuchardet-dev libhunspell-dev hunspell-ko hunspell-ru libgtest-dev)
+PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt6-tools-dev qt6-l10n-tools libicu-dev liburing-dev libuchardet-dev libgtest-dev)
 
 install_missing() {
     local missing=()

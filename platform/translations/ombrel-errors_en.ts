@@ -163,8 +163,8 @@
         <translation>'%1' looks like %2, not %3; the file is unchanged</translation>
     </message>
     <message>
-        <source>“%1”既像%2编码又像%3编码，无法确定是哪一种，文件未改动</source>
-        <translation>'%1' looks like %2 and like %3 alike, and which it is cannot be told; the file is unchanged</translation>
+        <source>“%1”可能是%2或%3编码，请指定原文件编码</source>
+        <translation>'%1' may be %2 or %3; name the source encoding</translation>
     </message>
     <message>
         <source>“%1”是%2文本，但偏移%3处夹有UTF-8编码的字符（字节%4），文件未改动</source>

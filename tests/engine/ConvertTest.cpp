@@ -198,7 +198,7 @@ TEST(Convert, FailureLeavesTheFileAsItWas)
         QByteArray bytes;
         EncodingCode target;
     } cases[] = {
-        {"Latin-1 file taken for GB2312", "caf\xE9 au lait", Utf8},
+        {"bytes no charset reads", "ab\x81 au lait", Utf8},
         {"malformed UTF-8 after the window", QByteArray(3000, 'a') + "\xE4\xB8\xAD" + QByteArray(3000, 'a') + "\xC0\x80", Gb2312},
         {"odd-length UTF-16", bytes("\xFF\xFE\x41\x00\x42"), Utf8},
         {"emoji has no GB2312 form", "\xEF\xBB\xBF\xF0\x9F\x98\x80", Gb2312},
@@ -251,7 +251,7 @@ TEST(ConvertStep, ReadOnlyFileStaysReadOnly)
     } cases[] = {
         {"converted", "\xD6\xD0", StepResult::Converted, "\xEF\xBB\xBF\xE4\xB8\xAD"},
         {"already the target", "\xEF\xBB\xBF\xE4\xB8\xAD", StepResult::Skipped, "\xEF\xBB\xBF\xE4\xB8\xAD"},
-        {"failed", "caf\xE9", StepResult::Failed, "caf\xE9"},
+        {"failed", "ab\x81 ", StepResult::Failed, "ab\x81 "},
     };
     for (const bool batched : {false, true}) {
         for (const auto& c : cases) {
@@ -308,7 +308,7 @@ TEST(ConvertStep, BatchReportsInOrderAndSeesTheSameFileOnce)
     const QString real = tree.write(QStringLiteral("real.txt"), "\xD6\xD0");
     const QString link = tree.path(QStringLiteral("link.txt"));
     ASSERT_EQ(symlink("real.txt", QFile::encodeName(link).constData()), 0);
-    const QString latin = tree.write(QStringLiteral("latin.txt"), "caf\xE9");
+    const QString latin = tree.write(QStringLiteral("latin.txt"), "ab\x81 ");
     const QString utf8 = tree.write(QStringLiteral("utf8.txt"), "\xEF\xBB\xBF\xE4\xB8\xAD");
     const QString missing = tree.path(QStringLiteral("missing.txt"));
 
@@ -454,7 +454,7 @@ TEST(ConvertStep, ThreadedRunEndsAsOneFileAtATime)
                 paths.append(tree.write(name, "\xEF\xBB\xBF\xE4\xB8\xAD"));
                 break;
             case 2:
-                paths.append(tree.write(name, "caf\xE9"));
+                paths.append(tree.write(name, "ab\x81 "));
                 break;
             default:
                 paths.append(tree.path(name)); // missing

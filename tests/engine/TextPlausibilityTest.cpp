@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/Convert.h"
+#include "engine/ConvertStep.h"
 #include "platform/Error.h"
 #include "tests/support/TempTree.h"
 
@@ -72,43 +73,98 @@ TEST(TextPlausibility, Utf16WithoutTheMarkIsRefused)
     }
 }
 
-// Code page 936 takes nearly every byte pair of these charsets: each once converted into
-// wrong Chinese characters, reported as converted.
-TEST(TextPlausibility, OtherCharsetsAreRefusedNamingWhatTheyLookLike)
+// Code page 936 takes nearly every byte pair of these charsets: each was once converted
+// into wrong Chinese characters, reported as converted, and then refused naming what it
+// looked like. Each is now read as what it is, in a text and in a page, with what it was
+// read as reported: whole sentences, and the short texts whose GBK reading is common
+// Hanzi (改訂 as 猖柠, Да. as 淞., 關鍵詞 as 闽龄迭).
+TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
 {
     const struct {
         const char* what;
         QByteArray bytes;
-        const char* looksLike;
+        std::u16string_view text;
+        Source source;
     } cases[] = {
-        {"Big5", "\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C", "Big5"},
-        {"Shift_JIS", "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "B", "Shift_JIS"},
-        {"EUC-JP", "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\xA4\xF2\xB3\xAB\xA4\xB1\xA4\xDE\xA4\xBB\xA4\xF3\xA1\xA3", "EUC-JP"},
-        {"EUC-KR", "\xC6\xC4\xC0\xCF\xC0\xBB \xBF\xAD \xBC\xF6 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9. \xB4\xD9\xBD\xC3 \xBD\xC3\xB5\xB5\xC7\xCF\xBD\xCA\xBD\xC3\xBF\xC0.", "EUC-KR"},
-        {"Latin-1", "Op\xE9ration termin\xE9" "e avec succ\xE8s", "Windows-1252"},
-        {"Windows-1252", "Gr\xF6\xDF" "e \xE4ndern", "Windows-1252"},
-        {"Windows-1251", "\xD4\xE0\xE9\xEB \xED\xE0\xE9\xE4\xE5\xED", "Windows-1251"},
-        {"KOI8-R", "\xE6\xC1\xCA\xCC \xCE\xC1\xCA\xC4\xC5\xCE", "KOI8-R"},
-        // One word, whose GBK reading is two to four common Hanzi making no word.
-        {"a Korean word", "\xB0\xE6\xB7\xCE", "EUC-KR"},
-        {"a Traditional word in Big5", "\xABH\xB8\xB9", "Big5"},
-        {"a Korean sentence with quotation marks", "\xA1\xB0%s\xA1\xB1 \xC0\xCE\xC5\xCD\xC6\xE4\xC0\xCC\xBD\xBA\xB0\xA1 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9", "EUC-KR"},
-        {"a Japanese word in EUC-JP", "\xC6\xFC\xCB\xDC", "EUC-JP"},
-        {"Japanese with a little kana", "\xC4\xAB\xC1\xAF\xB8\xEC\xA1\xA2\xB4\xDA\xB9\xF1\xB8\xEC (101/104 \xA5\xAD\xA1\xBC\xB8\xDF\xB4\xB9)", "EUC-JP"},
-        {"a Russian word in KOI8-R", "\xCF\xDB\xC9\xC2\xCB\xC1", "KOI8-R"},
-        {"a Russian word in capitals", "\xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC5", "Windows-1251"},
-        {"ß among capitals", "GR\xD6\xDF" "E", "Windows-1252"},
-        {"a menu's access key among other words", "\xD6_ffnen, Schlie\xDF" "en, Gr\xF6\xDF" "e \xE4ndern, L\xF6schen, Einf\xFCgen, Zur\xFC" "ck, \xDC" "bernehmen, W\xF6rter", "Windows-1252"},
+        {"Big5", "\xB5L\xAAk\xB1\xD2\xB0\xCA\xB5{\xA7\xC7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C", u"無法啟動程序：權限不足。", Source::Big5},
+        {"Shift_JIS", "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "B", u"ファイルを開けません。", Source::ShiftJis},
+        {"EUC-JP", "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\xA4\xF2\xB3\xAB\xA4\xB1\xA4\xDE\xA4\xBB\xA4\xF3\xA1\xA3", u"ファイルを開けません。", Source::EucJp},
+        {"EUC-KR", "\xC6\xC4\xC0\xCF\xC0\xBB \xBF\xAD \xBC\xF6 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9. \xB4\xD9\xBD\xC3 \xBD\xC3\xB5\xB5\xC7\xCF\xBD\xCA\xBD\xC3\xBF\xC0.", u"파일을 열 수 없습니다. 다시 시도하십시오.", Source::Cp949},
+        {"Latin-1", "Op\xE9ration termin\xE9" "e avec succ\xE8s", u"Opération terminée avec succès", Source::Cp1252},
+        {"Windows-1252", "Gr\xF6\xDF" "e \xE4ndern", u"Größe ändern", Source::Cp1252},
+        {"Windows-1251", "\xD4\xE0\xE9\xEB \xED\xE0\xE9\xE4\xE5\xED", u"Файл найден", Source::Cp1251},
+        {"KOI8-R", "\xE6\xC1\xCA\xCC \xCE\xC1\xCA\xC4\xC5\xCE", u"Файл найден", Source::Koi8R},
+        {"a Korean word", "\xB0\xE6\xB7\xCE", u"경로", Source::Cp949},
+        {"a Korean sentence with quotation marks", "\xA1\xB0%s\xA1\xB1 \xC0\xCE\xC5\xCD\xC6\xE4\xC0\xCC\xBD\xBA\xB0\xA1 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9", u"“%s” 인터페이스가 없습니다", Source::Cp949},
+        {"a CP949 sentence", "-A \xC6\xAE\xB8\xAE\xB8\xA6 \xB1\xD7\xB7\xC1 \xB3\xAA\xC5\xB8\xB3\xBE \x8B\x9A \xBE\xC6\xBD\xBA\xC5\xB0 \xB9\xAE\xC0\xDA\xB8\xA6 \xBB\xE7\xBF\xEB\xC7\xD5\xB4\xCF\xB4\xD9.", u"-A 트리를 그려 나타낼 떄 아스키 문자를 사용합니다.", Source::Cp949},
+        {"a Japanese word in EUC-JP", "\xC6\xFC\xCB\xDC", u"日本", Source::EucJp},
+        {"EUC-JP 改訂", "\xB2\xFE\xC4\xFB", u"改訂", Source::EucJp},
+        {"Japanese with a little kana", "\xC3\xE6\xB9\xF1\xB8\xEC\xA1\xA2\xB4\xDA\xB9\xF1\xB8\xEC (101/104 \xA5\xAD\xA1\xBC\xB8\xDF\xB4\xB9)", u"中国語、韓国語 (101/104 キー互換)", Source::EucJp},
+        {"Big5 關鍵詞", "\xC3\xF6\xC1\xE4\xB5\xFC", u"關鍵詞", Source::Big5},
+        {"a Russian word in KOI8-R", "\xCF\xDB\xC9\xC2\xCB\xC1", u"ошибка", Source::Koi8R},
+        {"a Russian word in capitals", "\xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC5", u"ЗНАЧЕНИЕ", Source::Cp1251},
+        {"a menu's access key among other words", "\xD6_ffnen, Schlie\xDF" "en, Gr\xF6\xDF" "e \xE4ndern, L\xF6schen, Einf\xFCgen, Zur\xFC" "ck, \xDC" "bernehmen, W\xF6rter", u"Ö_ffnen, Schließen, Größe ändern, Löschen, Einfügen, Zurück, Übernehmen, Wörter", Source::Cp1252},
     };
     for (const auto& c : cases) {
         for (const bool page : {false, true}) {
-            for (const EncodingCode target : {Utf8, Utf16Le, Gb2312}) {
-                SCOPED_TRACE(testing::Message() << c.what << (page ? " page" : " text") << " to " << int(target));
-                const QByteArray bytes = page ? pageHead() + c.bytes + "\n</body></html>\n" : c.bytes;
-                expectRefusedAsLooksLike(bytes, target, c.looksLike);
-            }
+            SCOPED_TRACE(testing::Message() << c.what << (page ? " page" : " text"));
+            const QByteArray head = page ? pageHead() : QByteArray();
+            const QByteArray tail = page ? "\n</body></html>\n" : "";
+            TempTree tree;
+            const QString path = tree.write(QStringLiteral("f.txt"), head + c.bytes + tail);
+            const StepResult result = ConvertListedFile(path, Utf8, false);
+            EXPECT_EQ(result.kind, StepResult::Converted);
+            EXPECT_EQ(int(result.readAs.source), int(c.source));
+            const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
+            EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Utf8Mark + head + text.toUtf8() + tail);
         }
     }
+}
+
+// Short texts whose two likeliest readings stay close are refused, naming both (GBK
+// first): the user names the source. GRÖßE is a common Big5 character between capitals
+// too, and the two Cyrillic letters of "10.5 дм" are as likely capitals in KOI8-R (once
+// converted as 潇).
+TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* one;
+        const char* other;
+    } cases[] = {
+        {"ß among capitals", "GR\xD6\xDF" "E", "Windows-1252", "Big5"},
+        {"a number and a unit", "10.5 \xE4\xEC", "Windows-1251", "KOI8-R"},
+        // Once converted into wrong characters (淞.), and the GBK word 列数 once read as
+        // GBK: each is as likely the other.
+        {"a Russian word and a full stop", "\xE4\xC1.", "GB2312", "KOI8-R"},
+        {"a GBK word that is a Japanese word in EUC-JP", "\xC1\xD0\xCA\xFD", "GB2312", "EUC-JP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
+        const StepResult result = ConvertListedFile(path, Utf8, false);
+        EXPECT_EQ(result.kind, StepResult::Failed);
+        ASSERT_TRUE(result.reason);
+        EXPECT_EQ(result.reason->kind(), Error::AmbiguousCharset);
+        EXPECT_EQ(result.reason->charset(), QLatin1String(c.one));
+        EXPECT_EQ(result.reason->looksLike(), QLatin1String(c.other));
+        EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
+    }
+}
+
+// A page that declares its charset is read so.
+TEST(TextPlausibility, ABig5PageThatDeclaresBig5IsReadAsBig5)
+{
+    const QByteArray page = "<html><head><meta charset=\"big5\"></head><body>\xB5L\xC5\xDC\xB4\xAB</body></html>\n";
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("f.htm"), page);
+    const StepResult result = ConvertListedFile(path, Utf8, false);
+    EXPECT_EQ(result.kind, StepResult::Converted);
+    EXPECT_EQ(int(result.readAs.source), int(Source::Big5));
+    EXPECT_EQ(tree.read(QStringLiteral("f.htm")),
+              Utf8Mark + QStringLiteral(u"<html><head><meta charset=\"big5\"></head><body>無變換</body></html>\n").toUtf8());
 }
 
 // Rare but real: names with GBK's extra Hanzi, classical text in Traditional characters,
@@ -141,7 +197,6 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         {"a Traditional word whose Big5 reading is common characters", "\xB7\xD6\xBDM", "\xE5\x88\x86\xE7\xB5\x84"},
         {"a Hanzi before an underscore", "\xE9_file", "\xE9\x96\x8B" "file"},
         {"a Hanzi alone, two signs in Windows-1252", "\xBB\xBA", "\xE7\xBC\x93"},
-        {"a word, a Japanese word in EUC-JP", "\xC1\xD0\xCA\xFD", "\xE5\x88\x97\xE6\x95\xB0"},
         {"a foreign name", "\xB2\xBC\xB6\xFB\xB9\xC5", "\xE5\xB8\x83\xE5\xB0\x94\xE5\x8F\xA4"},
         {"a foreign place name", "\xC2\xE5\xCC\xD8-\xBC\xD3\xC1\xFA\xCA\xA1", "\xE6\xB4\x9B\xE7\x89\xB9-\xE5\x8A\xA0\xE9\xBE\x99\xE7\x9C\x81"},
         {"a Hanzi alone, a Russian word in Windows-1251", "\xC8\xD5", "\xE6\x97\xA5"},
@@ -149,6 +204,15 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         {"a word, a Cyrillic letter and a pair of capitals", "\xCA\xB9\xC8\xCB", "\xE4\xBD\xBF\xE4\xBA\xBA"},
         {"a Hanzi each side of a number, a Hangul syllable each in EUC-KR", "\xB5\xDA" "21\xB8\xF6",
          "\xE7\xAC\xAC" "21\xE4\xB8\xAA"},
+        // Box drawing was once refused as implausible, a rule alone as Big5.
+        {"a note with a rule of box drawing",
+         "\xB5\xDA\xD2\xBB\xD5\xC2 \xD7\xDC\xD4\xF2\n\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\n"
+         "\xB1\xBE\xB0\xEC\xB7\xA8\xCA\xCA\xD3\xC3\xD3\xDA\xC8\xAB\xCC\xE5\xD4\xB1\xB9\xA4\xA1\xA3\n",
+         QStringLiteral(u"第一章 总则\n──────────\n本办法适用于全体员工。\n").toUtf8()},
+        {"a rule of box drawing alone", "\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\n",
+         QStringLiteral(u"──────────\n").toUtf8()},
+        {"GB18030 with four-byte sequences", "\xC5\xB7\xD4\xAA\xB7\xFB\xBA\xC5\xD3\xEB\x81\x39\xEE\x39\x95\x32\x82\x36\xD7\xD6",
+         QStringLiteral(u"欧元符号与\u3400\U00020000字").toUtf8()},
     };
     for (const auto& c : cases) {
         for (const bool page : {false, true}) {
@@ -164,23 +228,38 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
     }
 }
 
-// A GBK page whose head holds a © pasted from UTF-8: its two bytes pair into a Hanzi.
-TEST(TextPlausibility, StrayUtf8SignInGbkIsRefusedAtItsOffset)
+// GBK text holding what was pasted from UTF-8: a © in a page's head, whose two bytes pair
+// into a Hanzi, and a run of Chinese (中文网页) between GBK Hanzi, which reads as rare ones.
+TEST(TextPlausibility, StrayUtf8InGbkIsRefusedAtItsOffset)
 {
     const QByteArray head = "<html><head><title>t</title></head>\n<!-- Copyright ";
-    const QByteArray bytes = head + "\xC2\xA9 2024 -->\n<body>\n" + QByteArray(40, ' ')
-        + "<p>\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0</p></body></html>\n";
-    TempTree tree;
-    const QString path = tree.write(QStringLiteral("f.htm"), bytes);
-    try {
-        Convert2(path, Utf8, false);
-        ADD_FAILURE() << "converted";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.kind(), Error::StrayUtf8);
-        EXPECT_EQ(error.offset(), head.size());
-        EXPECT_EQ(error.bytes(), QByteArray("\xC2\xA9"));
+    const QByteArray gbkBefore = "\xD5\xE2\xCA\xC7\xD2\xBB\xB6\xCE\xD6\xD0\xCE\xC4\xCE\xC4\xD7\xD6\xA3\xAC";
+    const QByteArray run = "\xE4\xB8\xAD\xE6\x96\x87\xE7\xBD\x91\xE9\xA1\xB5";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        qsizetype offset;
+        QByteArray stray;
+    } cases[] = {
+        {"a sign alone among ASCII",
+         head + "\xC2\xA9 2024 -->\n<body>\n" + QByteArray(40, ' ') + "<p>\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0</p></body></html>\n",
+         head.size(), "\xC2\xA9"},
+        {"a run of Hanzi among GBK Hanzi", gbkBefore + run + "\xBD\xE1\xCA\xF8\xA1\xA3\n", gbkBefore.size(), run},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.htm"), c.bytes);
+        try {
+            Convert2(path, Utf8, false);
+            ADD_FAILURE() << "converted";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.kind(), Error::StrayUtf8);
+            EXPECT_EQ(error.offset(), c.offset);
+            EXPECT_EQ(error.bytes(), c.stray);
+        }
+        EXPECT_EQ(tree.read(QStringLiteral("f.htm")), c.bytes);
     }
-    EXPECT_EQ(tree.read(QStringLiteral("f.htm")), bytes);
 }
 
 // UTF-8 without a mark keeps being UTF-8, Latin letters among ASCII ones included; a
@@ -201,7 +280,8 @@ TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
                         "d\u00E9j\u00E0, \u00E9t\u00E9, pr\u00EAt, pr\u00E9f\u00E9rences, cr\u00E9\u00E9, mod\u00E8le")
              .toUtf8(),
          false},
-        {"Cyrillic letters that are also two GB2312 Hanzi", "\xD0\xB4\xD0\xB0", true},
+        // Once refused as ambiguous: the Russian word is far likelier than its GBK reading.
+        {"Cyrillic letters that are also two GB2312 Hanzi", "\xD0\xB4\xD0\xB0", false},
         {"a rare letter alone, that is also a Hanzi alone", "245\t165\tA5\t\xC4\xA8\tLATIN CAPITAL LETTER I WITH TILDE\n", true},
     };
     for (const auto& c : cases) {

@@ -74,7 +74,7 @@ TEST(Error, EachKindSaysItsFactsInChinese)
         {Error(Error::LooksLikeOtherCharset, p).inCharset(QStringLiteral("GB2312")),
          "“/d/a.txt”看起来不是GB2312编码的文本，文件未改动"},
         {Error(Error::AmbiguousCharset, p).inCharset(QStringLiteral("UTF-8")).lookingLike(QStringLiteral("GB2312")),
-         "“/d/a.txt”既像UTF-8编码又像GB2312编码，无法确定是哪一种，文件未改动"},
+         "“/d/a.txt”可能是UTF-8或GB2312编码，请指定原文件编码"},
         {Error(Error::StrayUtf8, p).inCharset(QStringLiteral("GB2312")).atOffset(52, "\xC2\xA9"),
          "“/d/a.txt”是GB2312文本，但偏移52处夹有UTF-8编码的字符（字节C2 A9），文件未改动"},
         // A path is never read as a placeholder of the sentence (c%2d.txt was said c1d.txt).
@@ -96,7 +96,7 @@ TEST(Error, EachKindSaysItsFactsInChinese)
         {Error(Error::LooksLikeOtherCharset, PathFromNative("/d/\xFF")).inCharset(QStringLiteral("GB2312")),
          "“/d/\\xFF”看起来不是GB2312编码的文本，文件未改动"},
         {Error(Error::AmbiguousCharset, PathFromNative("/d/\xFF")).inCharset(QStringLiteral("UTF-8")).lookingLike(QStringLiteral("GB2312")),
-         "“/d/\\xFF”既像UTF-8编码又像GB2312编码，无法确定是哪一种，文件未改动"},
+         "“/d/\\xFF”可能是UTF-8或GB2312编码，请指定原文件编码"},
         {Error(Error::StrayUtf8, PathFromNative("/d/\xFF")).inCharset(QStringLiteral("GB2312")).atOffset(5, "\xC2\xA9"),
          "“/d/\\xFF”是GB2312文本，但偏移5处夹有UTF-8编码的字符（字节C2 A9），文件未改动"},
     };

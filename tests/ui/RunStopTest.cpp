@@ -32,7 +32,7 @@ namespace {
 
 const QByteArray GbText = "\xD6\xD0\xCE\xC4\r\n";                    // 中文 in GB2312
 const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\n"; // as the run writes it
-const QByteArray NoGb2312 = "caf\xE9";                                 // fails to convert
+const QByteArray NoGb2312 = "ab\x81 ";                                 // fails to convert
 
 constexpr int Files = 3000;
 // A position past the first batch of files: some are converted by then.

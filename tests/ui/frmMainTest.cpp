@@ -41,7 +41,7 @@ namespace {
 
 const QByteArray GbText = "\xD6\xD0";                        // 中 in GB2312
 const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD";       // 中 in UTF-8, as the run writes it
-const QByteArray NoGb2312 = "caf\xE9";                       // fails the UTF-8 test, and is no GB2312 either
+const QByteArray NoGb2312 = "ab\x81 ";                       // fails the UTF-8 test, and no charset reads it
 
 class MainWindow : public MainWindowFixture
 {
