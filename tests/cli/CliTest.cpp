@@ -659,8 +659,8 @@ TEST(Cli, EachFailureCarriesItsStableName)
         int errorNumber;
     } cases[] = {
         {"bad.txt", BadGb, "invalid-bytes", 2, 0},
-        {"big5.txt", bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C"),
-         "looks-like-other-charset", -1, 0},
+        // UTF-16LE without its mark: a Big5 file is converted from Big5 now.
+        {"utf16.txt", bytes("P\0l\0a\0i\0n\0 \0t\0e\0x\0t\0.\0\r\0\n\0"), "looks-like-other-charset", -1, 0},
         {"missing.txt", {}, "cannot-read-attributes", -1, ENOENT},
         {"good.txt", Gb, nullptr, -1, 0},
     };
