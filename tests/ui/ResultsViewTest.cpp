@@ -25,9 +25,9 @@ namespace {
 
 const QByteArray GbText = "\xD6\xD0\xCE\xC4";                          // 中文 in GB2312
 const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87";     // as the run writes it
-// 關鍵詞和中文字符 in Big5: refused as looking like Big5 when read as GB2312.
-const QByteArray Big5Text = "\xC3\xF6\xC1\xE4\xB5\xFC\xA9\x4D\xA4\xA4\xA4\xE5\xA6\x72\xB2\xC5";
-const QByteArray Big5AsUtf8 = "\xEF\xBB\xBF" "關鍵詞和中文字符";
+// 黑潭 in Big5: refused in 自动识别 as GBK or Big5 alike, its readings too close.
+const QByteArray Big5Text = "\xB6\xC2\xBC\xE6";
+const QByteArray Big5AsUtf8 = "\xEF\xBB\xBF" "黑潭";
 
 class ResultsView : public MainWindowFixture
 {
@@ -136,7 +136,7 @@ TEST_F(ResultsView, ARunShowsEveryFileWithItsOutcomeAndTheCountsAndMarksTheList)
     EXPECT_EQ(outcomeColumn(rows[1]), QStringLiteral("已跳过"));
     EXPECT_EQ(pathColumn(rows[2]), refused);
     EXPECT_EQ(outcomeColumn(rows[2]), QStringLiteral("失败"));
-    EXPECT_TRUE(reasonColumn(rows[2]).contains(QStringLiteral("看起来是Big5编码"))) << reasonColumn(rows[2]).toStdString();
+    EXPECT_TRUE(reasonColumn(rows[2]).contains(QStringLiteral("可能是GB2312或Big5编码"))) << reasonColumn(rows[2]).toStdString();
     // As the list shows it.
     EXPECT_EQ(pathColumn(rows[3]), ShownPath(gbkNamed));
     EXPECT_TRUE(pathColumn(rows[3]).endsWith(QStringLiteral("报告.txt（GBK文件名）")));
@@ -204,8 +204,8 @@ TEST_F(ResultsView, SaveWritesTheShownRowsAsTheReportsLinesInUtf8AndCopyTheSelec
         ASSERT_EQ(fields.size(), 7) << line.toStdString();
         EXPECT_EQ(fields[0], QStringLiteral("fail"));
         EXPECT_EQ(fields[1], QStringLiteral("1"));
-        EXPECT_EQ(fields[3], QStringLiteral("looks-like:Big5"));
-        EXPECT_TRUE(fields[5].contains(QStringLiteral("看起来是Big5编码"))) << fields[5].toStdString();
+        EXPECT_EQ(fields[3], QStringLiteral("ambiguous:Big5"));
+        EXPECT_TRUE(fields[5].contains(QStringLiteral("可能是GB2312或Big5编码"))) << fields[5].toStdString();
         EXPECT_FALSE(fields[6].isEmpty());
     }
     EXPECT_EQ(lines[0].section(u'\t', 4, 4), refused);
