@@ -221,6 +221,8 @@ TEST(Cli, EverySourceNameReadsTheFileAsThatCharset)
 TEST(Cli, FilterModeConvertsStandardInputOrWritesNothing)
 {
     const QByteArray big5 = bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C");
+    // 黑潭 in Big5: as likely GBK.
+    const QByteArray close = bytes("\xB6\xC2\xBC\xE6");
     const struct {
         const char* what;
         QStringList arguments;
@@ -236,14 +238,16 @@ TEST(Cli, FilterModeConvertsStandardInputOrWritesNothing)
         {"nothing", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, {}, 0, {}, ""},
         {"a named source", {QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("big5"), QStringLiteral("-t"), QStringLiteral("utf8-nobom")},
          bytes("\xBB\xA1\xA9\xFA"), 0, bytes("\xE8\xAA\xAA\xE6\x98\x8E"), ""},
-        {"Big5 refused", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, big5, 1, {},
-         "ombrel-cli: '(standard input)' looks like Big5, not GB2312; the file is unchanged\n"},
+        {"Big5 read as Big5", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8-nobom")}, big5, 0,
+         QStringLiteral(u"無法開啟檔案：權限不足。").toUtf8(), ""},
+        {"a Big5 word as likely GBK refused", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, close, 1, {},
+         "ombrel-cli: '(standard input)' may be GB2312 or Big5; name the source encoding\n"},
         {"invalid bytes refused", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, BadGb, 1, {},
          "ombrel-cli: '(standard input)' is not valid GB2312 text: the bytes 81 at offset 2 cannot be decoded; the file is unchanged\n"},
         {"detect", {QStringLiteral("detect"), QStringLiteral("-")}, Gb, 0, "convert\t1\tGB2312\tplausible\t-\t\t\n",
          "1 file(s): 1 to convert, 0 to skip, 0 would fail; nothing was changed\n"},
-        {"a dry run", {QStringLiteral("convert"), QStringLiteral("--dry-run"), QStringLiteral("-t"), QStringLiteral("utf8")}, big5, 1,
-         "fail\t1\tGB2312\tlooks-like:Big5\t-\t'(standard input)' looks like Big5, not GB2312; the file is unchanged\tlooks-like-other-charset\n",
+        {"a dry run", {QStringLiteral("convert"), QStringLiteral("--dry-run"), QStringLiteral("-t"), QStringLiteral("utf8")}, close, 1,
+         "fail\t1\tGB2312\tambiguous:Big5\t-\t'(standard input)' may be GB2312 or Big5; name the source encoding\tambiguous-charset\n",
          "1 file(s): 0 to convert, 0 to skip, 1 would fail; nothing was changed\n"},
     };
     for (const auto& c : cases) {
