@@ -8,13 +8,17 @@
 #include "engine/TextPlausibility.h"
 #include "platform/Error.h"
 #include "platform/FileContents.h"
+#include "platform/FileSystem.h"
 
 #include <QIODevice>
 
+#include <cstring>
+#include <optional>
+
 bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta, Source from)
 {
-    const std::unique_ptr<FileReplacement> replacement =
-        PrepareConversion(File1, DetectEncoding(File1), NewCode, OpMeta, from);
+    std::optional<EncodingCode> detected;
+    const std::unique_ptr<FileReplacement> replacement = PrepareConversion(File1, NewCode, OpMeta, from, detected);
     if (!replacement)
         return false;
     replacement->commit();
@@ -23,37 +27,105 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta, Source fr
 
 namespace {
 
-// The file being converted as the codec reads it: in pieces, into one buffer no larger
-// than a piece.
+// The most of a file read in its first call, kept for its classification, its judge's
+// sample and its conversion alike: a smaller file is read whole in one call. Several
+// files are prepared at once, each holding this much.
+constexpr qint64 HeadBytes = 1024 * 1024;
+
+// The bytes of the file open in reader, its first HeadBytes read once at the start and
+// kept; what lies past them is read from the file when asked for.
+class FileBytes
+{
+public:
+    explicit FileBytes(FileReader& reader)
+        : m_reader(reader)
+    {
+        // Its size as it was opened, which its replacement checks it still has: a file
+        // that grew since is never replaced, and no spare byte need show the end.
+        const qint64 size = reader.snapshot().identity.size;
+        const qint64 head = qBound<qint64>(1, size, HeadBytes);
+        m_head.reserve(head);
+        m_head.resize(head);
+        m_head.truncate(reader.read(m_head.data(), head));
+        m_whole = m_head.size() < head || size <= HeadBytes;
+        m_readTo = m_head.size();
+    }
+
+    FileReader& reader() const { return m_reader; }
+    // The first bytes; all of the file when whole().
+    QByteArrayView head() const { return m_head; }
+    bool whole() const { return m_whole; }
+
+    // Up to size bytes from offset past the head, into data; fewer only at the end.
+    qint64 readPast(qint64 offset, char* data, qint64 size)
+    {
+        if (m_whole)
+            return 0;
+        if (offset != m_readTo)
+            m_reader.seek(offset);
+        const qint64 got = m_reader.read(data, size);
+        m_readTo = offset + got;
+        return got;
+    }
+
+private:
+    FileReader& m_reader;
+    QByteArray m_head;
+    bool m_whole = false;
+    qint64 m_readTo = 0; // where the file's own offset is
+};
+
+// The file as the codec reads it: in pieces, from the head where it holds them, else into
+// one buffer no larger than a piece.
 class FileSource final : public ByteSource
 {
 public:
-    explicit FileSource(FileReader& reader)
-        : m_reader(reader)
+    explicit FileSource(FileBytes& bytes)
+        : m_bytes(bytes)
     {
     }
     QByteArrayView read(qint64 size) override
     {
-        // A small file takes no more room than it needs: the spare byte shows its end. One
-        // that grew since it was opened is read on to the piece's end, as any other.
-        const qint64 room = qBound<qint64>(1, m_reader.snapshot().identity.size - m_offset + 1, size);
+        const QByteArrayView head = m_bytes.head();
+        if (m_offset < head.size() && (m_bytes.whole() || m_offset + size <= head.size())) {
+            const QByteArrayView piece = head.sliced(m_offset, qMin(size, head.size() - m_offset));
+            m_offset += piece.size();
+            return piece;
+        }
+        // A small file takes no more room than it needs: the spare byte shows its end.
+        const qint64 room = qBound<qint64>(1, m_bytes.reader().snapshot().identity.size - m_offset + 1, size);
         if (m_buffer.size() < room)
             resize(room);
-        qint64 got = m_reader.read(m_buffer.data(), room);
+        qint64 got = fill(m_buffer.data(), room);
         if (got == room && room < size) {
+            // One that grew since it was opened is read on to the piece's end, as any other.
             resize(size);
-            got += m_reader.read(m_buffer.data() + got, size - got);
+            got += fill(m_buffer.data() + got, size - got);
         }
-        m_offset += got;
         return QByteArrayView(m_buffer.constData(), got);
     }
-    void seek(qint64 offset) override
-    {
-        m_reader.seek(offset);
-        m_offset = offset;
-    }
+    void seek(qint64 offset) override { m_offset = offset; }
 
 private:
+    // size bytes at the offset, from the head and then from the file.
+    qint64 fill(char* data, qint64 size)
+    {
+        const QByteArrayView head = m_bytes.head();
+        qint64 got = 0;
+        if (m_offset < head.size()) {
+            got = qMin(size, head.size() - m_offset);
+            std::memcpy(data, head.data() + m_offset, size_t(got));
+        }
+        while (got < size) {
+            const qint64 more = m_bytes.readPast(m_offset + got, data + got, size - got);
+            if (more == 0)
+                break;
+            got += more;
+        }
+        m_offset += got;
+        return got;
+    }
+
     // To exactly size: an array resized past its room takes the next power of two.
     void resize(qint64 size)
     {
@@ -61,65 +133,80 @@ private:
         m_buffer.resize(size);
     }
 
-    FileReader& m_reader;
+    FileBytes& m_bytes;
     QByteArray m_buffer;
     qint64 m_offset = 0;
 };
 
-// The same file for the classification's own reading, which takes a device.
-class ReaderDevice final : public QIODevice
+// The same bytes from the start for the classification's own reading, which takes a
+// device.
+class BytesDevice final : public QIODevice
 {
 public:
-    explicit ReaderDevice(FileReader& reader)
-        : m_reader(reader)
+    explicit BytesDevice(FileBytes& bytes)
+        : m_bytes(bytes)
     {
-        m_reader.seek(0);
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
 
 protected:
-    qint64 readData(char* data, qint64 size) override { return m_reader.read(data, size); }
+    qint64 readData(char* data, qint64 size) override
+    {
+        const QByteArrayView head = m_bytes.head();
+        qint64 got = 0;
+        if (m_offset < head.size()) {
+            got = qMin(size, head.size() - m_offset);
+            std::memcpy(data, head.data() + m_offset, size_t(got));
+        } else {
+            got = m_bytes.readPast(m_offset, data, size);
+        }
+        m_offset += got;
+        return got;
+    }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    FileReader& m_reader;
+    FileBytes& m_bytes;
+    qint64 m_offset = 0;
 };
 
 // False when the skip rule leaves the file alone; otherwise true, with the file open in
-// reader and readAs holding what its text is to be read as. Throws for a code that is no
-// target, when the bytes read are not the file its classification judged, and when the
-// judge finds the text not plausible in its charset (TextPlausibility.h).
-bool readClassified(const QString& File1, EncodingCode code, EncodingCode NewCode, bool OpMeta, Source from,
-                    std::unique_ptr<FileReader>& reader, ReadAs& readAs)
+// bytes and readAs holding what its text is to be read as. The file is opened once:
+// classified (detected then holds its code), judged and converted from the same
+// descriptor, so that the bytes converted are the bytes judged. Throws for a code that is
+// no target, for a file that cannot be read, when the judge finds the text not plausible in
+// its charset (TextPlausibility.h), and for a file to convert that another program has
+// open for writing.
+bool readClassified(const QString& File1, EncodingCode NewCode, bool OpMeta, Source from,
+                    std::optional<EncodingCode>& detected, std::unique_ptr<FileReader>& reader,
+                    std::unique_ptr<FileBytes>& bytes, ReadAs& readAs)
 {
     if (!IsTarget(NewCode))
         throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
+    // What the listing with mask 0 does not find (missing, folder, hidden, system).
+    if (ListNames(File1, 0).isEmpty()) {
+        detected = NothingToConvert;
+        return false;
+    }
+    reader = std::make_unique<FileReader>(File1);
+    bytes = std::make_unique<FileBytes>(*reader);
+    const EncodingCode code = [&] {
+        BytesDevice content(*bytes);
+        return ClassifyContent(content, File1);
+    }();
+    detected = code;
     if (code == NothingToConvert)
         return false;
-    // A file is left alone only as what it plausibly is: a file that merely looks like the
-    // target is judged first, on a sample of it.
-    if (from == Source::Auto && IsAlreadyIn(code, NewCode)) {
-        QFile file;
-        OpenRegularFile(file, File1);
-        if (JudgeText(ReadTextSample(file, File1), code, File1) == SourceOfCode(code)) {
-            readAs = {SourceOfCode(code), ReadAs::Judge};
-            return false;
-        }
-    }
-
-    reader = std::make_unique<FileReader>(File1);
-    // The classification read the file separately: the bytes read now must still be
-    // the file it judged, or they would be decoded with the wrong charset.
-    {
-        ReaderDevice content(*reader);
-        if (ClassifyContent(content, File1) != code)
-            throw Error(Error::ChangedMeanwhile, File1);
-    }
-    ReaderDevice content(*reader);
+    BytesDevice content(*bytes);
     const TextSample sample = ReadTextSample(content, File1);
     if (from == Source::Auto) {
-        readAs = {JudgeText(sample, code, File1), ReadAs::Judge};
+        // A file is left alone only as what it plausibly is: a file that merely looks
+        // like the target is judged first.
+        const Source judged = JudgeText(sample, code, File1);
+        readAs = {judged, ReadAs::Judge};
+        if (IsAlreadyIn(code, NewCode) && judged == SourceOfCode(code))
+            return false;
     } else {
         // A mark has a high byte: a file that begins with one has its sample from its start.
         const std::optional<Source> marked = sample.offset == 0 ? MarkedSource(sample.bytes) : std::nullopt;
@@ -132,49 +219,54 @@ bool readClassified(const QString& File1, EncodingCode code, EncodingCode NewCod
     if (!OpMeta && sample.context == sample.bytes.size() && ReadsAsciiAsItIs(*reading.charset)
         && KeepsAsciiAsItIs(EncodingOf(NewCode).charset))
         return false;
-    return !(reading.code != NothingToConvert && IsAlreadyIn(reading.code, NewCode));
+    if (reading.code != NothingToConvert && IsAlreadyIn(reading.code, NewCode))
+        return false;
+    reader->checkReplaceable();
+    return true;
 }
 
-void writeConverted(FileReader& reader, Source from, EncodingCode NewCode, bool OpMeta, const ByteSink& sink,
+void writeConverted(FileBytes& bytes, Source from, EncodingCode NewCode, bool OpMeta, const ByteSink& sink,
                     const std::function<void()>& restart)
 {
-    FileSource source(reader);
+    FileSource source(bytes);
     CharsetTagFilter tags(NewCode);
-    TranscodeText(source, from, NewCode, reader.snapshot().path, sink, restart, OpMeta ? &tags : nullptr);
+    TranscodeText(source, from, NewCode, bytes.reader().snapshot().path, sink, restart, OpMeta ? &tags : nullptr);
 }
 
 } // namespace
 
-std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, EncodingCode code, EncodingCode NewCode,
-                                                   bool OpMeta, Source from, ReadAs* readAs)
+std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, EncodingCode NewCode, bool OpMeta, Source from,
+                                                   std::optional<EncodingCode>& detected, ReadAs* readAs)
 {
     std::unique_ptr<FileReader> reader;
+    std::unique_ptr<FileBytes> bytes;
     ReadAs read;
-    const bool converting = readClassified(File1, code, NewCode, OpMeta, from, reader, read);
+    const bool converting = readClassified(File1, NewCode, OpMeta, from, detected, reader, bytes, read);
     if (readAs && read.source != Source::Auto)
         *readAs = read;
     if (!converting)
         return nullptr;
     auto replacement = std::make_unique<FileReplacement>(reader->snapshot());
     writeConverted(
-        *reader, read.source, NewCode, OpMeta,
+        *bytes, read.source, NewCode, OpMeta,
         [&replacement](const char* data, qint64 size) { replacement->write(data, size); },
         [&replacement] { replacement->rewind(); });
     replacement->startFlush();
     return replacement;
 }
 
-bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta, Source from,
-                       ReadAs* readAs)
+bool PreviewConversion(const QString& path, EncodingCode newCode, bool opMeta, Source from,
+                       std::optional<EncodingCode>& detected, ReadAs* readAs)
 {
     std::unique_ptr<FileReader> reader;
+    std::unique_ptr<FileBytes> bytes;
     ReadAs read;
-    const bool converting = readClassified(path, code, newCode, opMeta, from, reader, read);
+    const bool converting = readClassified(path, newCode, opMeta, from, detected, reader, bytes, read);
     if (readAs && read.source != Source::Auto)
         *readAs = read;
     if (!converting)
         return false;
     CheckReplaceable(reader->snapshot());
-    writeConverted(*reader, read.source, newCode, opMeta, [](const char*, qint64) {}, [] {});
+    writeConverted(*bytes, read.source, newCode, opMeta, [](const char*, qint64) {}, [] {});
     return true;
 }

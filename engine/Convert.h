@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class FileReplacement;
 
@@ -19,21 +20,22 @@ class FileReplacement;
 // from: the source charset the user named, or Auto (PrepareConversion).
 bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta, Source from = Source::Auto);
 
-// Convert2 up to the rename, for a file that DetectEncoding has just classified as code:
-// the file's new bytes are in a temporary file beside
-// it and on their way to the disk; committing the answer replaces the file, dropping it
-// leaves the file as it was. Null when the skip rule leaves the file alone.
+// Convert2 up to the rename: the file's new bytes are in a temporary file beside it and on
+// their way to the disk; committing the answer replaces the file, dropping it leaves the
+// file as it was. Null when the skip rule leaves the file alone. The file is opened and
+// read once: classified as DetectEncoding would (detected then holds its code), judged
+// and converted from the same descriptor and the same bytes.
 // With from Auto the text is read as the judge reads it (JudgeText). A named source is
 // read strictly as named, never judged: invalid bytes fail at their offset. Only a
 // byte-order mark at the file's start wins over it, and the file is read in the mark's
 // charset. The classification's code 0 (nothing to convert) holds whatever is named.
 // readAs, when given, gets what the text was read as; left as it was for a file whose
 // text is not read.
-std::unique_ptr<FileReplacement> PrepareConversion(const QString& path, EncodingCode code, EncodingCode newCode,
-                                                   bool opMeta, Source from = Source::Auto, ReadAs* readAs = nullptr);
+std::unique_ptr<FileReplacement> PrepareConversion(const QString& path, EncodingCode newCode, bool opMeta, Source from,
+                                                   std::optional<EncodingCode>& detected, ReadAs* readAs = nullptr);
 
 // What PrepareConversion would do, writing nothing: true when it would rewrite the file,
 // false when the skip rule leaves it alone. Throws what PrepareConversion would, but for
 // the failures that only writing shows (a full disk, a folder that refuses the new file).
-bool PreviewConversion(const QString& path, EncodingCode code, EncodingCode newCode, bool opMeta,
-                       Source from = Source::Auto, ReadAs* readAs = nullptr);
+bool PreviewConversion(const QString& path, EncodingCode newCode, bool opMeta, Source from,
+                       std::optional<EncodingCode>& detected, ReadAs* readAs = nullptr);

@@ -2,7 +2,6 @@
 #include "engine/ConvertStep.h"
 
 #include "engine/Convert.h"
-#include "engine/EncodingDetection.h"
 #include "engine/RunGate.h"
 #include "engine/WorkerPool.h"
 #include "platform/Error.h"
@@ -40,20 +39,27 @@ void reportingFailure(const QString& path, StepResult& result, Work&& work)
     }
 }
 
+// What the classification found, when it was made (a file that cannot be read is not).
+void classified(StepResult& result, std::optional<EncodingCode> detected)
+{
+    result.classified = detected.has_value();
+    result.detected = detected.value_or(NothingToConvert);
+}
+
 // The step up to the rename. The answer is null when the file was skipped or failed.
 std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, EncodingCode newCode, bool opMeta,
                                                    Source from, bool keepModified, StepResult& result)
 {
     result = StepResult();
     std::unique_ptr<FileReplacement> replacement;
+    std::optional<EncodingCode> detected;
     reportingFailure(path, result, [&] {
-        result.detected = DetectEncoding(path);
-        result.classified = true;
-        replacement = PrepareConversion(path, result.detected, newCode, opMeta, from, &result.readAs);
+        replacement = PrepareConversion(path, newCode, opMeta, from, detected, &result.readAs);
         result.kind = replacement ? StepResult::Converted : StepResult::Skipped;
         if (replacement && keepModified)
             replacement->keepModificationTime();
     });
+    classified(result, detected);
     return replacement;
 }
 
@@ -201,12 +207,12 @@ StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opM
 StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from)
 {
     StepResult result;
+    std::optional<EncodingCode> detected;
     reportingFailure(path, result, [&] {
-        result.detected = DetectEncoding(path);
-        result.classified = true;
-        result.kind = PreviewConversion(path, result.detected, newCode, opMeta, from, &result.readAs) ? StepResult::Converted
-                                                                                                : StepResult::Skipped;
+        result.kind = PreviewConversion(path, newCode, opMeta, from, detected, &result.readAs) ? StepResult::Converted
+                                                                                              : StepResult::Skipped;
     });
+    classified(result, detected);
     return result;
 }
 

@@ -47,13 +47,15 @@ struct FileSnapshot {
 class FileReader
 {
 public:
-    // Throws when it cannot be opened, for anything but a regular file, and when another
-    // program has the file open for writing.
+    // Throws when it cannot be opened and for anything but a regular file.
     explicit FileReader(const QString& path);
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
     const FileSnapshot& snapshot() const { return m_snapshot; }
+    // Throws when another program had the file open for writing when it was opened: what
+    // was read may be read, but may not replace the file.
+    void checkReplaceable() const;
     // Reads up to size bytes to data and answers how many: fewer only at the end of the
     // file. Throws on failure.
     qint64 read(char* data, qint64 size);
@@ -63,6 +65,7 @@ public:
 private:
     FileSnapshot m_snapshot; // its lease holds the file open
     int m_fd = -1;
+    bool m_heldForWriting = false; // and so no lease is held
 };
 
 

@@ -136,8 +136,21 @@ FileReader::FileReader(const QString& path)
         throw Error(Error::NotRegularFile, path);
     m_snapshot.identity = identityOf(st);
     // Before the read: a program that opens the file for writing from here on is seen.
-    lease.take(path);
+    // One that has it open already refuses the replacement, not the reading.
+    try {
+        lease.take(path);
+    } catch (const Error& error) {
+        if (error.kind() != Error::HeldOpenForWriting)
+            throw;
+        m_heldForWriting = true;
+    }
     m_snapshot.original = std::make_shared<const ReadLease>(std::move(lease));
+}
+
+void FileReader::checkReplaceable() const
+{
+    if (m_heldForWriting)
+        throw Error(Error::HeldOpenForWriting, m_snapshot.path);
 }
 
 qint64 FileReader::read(char* data, qint64 size)

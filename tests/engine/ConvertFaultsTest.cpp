@@ -575,6 +575,22 @@ TEST(ConvertFaults, FileOpenForWritingIsNotReplaced)
             expectKeptAndReported(fault, batched);
 }
 
+// A file is opened once for its classification, its judge and its conversion: one that
+// another program holds open for writing is still read, and left alone (not failed) when
+// there is nothing to convert, as before the lease was taken at that open.
+TEST(ConvertFaults, FileOpenForWritingWithNothingToConvertIsSkipped)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("a.txt"), "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87");
+    const int writer = ::open(native(path).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const StepResult result = ConvertListedFile(path, Utf8, false);
+    ::close(writer);
+    EXPECT_EQ(result.kind, StepResult::Skipped) << (result.reason ? result.reason->message().toStdString() : "");
+    EXPECT_TRUE(result.classified);
+    EXPECT_EQ(result.detected, Utf8);
+}
+
 // A rename over an immutable or append-only file, or in such a folder, is refused; in an
 // append-only folder even the temporary file cannot be removed again. Such a file is
 // refused before any temporary file is made, with the reason, and its preview says so.
