@@ -10,6 +10,7 @@ const QString CodeIndexKey = QStringLiteral("CodeIndex");
 const QString ChkMetaKey = QStringLiteral("ChkMeta");
 const QString NoBomKey = QStringLiteral("NoBom");
 const QString SourceKey = QStringLiteral("Source");
+const QString KeepDateKey = QStringLiteral("KeepDate");
 
 std::optional<qint16> parseNumber(const QString& text)
 {
@@ -33,14 +34,17 @@ MainOptions RestoreMainOptions(int optionCount)
     const int noBom = parseNumber(ReadSetting(Section, NoBomKey, QStringLiteral("0"))).value_or(0);
     options.noBom = noBom == 1 ? 1 : 0;
     options.source = ReadSetting(Section, SourceKey, QString());
+    const int keepDate = parseNumber(ReadSetting(Section, KeepDateKey, QStringLiteral("0"))).value_or(0);
+    options.keepDate = keepDate == 1 ? 1 : 0;
     return options;
 }
 
-void StoreMainOptions(int codeIndex, int chkMeta, int noBom, const QString& source)
+void StoreMainOptions(int codeIndex, int chkMeta, int noBom, const QString& source, int keepDate)
 {
     if (codeIndex >= 0)
         WriteSetting(Section, CodeIndexKey, QString::number(codeIndex));
     WriteSetting(Section, ChkMetaKey, QString::number(chkMeta));
     WriteSetting(Section, NoBomKey, QString::number(noBom));
     WriteSetting(Section, SourceKey, source);
+    WriteSetting(Section, KeepDateKey, QString::number(keepDate));
 }

@@ -19,16 +19,18 @@ struct MainOptions {
     // "原文件编码": the name of the source charset as stored; the window takes a name it
     // does not know for 自动识别.
     QString source;
+    // "保留文件修改时间": 0 unchecked (a new file has its own time), 1 checked.
+    int keepDate = 0;
 };
 
-// Reads "Option"/"CodeIndex", "Option"/"ChkMeta", "Option"/"NoBom" and "Option"/"Source"
-// (empty when none is stored). A text that is not
+// Reads "Option"/"CodeIndex", "Option"/"ChkMeta", "Option"/"NoBom", "Option"/"Source"
+// (empty when none is stored) and "Option"/"KeepDate". A text that is not
 // the decimal text of a 16-bit signed whole number (white space around it and a "+" sign
-// are let pass), a "ChkMeta" number that is no check-box value, or a "NoBom" number other
-// than 0 and 1, counts as its default "0".
+// are let pass), a "ChkMeta" number that is no check-box value, or a "NoBom" or "KeepDate"
+// number other than 0 and 1, counts as its default "0".
 MainOptions RestoreMainOptions(int optionCount);
 
-// Writes "Option"/"CodeIndex", "Option"/"ChkMeta" and "Option"/"NoBom" as decimal text,
-// and "Option"/"Source" as it is. A codeIndex of -1 (no option selected) leaves the stored
-// index as it was.
-void StoreMainOptions(int codeIndex, int chkMeta, int noBom, const QString& source);
+// Writes "Option"/"CodeIndex", "Option"/"ChkMeta", "Option"/"NoBom" and "Option"/"KeepDate"
+// as decimal text, and "Option"/"Source" as it is. A codeIndex of -1 (no option selected)
+// leaves the stored index as it was.
+void StoreMainOptions(int codeIndex, int chkMeta, int noBom, const QString& source, int keepDate);

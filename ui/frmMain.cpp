@@ -76,6 +76,8 @@ const ControlRow Controls[] = {
     {"lblProcessing", ControlRow::Label, "FraRate", 4200, 320, 3255, 180, nullptr},
     {"barProgress", ControlRow::ProgressBar, "FraRate", 7560, 285, 2175, 240, nullptr},
     {"Frame1", ControlRow::Frame, "frmMain", 0, 6480, 9855, 735, nullptr},
+    // An option of the run, beside its button.
+    {"ChkKeepDate", ControlRow::CheckBox, "Frame1", 240, 300, 2655, 255, "保留文件修改时间"},
     {"CmdRun", ControlRow::Button, "Frame1", 4440, 240, 975, 375, "转换"},
     {"CmdResults", ControlRow::Button, "Frame1", 5640, 240, 1215, 375, "查看结果"},
     {"CmdAbout", ControlRow::Button, "Frame1", 8760, 240, 975, 375, "关于"},
@@ -109,6 +111,7 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
         OptCode[index] = findChild<QRadioButton*>(QStringLiteral("OptCode%1").arg(index));
     ChkMeta = findChild<QCheckBox*>(QStringLiteral("ChkMeta"));
     ChkNoBom = findChild<QCheckBox*>(QStringLiteral("ChkNoBom"));
+    ChkKeepDate = findChild<QCheckBox*>(QStringLiteral("ChkKeepDate"));
     CboSource = findChild<QComboBox*>(QStringLiteral("CboSource"));
     for (const SourceCharset& row : SourceCharsets())
         CboSource->addItem(QString::fromUtf8(row.shownName), QString::fromLatin1(row.name));
@@ -150,7 +153,7 @@ frmMain::frmMain(Dialogs& dialogs, FileDialog& fileDialog, FolderDialog& folderD
     connect(CmdResults, &QPushButton::clicked, this, [this] { frmResults().showResults(); });
 
     SetKeyboardOrder({CmdRun, CmdResults, List1, CmdFileOp[3], CmdFileOp[2], CmdFileOp[1], CmdFileOp[0], OptCode[0],
-                      OptCode[1], OptCode[2], ChkNoBom, ChkMeta, CboSource, CmdAbout});
+                      OptCode[1], OptCode[2], ChkNoBom, ChkMeta, CboSource, ChkKeepDate, CmdAbout});
     CmdRun->setFocus();
 
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -182,6 +185,7 @@ void frmMain::Form_Load()
     }
     ChkMeta->setCheckState(checkStateOf(options.chkMeta));
     ChkNoBom->setChecked(options.noBom == 1);
+    ChkKeepDate->setChecked(options.keepDate == 1);
     // A name no row has (none stored, or a later version's) leaves 自动识别, the first.
     CboSource->setCurrentIndex(qMax(0, CboSource->findData(options.source, Qt::UserRole, Qt::MatchFixedString)));
 }
@@ -189,7 +193,7 @@ void frmMain::Form_Load()
 void frmMain::Form_Unload()
 {
     StoreMainOptions(OptCodeGroup->checkedId(), valueOf(ChkMeta->checkState()), ChkNoBom->isChecked() ? 1 : 0,
-                     CboSource->currentData().toString());
+                     CboSource->currentData().toString(), ChkKeepDate->isChecked() ? 1 : 0);
 }
 
 frmMain::~frmMain()
@@ -366,6 +370,7 @@ void frmMain::startRun(const QStringList& entries, Source from, bool retrying)
     const EncodingCode option = TargetOfOption(OptCodeGroup->checkedId());
     const EncodingCode newCode = ChkNoBom->isEnabled() && ChkNoBom->isChecked() ? WithoutMark(option) : option;
     const bool opMeta = ChkMeta->checkState() == Qt::Checked;
+    const bool keepDate = ChkKeepDate->isChecked();
     setControlsEnabled(false);
     setBusy(true);
     m_runEntries = entries;
@@ -379,7 +384,7 @@ void frmMain::startRun(const QStringList& entries, Source from, bool retrying)
     barProgress->setValue(0);
     QApplication::instance()->installEventFilter(this);
     // The progress comes to this thread as queued calls, and the end after them.
-    m_runThread.reset(QThread::create([this, entries, newCode, opMeta, from] {
+    m_runThread.reset(QThread::create([this, entries, newCode, opMeta, from, keepDate] {
         m_outcome = ConvertEntries(
             entries, newCode, opMeta, from,
             [this](qsizetype position) {
@@ -388,7 +393,7 @@ void frmMain::startRun(const QStringList& entries, Source from, bool retrying)
                 if (std::exchange(m_progressWanted, false))
                     QMetaObject::invokeMethod(this, &frmMain::takeProgress, Qt::QueuedConnection);
             },
-            [this] { return m_stopRequested.load(); }, &m_gate);
+            [this] { return m_stopRequested.load(); }, &m_gate, keepDate);
     }));
     connect(m_runThread.get(), &QThread::finished, this, &frmMain::endRun);
     m_runThread->start();
@@ -534,7 +539,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 void frmMain::setControlsEnabled(bool enabled)
 {
     for (QWidget* control : QList<QWidget*>{List1, CmdFileOp[0], CmdFileOp[1], CmdFileOp[2], CmdFileOp[3], OptCode[0],
-                                           OptCode[1], OptCode[2], ChkNoBom, ChkMeta, CboSource, CmdRun, CmdAbout})
+                                           OptCode[1], OptCode[2], ChkNoBom, ChkMeta, CboSource, ChkKeepDate, CmdRun, CmdAbout})
         control->setEnabled(enabled);
     CmdResults->setEnabled(enabled && m_frmResults);
     if (m_frmResults)

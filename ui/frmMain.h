@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: the pending list with its four commands, the target-encoding options,
-// the choice of UTF-8 without its mark, the tag option, the progress line, and the buttons that start a conversion run and show
-// the About box. Its options come from the settings store when it is made and go back
+// the choice of UTF-8 without its mark, the tag option, the source charset, the progress
+// line, the option that keeps the files' modification times, and the buttons that start a
+// conversion run, show its results again and show the About box. Its options come from the settings store when it is made and go back
 // there when it is closed.
 #pragma once
 
@@ -39,7 +40,7 @@ class QTimer;
 
 // The members of the control arrays are told apart by their object names: "CmdFileOp0"
 // to "CmdFileOp3" and "OptCode0" to "OptCode2". Every other control has its own name as
-// object name ("List1", "ChkMeta", "ChkNoBom", "lblInput", "lblProcessing", "barProgress",
+// object name ("List1", "ChkMeta", "ChkNoBom", "ChkKeepDate", "lblInput", "lblProcessing", "barProgress",
 // "CmdRun", "CmdResults", "CmdAbout"). At the end of each run the results view shows every
 // file's outcome, and the list marks each entry with its own.
 class frmMain : public QWidget
@@ -157,6 +158,7 @@ private:
     QButtonGroup* OptCodeGroup = nullptr;
     QCheckBox* ChkMeta = nullptr;
     QCheckBox* ChkNoBom = nullptr;
+    QCheckBox* ChkKeepDate = nullptr;
     QComboBox* CboSource = nullptr; // "原文件编码": each item's data is its row's name
     QLabel* lblInput = nullptr;
     QLabel* lblProcessing = nullptr;

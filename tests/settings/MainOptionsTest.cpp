@@ -49,20 +49,22 @@ TEST(MainOptions, TheNumberOfOptionsBoundsTheIndex)
 TEST(MainOptions, StoresBothAsDecimalText)
 {
     EmptyConfigHome();
-    StoreMainOptions(2, 0, 1, QStringLiteral("BIG5"));
+    StoreMainOptions(2, 0, 1, QStringLiteral("BIG5"), 1);
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("x")), QStringLiteral("2"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("x")), QStringLiteral("0"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QStringLiteral("x")), QStringLiteral("1"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("Source"), QStringLiteral("x")), QStringLiteral("BIG5"));
-    StoreMainOptions(1, 2, 0, QStringLiteral("AUTO"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("KeepDate"), QStringLiteral("x")), QStringLiteral("1"));
+    StoreMainOptions(1, 2, 0, QStringLiteral("AUTO"), 0);
     const MainOptions options = RestoreMainOptions(3);
     EXPECT_EQ(options.codeIndex, 1);
     EXPECT_EQ(options.chkMeta, 2);
     EXPECT_EQ(options.noBom, 0);
     EXPECT_EQ(options.source, QStringLiteral("AUTO"));
+    EXPECT_EQ(options.keepDate, 0);
 }
 
-TEST(MainOptions, NoBomIsOffUnlessOneIsStored)
+TEST(MainOptions, NoBomAndKeepDateAreOffUnlessOneIsStored)
 {
     const struct {
         const char* stored; // nullptr: nothing
@@ -71,8 +73,11 @@ TEST(MainOptions, NoBomIsOffUnlessOneIsStored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "nothing");
         EmptyConfigHome();
-        if (c.stored)
+        if (c.stored) {
             WriteSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QLatin1String(c.stored));
+            WriteSetting(QStringLiteral("Option"), QStringLiteral("KeepDate"), QLatin1String(c.stored));
+        }
         EXPECT_EQ(RestoreMainOptions(3).noBom, c.expected);
+        EXPECT_EQ(RestoreMainOptions(3).keepDate, c.expected);
     }
 }

@@ -103,6 +103,7 @@ TEST_F(MainWindow, ControlsSitWhereTheTwipsSayAtTheScreensDpi)
         {"lblProcessing", "FraRate", {280, 21, 217, 12}, ""},
         {"barProgress", "FraRate", {504, 19, 145, 16}, nullptr},
         {"Frame1", "frmMain", {0, 432, 657, 49}, ""},
+        {"ChkKeepDate", "Frame1", {16, 20, 177, 17}, "保留文件修改时间"},
         {"CmdRun", "Frame1", {296, 16, 65, 25}, "转换"},
         {"CmdResults", "Frame1", {376, 16, 81, 25}, "查看结果"},
         {"CmdAbout", "Frame1", {584, 16, 65, 25}, "关于"},
@@ -136,7 +137,7 @@ TEST_F(MainWindow, TabWalksTheKeyboardOrderFromTheRunButton)
     }
     // Tab enters the option group at its selected member and leaves it from there.
     EXPECT_EQ(order, (QStringList{"CmdRun", "List1", "CmdFileOp3", "CmdFileOp2", "CmdFileOp1", "CmdFileOp0",
-                                  "OptCode0", "ChkNoBom", "ChkMeta", "CboSource", "CmdAbout", "CmdRun"}));
+                                  "OptCode0", "ChkNoBom", "ChkMeta", "CboSource", "ChkKeepDate", "CmdAbout"}));
     for (const char* name : {"CmdRun", "CmdAbout", "CmdFileOp0"})
         EXPECT_FALSE(button(QLatin1String(name))->isDefault()) << name;
 }
@@ -642,5 +643,33 @@ TEST_F(MainWindow, TheFailureReportListsTheFirstTwentyAndCountsTheRest)
         } else {
             EXPECT_EQ(lines.size(), 21);
         }
+    }
+}
+
+// Ticked, the converted files keep their modification times (off by default); the choice
+// is stored when the window closes.
+TEST_F(MainWindow, KeepTheModificationTimeKeepsItWhenTicked)
+{
+    const timespec old[2] = {{981173106, 0}, {981173106, 0}}; // 2001-02-03
+    for (const bool tick : {false, true}) {
+        SCOPED_TRACE(tick ? "ticked" : "as it starts");
+        EmptyConfigHome();
+        list.clear();
+        const QString path = tree.write(QStringLiteral("note.txt"), GbText);
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
+        list.append(path);
+        open();
+        auto* box = Find<QCheckBox>(*window, QStringLiteral("ChkKeepDate"));
+        EXPECT_FALSE(box->isChecked());
+        if (tick)
+            QTest::mouseClick(box, Qt::LeftButton);
+        run();
+        EXPECT_EQ(tree.read(QStringLiteral("note.txt")), Utf8Text);
+        EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch() == old[1].tv_sec, tick);
+        closeWindow();
+        EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("KeepDate"), QString()), tick ? QStringLiteral("1") : QStringLiteral("0"));
+        open();
+        EXPECT_EQ(Find<QCheckBox>(*window, QStringLiteral("ChkKeepDate"))->isChecked(), tick);
+        dialogs.shown.clear();
     }
 }
