@@ -22,27 +22,41 @@ QString withSeparator(const QString& folder)
     return folder.endsWith(PathSeparator()) ? folder : folder + PathSeparator();
 }
 
+// Whether the listed file at path is taken: anything but a link to a file that leads out
+// of root or to another user's file, which skipped is told of.
+bool taken(const ListedEntry& entry, const QString& path, const QString& root, const SkippedEntry& skipped)
+{
+    if (!entry.link || !(entry.bits & Attribute::Archive) || LinkLeadsInside(path, root))
+        return true;
+    if (skipped)
+        skipped(Error(Error::LinkLeadsOutside, path));
+    return false;
+}
+
 } // namespace
 
-void ScanFolderFlat(PendingList& list, const QString& folder, const QString& patternString)
+void ScanFolderFlat(PendingList& list, const QString& folder, const QString& patternString, const SkippedEntry& skipped)
 {
     QStringList found;
     try {
         const auto matching = [&](const ListedEntry& entry) { return MatchesPatterns(entry.name, patternString); };
-        for (const ListedEntry& entry : ListFolder(folder, FlatMask, matching).entries)
-            found.append(folder + entry.name);
+        for (const ListedEntry& entry : ListFolder(folder, FlatMask, matching).entries) {
+            if (taken(entry, folder + entry.name, folder, skipped))
+                found.append(folder + entry.name);
+        }
     } catch (const Error&) {
         return; // a folder that cannot be listed holds nothing to add
     }
     list.append(found);
 }
 
-void ScanFolder(PendingList& list, const QString& folder, const QString& patternString)
+void ScanFolder(PendingList& list, const QString& folder, const QString& patternString, const SkippedEntry& skipped)
 {
+    const QString root = withSeparator(folder);
     QSet<FolderIdentity> entered;
     // Folders still to scan, the next one last: a stack rather than recursion, so that the
     // depth of the tree is no limit.
-    std::vector<QString> pending{withSeparator(folder)};
+    std::vector<QString> pending{root};
     while (!pending.empty()) {
         const QString current = std::move(pending.back());
         pending.pop_back();
@@ -60,9 +74,10 @@ void ScanFolder(PendingList& list, const QString& folder, const QString& pattern
         QStringList found;
         const qsizetype firstSubfolder = qsizetype(pending.size());
         for (const ListedEntry& entry : listing.entries) {
-            if (entry.bits & Attribute::Directory)
+            // A link to a folder is not followed, as find, grep -r and chown -R do not.
+            if ((entry.bits & Attribute::Directory) && !entry.link)
                 pending.push_back(current + entry.name + PathSeparator());
-            else
+            else if (!(entry.bits & Attribute::Directory) && taken(entry, current + entry.name, root, skipped))
                 found.append(current + entry.name);
         }
         list.append(found);
@@ -86,11 +101,12 @@ bool NamesFolder(const QString& folderText)
     }
 }
 
-void ScanFolderText(PendingList& list, const QString& folderText, bool recursive, const QString& patternString)
+void ScanFolderText(PendingList& list, const QString& folderText, bool recursive, const QString& patternString,
+                    const SkippedEntry& skipped)
 {
     const QString folder = withSeparator(folderText);
     if (recursive)
-        ScanFolder(list, folder, patternString);
+        ScanFolder(list, folder, patternString, skipped);
     else
-        ScanFolderFlat(list, folder, patternString);
+        ScanFolderFlat(list, folder, patternString, skipped);
 }

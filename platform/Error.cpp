@@ -113,6 +113,8 @@ QString Error::message() const
         return tr("“%1”在转换过程中被其他程序修改，没有转换").arg(path);
     case ChangedAtReplacement:
         return tr("“%1”：另一个程序刚刚修改了该文件，没有转换").arg(path);
+    case LinkLeadsOutside:
+        return tr("“%1”是一个符号链接，它指向所扫描的目录之外或不属于该链接的所有者与当前用户的文件，没有加入").arg(path);
     case OthersLinkOnTheWay:
         return tr("“%1”的路径经过一个既不属于当前用户也不属于root的符号链接，为安全起见没有跟随，文件未改动").arg(path);
     case HardLinked:
@@ -285,6 +287,8 @@ const char* Error::nameOf(Kind kind) noexcept
         return "changed-at-replacement";
     case OthersLinkOnTheWay:
         return "others-link-on-the-way";
+    case LinkLeadsOutside:
+        return "link-leads-outside";
     }
     return "unknown";
 }

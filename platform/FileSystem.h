@@ -33,8 +33,10 @@ struct FolderIdentity {
 size_t qHash(const FolderIdentity& identity, size_t seed = 0) noexcept;
 
 struct ListedEntry {
-    QString name; // the bare name
-    int bits;     // the attribute bits but read-only, which is not read for a listing
+    QString name;      // the bare name
+    int bits;          // the attribute bits but read-only, which is not read for a listing,
+                       // of what the entry leads to
+    bool link = false; // the entry is a symbolic link
 };
 
 struct FolderListing {
@@ -63,6 +65,12 @@ int ReadAttributes(const QString& path);
 // spelling of the path, a hard link) answer alike; the default identity, with errno set,
 // when it cannot be looked at (a symbolic link that leads nowhere among them).
 FolderIdentity IdentityOf(const QString& path);
+
+// Whether the symbolic link at link leads, every link followed, to a file inside folder
+// that belongs to the link's owner or to the user running the program: the rule by which
+// the kernel follows links in folders that others may write (protected_symlinks), for
+// every folder a scan reads. False for anything else, and for what cannot be looked at.
+bool LinkLeadsInside(const QString& link, const QString& folder);
 
 // The paths, in their exact text forms (PathFromNative), that Qt's reading of a file name
 // may stand for: Qt turns the bytes of a name that are not UTF-8 into U+FFFD, so a path its

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -39,11 +40,13 @@ QString bareName(const QString& path)
 
 // Type and mode bits of what stands at name (relative to dirFd, or absolute), links
 // followed; -1 with errno when it cannot be looked at.
-int attributesAt(int dirFd, const char* name, const QString& bare)
+int attributesAt(int dirFd, const char* name, const QString& bare, bool* link = nullptr)
 {
     struct stat st {};
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
+    if (link)
+        *link = S_ISLNK(st.st_mode);
     if (S_ISLNK(st.st_mode) && fstatat(dirFd, name, &st, 0) != 0)
         return Attribute::System; // a broken link
     int bits = 0;
@@ -75,9 +78,10 @@ int attributesOf(const QString& path, const QString& bare)
 // Bits of an entry of an open folder, read-only left out, or -1 when the entry is gone.
 // The type the folder itself records spares a stat for plain files and folders, which are
 // nearly all of a large tree; links, and file systems that record no type, need one.
-int listedBits(int dirFd, const dirent* entry, const QString& bare)
+int listedBits(int dirFd, const dirent* entry, const QString& bare, bool& link)
 {
     int bits = 0;
+    link = false;
     switch (entry->d_type) {
     case DT_REG:
         bits = Attribute::Archive;
@@ -92,7 +96,7 @@ int listedBits(int dirFd, const dirent* entry, const QString& bare)
         bits = Attribute::System;
         break;
     default: {
-        const int followed = attributesAt(dirFd, entry->d_name, bare);
+        const int followed = attributesAt(dirFd, entry->d_name, bare, &link);
         return followed < 0 ? followed : followed & ~Attribute::ReadOnly;
     }
     }
@@ -168,8 +172,9 @@ FolderListing ListFolder(const QString& folder, int mask, const std::function<bo
             continue;
         const std::string_view bytes(name);
         QString bare = PathFromNative(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-        const int bits = listedBits(dirfd(dir.get()), entry, bare);
-        ListedEntry listed{std::move(bare), bits};
+        bool link = false;
+        const int bits = listedBits(dirfd(dir.get()), entry, bare, link);
+        ListedEntry listed{std::move(bare), bits, link};
         if (bits >= 0 && passes(bits, mask) && (!keep || keep(listed))) {
             const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return quint8(b) < 0x80; });
             std::string folded;
@@ -218,6 +223,23 @@ int ReadAttributes(const QString& path)
     if (bits < 0)
         throw Error(Error::CannotReadAttributes, path, errno);
     return bits;
+}
+
+bool LinkLeadsInside(const QString& link, const QString& folder)
+{
+    const QByteArray native = NativePath(link);
+    struct stat linked {};
+    struct stat target {};
+    if (lstat(native.constData(), &linked) != 0 || !S_ISLNK(linked.st_mode) || stat(native.constData(), &target) != 0)
+        return false;
+    const std::unique_ptr<char, decltype(&std::free)> led(realpath(native.constData(), nullptr), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> root(realpath(NativePath(folder).constData(), nullptr), &std::free);
+    if (!led || !root)
+        return false;
+    const std::string_view inside(root.get());
+    const std::string_view at(led.get());
+    const bool below = inside == "/" || (at.size() > inside.size() && at.substr(0, inside.size()) == inside && at[inside.size()] == '/');
+    return below && (target.st_uid == linked.st_uid || target.st_uid == geteuid());
 }
 
 FolderIdentity IdentityOf(const QString& path)

@@ -182,5 +182,9 @@
         <source>“%1”：另一个程序刚刚修改了该文件，没有转换</source>
         <translation>'%1': another program has just changed the file; not converted</translation>
     </message>
+    <message>
+        <source>“%1”是一个符号链接，它指向所扫描的目录之外或不属于该链接的所有者与当前用户的文件，没有加入</source>
+        <translation>'%1' is a symbolic link to a file outside the folder scanned, or to a file that belongs neither to the link's owner nor to the current user; not added</translation>
+    </message>
 </context>
 </TS>

@@ -147,10 +147,57 @@ TEST(FolderScan, LinksBackIntoTheTreeEnd)
     EXPECT_EQ(tree(t.root()), t.paths({"top.htm", "a/1.htm", "b/2.htm"}));
 }
 
-TEST(FolderScan, LinkedFolderReachedFirstByTheLinkIsScannedThere)
+// A link to a folder is not followed, inside the tree or out of it (as find, grep -r and
+// chown -R do not): the folder it leads to is scanned where it is, or not at all. The
+// folder scanned may itself be a link.
+TEST(FolderScan, LinksToFoldersAreNotFollowed)
 {
-    const Tree t{"a/link->../z", "z/1.htm"};
-    EXPECT_EQ(tree(t.root()), t.paths({"a/link/1.htm"}));
+    const Tree t{"in/a/link->../z", "in/z/1.htm", "in/out->../outside", "outside/2.htm", "via->in"};
+    EXPECT_EQ(tree(t.root() + QStringLiteral("in")), t.paths({"in/z/1.htm"}));
+    EXPECT_EQ(tree(t.root() + QStringLiteral("via")), t.paths({"via/z/1.htm"}));
+}
+
+// A link to a file is taken only when it leads inside the folder scanned, to a file of the
+// link's owner or of the user; any other is left out with its reason. A dangling link, or
+// one to a FIFO, stays as any such entry (the flat scan takes it, to fail when converted).
+TEST(FolderScan, LinksToFilesOutsideOrOfOthersAreLeftOutWithAReason)
+{
+    const Tree t{"in/a.htm",        "in/sub/b.htm",         "in/near.htm->a.htm",  "in/sub/up.htm->../a.htm",
+                 "in/out.htm->../outside.htm", "in/dangling.htm->nowhere",
+                 "outside.htm",     "in-not/c.htm",         "in/sibling.htm->../in-not/c.htm"};
+    ASSERT_EQ(symlink(t.native(QStringLiteral("outside.htm")).constData(), t.native(QStringLiteral("in/abs.htm")).constData()), 0);
+    QStringList skipped;
+    const SkippedEntry told = [&skipped](const Error& reason) {
+        EXPECT_EQ(reason.kind(), Error::LinkLeadsOutside);
+        skipped.append(reason.path());
+    };
+    PendingList list;
+    ScanFolder(list, t.root() + QStringLiteral("in"), Defaults, told);
+    EXPECT_EQ(list.entries(), t.paths({"in/a.htm", "in/near.htm", "in/sub/b.htm", "in/sub/up.htm"}));
+    EXPECT_EQ(skipped, t.paths({"in/abs.htm", "in/out.htm", "in/sibling.htm"}));
+
+    skipped.clear();
+    PendingList flatList;
+    ScanFolderFlat(flatList, t.root() + QStringLiteral("in/"), Defaults, told);
+    EXPECT_EQ(flatList.entries(), t.paths({"in/a.htm", "in/dangling.htm", "in/near.htm"}));
+    EXPECT_EQ(skipped, t.paths({"in/abs.htm", "in/out.htm", "in/sibling.htm"}));
+}
+
+// Where the test may make files of another user: a link to another user's file inside the
+// folder is taken only when the link is that user's own.
+TEST(FolderScan, ALinkToAnotherUsersFileIsTakenOnlyFromThatUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make files of another user";
+    const Tree t{"theirs.htm", "mine.htm->theirs.htm", "their-link.htm->theirs.htm"};
+    ASSERT_EQ(chown(t.native(QStringLiteral("theirs.htm")).constData(), 65534, 65534), 0);
+    ASSERT_EQ(lchown(t.native(QStringLiteral("their-link.htm")).constData(), 65534, 65534), 0);
+    QStringList skipped;
+    PendingList list;
+    ScanFolder(list, t.root(), Defaults, [&skipped](const Error& reason) { skipped.append(reason.path()); });
+    // The file is neither the user's (root's) nor that of root's own link to it.
+    EXPECT_EQ(list.entries(), t.paths({"their-link.htm", "theirs.htm"}));
+    EXPECT_EQ(skipped, t.paths({"mine.htm"}));
 }
 
 TEST(FolderScan, RecursiveScanAddsTheSeparator)
