@@ -3,177 +3,657 @@
 
 #include "engine/Charsets.h"
 
+#include <QFileInfo>
+#include <QList>
 #include <QRegularExpression>
+#include <QStringList>
 
-#include <utility>
+#include <algorithm>
 
 namespace {
 
-// <meta\s+.*content=.\s*text/html.\s*charset=.*> with every "." and ".*" kept inside one
-// tag: they take no ">" (the tag would have ended), no "<" (another tag would have begun)
-// and no line feed. That also keeps the search linear on a long line: every try ends at
-// the next "<" or ">". The last run is possessive, which changes nothing since ">" is not
-// in it. \s is spelt out as exactly space, tab, LF, CR, FF and VT; VT as \x0B, since in
-// this engine \v is any vertical space (U+0085, U+2028 and U+2029 too).
-const QRegularExpression& charsetTag()
+using ScanState = CharsetTagFilter::ScanState;
+
+// HTML's white space: space, tab, LF, FF and CR; not VT, nor any other letter Unicode calls
+// space.
+bool isSpace(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "<meta[ \\t\\n\\r\\f\\x0B]+[^<>\\n]*content=[^<>\\n][ \\t\\n\\r\\f\\x0B]*text/html[^<>\\n]"
-        "[ \\t\\n\\r\\f\\x0B]*charset=[^<>\\n]*+>"));
-    return pattern;
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
 }
 
-// <meta charset=…>, the charset the first attribute, its value in capture 1 (double
-// quotes), 2 (single quotes) or 3 (none). Letter case is spelt out rather than left to the
-// engine's case folding, which would let "ſ" (U+017F) stand for "s": HTML ignores the
-// case of ASCII letters only. An unquoted value ends before a "/", so that the "/" of
-// "<meta charset=utf-8/>" stays where it is.
-const QRegularExpression& shortCharsetTag()
+bool isAsciiLetter(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "<[Mm][Ee][Tt][Aa][ \\t\\n\\r\\f\\x0B]+[Cc][Hh][Aa][Rr][Ss][Ee][Tt][ \\t\\n\\r\\f\\x0B]*=[ \\t\\n\\r\\f\\x0B]*"
-        "(?:\"([^\"<>]*)\"|'([^'<>]*)'|([^ \\t\\n\\r\\f\\x0B\"'<>/=`]+))[^<>]*+>"));
-    return pattern;
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// HTML ignores the case of ASCII letters only: "ſ" (U+017F) is no "s".
+QString asciiLower(QStringView text)
+{
+    QString lower = text.toString();
+    for (QChar& c : lower) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return lower;
+}
+
+// Whether text holds word (in lower case) at at, ignoring the case of ASCII letters.
+bool hasWordAt(QStringView text, qsizetype at, QStringView word)
+{
+    if (at < 0 || at + word.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        const char16_t c = text[at + k].unicode();
+        if ((c >= u'A' && c <= u'Z' ? c + 32 : c) != word[k].unicode())
+            return false;
+    }
+    return true;
+}
+
+qsizetype skipSpaces(QStringView text, qsizetype at)
+{
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    return at;
+}
+
+// The label a declaration names, as a browser looks it up.
+QString normalLabel(QStringView value)
+{
+    qsizetype start = 0, end = value.size();
+    while (start < end && isSpace(value[start]))
+        ++start;
+    while (end > start && isSpace(value[end - 1]))
+        --end;
+    return asciiLower(value.sliced(start, end - start));
+}
+
+struct Attribute {
+    qsizetype nameStart = 0;
+    qsizetype nameEnd = 0;
+    qsizetype valueStart = -1; // -1: no "=" and no value
+    qsizetype valueEnd = -1;
+    bool quoted = false;
+};
+
+enum class AttributeRead { Found, TagEnd, RanOut };
+
+// The HTML standard's "get an attribute" of its prescan, from at: Found leaves at past the
+// attribute, TagEnd at the ">" that ends the tag. A quoted value may hold ">" and "<".
+AttributeRead getAttribute(QStringView text, qsizetype& at, Attribute& attribute)
+{
+    const qsizetype size = text.size();
+    while (at < size && (isSpace(text[at]) || text[at] == u'/'))
+        ++at;
+    if (at >= size)
+        return AttributeRead::RanOut;
+    if (text[at] == u'>')
+        return AttributeRead::TagEnd;
+    attribute = Attribute();
+    const qsizetype nameStart = at;
+    for (;; ++at) {
+        if (at >= size)
+            return AttributeRead::RanOut;
+        const QChar c = text[at];
+        if ((c == u'=' && at > nameStart) || isSpace(c))
+            break;
+        if (c == u'/' || c == u'>') {
+            attribute.nameStart = nameStart;
+            attribute.nameEnd = at;
+            return AttributeRead::Found;
+        }
+    }
+    attribute.nameStart = nameStart;
+    attribute.nameEnd = at;
+    at = skipSpaces(text, at);
+    if (at >= size)
+        return AttributeRead::RanOut;
+    if (text[at] != u'=')
+        return AttributeRead::Found;
+    at = skipSpaces(text, at + 1);
+    if (at >= size)
+        return AttributeRead::RanOut;
+    const QChar c = text[at];
+    if (c == u'"' || c == u'\'') {
+        const qsizetype close = text.indexOf(c, at + 1);
+        if (close < 0)
+            return AttributeRead::RanOut;
+        attribute.valueStart = at + 1;
+        attribute.valueEnd = close;
+        attribute.quoted = true;
+        at = close + 1;
+        return AttributeRead::Found;
+    }
+    attribute.valueStart = at;
+    while (at < size && !isSpace(text[at]) && text[at] != u'>')
+        ++at;
+    if (at >= size)
+        return AttributeRead::RanOut;
+    attribute.valueEnd = at;
+    return AttributeRead::Found;
+}
+
+// The standard's "extracting a character encoding from a meta element": the label after
+// the first "charset" followed by "=" in a content value. False when there is none.
+bool labelInContent(QStringView content, QString& label)
+{
+    for (qsizetype from = 0;;) {
+        qsizetype at = -1;
+        for (qsizetype k = from; k + 7 <= content.size(); ++k) {
+            if (hasWordAt(content, k, u"charset")) {
+                at = k;
+                break;
+            }
+        }
+        if (at < 0)
+            return false;
+        at = skipSpaces(content, at + 7);
+        if (at >= content.size() || content[at] != u'=') {
+            from = at;
+            continue;
+        }
+        at = skipSpaces(content, at + 1);
+        if (at >= content.size())
+            return false;
+        const QChar c = content[at];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype close = content.indexOf(c, at + 1);
+            if (close < 0)
+                return false;
+            label = content.sliced(at + 1, close - at - 1).toString();
+            return true;
+        }
+        qsizetype end = at;
+        while (end < content.size() && !isSpace(content[end]) && content[end] != u';')
+            ++end;
+        label = content.sliced(at, end - at).toString();
+        return true;
+    }
+}
+
+// A meta tag that declares a charset: [start, end) is the whole tag.
+struct Declaration {
+    enum Form { HttpEquiv, MetaCharset };
+    Form form;
+    qsizetype start;
+    qsizetype end;
+    Attribute charset; // of the <meta charset> form: its value's span
+    // The unquoted value ends in a "/", as in <meta charset=gbk/>: no name a browser knows.
+    bool slash = false;
+    QString label; // as a browser reads it
+};
+
+// What a scan of a piece found.
+struct Findings {
+    QList<Declaration> declarations;
+    qsizetype headEnd = -1; // just past the first <head> tag, if it begins in the first piece
+    // Just past the comments, doctype, processing instructions and <html> tag the piece
+    // begins with, where a page's head would begin; whether they show an HTML page.
+    qsizetype prologueEnd = 0;
+    bool inPrologue = true;
+    bool looksHtml = false;
+};
+
+bool onlySpaces(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), isSpace);
+}
+
+// Of the elements whose text is no markup for the tokenizer a browser scans the head with,
+// the one named name (any letter case), or the null text.
+QString rawTextElement(QStringView name)
+{
+    static const QStringList names{QStringLiteral("script"),  QStringLiteral("style"),    QStringLiteral("title"),
+                                   QStringLiteral("textarea"), QStringLiteral("xmp"),      QStringLiteral("iframe"),
+                                   QStringLiteral("noembed"), QStringLiteral("noframes"), QStringLiteral("noscript")};
+    for (const QString& element : names) {
+        if (element.size() == name.size() && hasWordAt(name, 0, element))
+            return element;
+    }
+    return QString();
+}
+
+// How far a browser looks for a charset declaration.
+constexpr qsizetype PrescanBytes = 1024;
+// The first piece holds whole every tag that begins in it, which may end within the first
+// 1,024 bytes once rewritten (a long one gets shorter), and the few characters an XML
+// declaration may lose to its new name. A <head> tag further on is past a browser's look.
+constexpr qsizetype FirstPiece = PrescanBytes + 64;
+
+// The longest tag a piece waits for: a tag still open further back than this is no tag the
+// filter rewrites, and the piece is cut anyway, so that memory stays bounded.
+constexpr qsizetype LongestTag = 4 * 1024 * 1024;
+
+// The declaration of a meta tag whose attributes begin at at, with at left at its ">";
+// false when the tag declares nothing.
+AttributeRead readMeta(QStringView text, qsizetype start, qsizetype& at, Declaration& found, bool& declares)
+{
+    QStringList seen;
+    bool pragma = false, hasContent = false, hasCharset = false;
+    QString contentLabel;
+    Attribute attribute;
+    for (;;) {
+        const AttributeRead read = getAttribute(text, at, attribute);
+        if (read != AttributeRead::Found) {
+            if (read == AttributeRead::TagEnd) {
+                // A browser reads the charset attribute before the content one.
+                declares = hasCharset || (pragma && hasContent);
+                found.form = pragma && hasContent ? Declaration::HttpEquiv : Declaration::MetaCharset;
+                found.start = start;
+                found.end = at + 1;
+                if (hasCharset) {
+                    QStringView value = text.sliced(found.charset.valueStart, found.charset.valueEnd - found.charset.valueStart);
+                    found.slash = !found.charset.quoted && value.endsWith(u'/');
+                    if (found.slash)
+                        value.chop(1);
+                    found.label = normalLabel(value);
+                } else {
+                    found.label = normalLabel(contentLabel);
+                }
+            }
+            return read;
+        }
+        const QString name = asciiLower(text.sliced(attribute.nameStart, attribute.nameEnd - attribute.nameStart));
+        if (seen.contains(name))
+            continue;
+        seen.append(name);
+        const QStringView value = attribute.valueStart < 0
+            ? QStringView()
+            : text.sliced(attribute.valueStart, attribute.valueEnd - attribute.valueStart);
+        if (name == u"http-equiv") {
+            pragma = asciiLower(value) == u"content-type";
+        } else if (name == u"content") {
+            hasContent = labelInContent(value, contentLabel);
+        } else if (name == u"charset" && attribute.valueStart >= 0) {
+            hasCharset = true;
+            found.charset = attribute;
+        }
+    }
+}
+
+// Scans text from state as a browser's tokenizer does for the charset: every tag is read
+// through its attributes, comments and the contents of <script> and the like are passed
+// over, and meta tags that declare a charset are added to findings (when given). Answers
+// where the construct begins that text ends inside of, when holding: a cut there leaves
+// the scan of the rest as it would have been; text.size() otherwise. When not holding, a
+// construct text ends inside of is no construct: the end of the text ends the scan when
+// last, and a tag longer than LongestTag is passed over to its first ">" otherwise.
+qsizetype scanMarkup(QStringView text, ScanState& state, bool hold, bool last, Findings* findings)
+{
+    const qsizetype size = text.size();
+    // The construct at start goes on past the end of text.
+    const auto ranOut = [&](qsizetype start) {
+        if (hold && size - start <= LongestTag)
+            return start;
+        if (!last)
+            state.mode = ScanState::LongTag;
+        return size;
+    };
+    qsizetype at = 0;
+    while (at < size) {
+        switch (state.mode) {
+        case ScanState::Comment: {
+            // A comment ends at the first "-->" after its "<!", which may share its dashes.
+            qsizetype end = -1;
+            if (state.dashes >= 2 && text[at] == u'>')
+                end = at;
+            else if (state.dashes >= 1 && at + 1 < size && text[at] == u'-' && text[at + 1] == u'>')
+                end = at + 1;
+            else if (const qsizetype found = text.indexOf(u"-->", at); found >= 0)
+                end = found + 2;
+            if (end < 0) {
+                int dashes = 0;
+                qsizetype k = size - 1;
+                for (; k >= at && dashes < 2 && text[k] == u'-'; --k)
+                    ++dashes;
+                state.dashes = k < at ? qMin(2, dashes + state.dashes) : dashes;
+                return size;
+            }
+            state.mode = ScanState::Data;
+            at = end + 1;
+            if (findings && findings->inPrologue)
+                findings->prologueEnd = at;
+            break;
+        }
+        case ScanState::RawText: {
+            const qsizetype nameEnd = 2 + state.rawTextEnd.size();
+            qsizetype found = text.indexOf(u"</", at);
+            for (; found >= 0; found = text.indexOf(u"</", found + 1)) {
+                if (found + nameEnd >= size) {
+                    if (hold)
+                        return found;
+                    found = -1;
+                    break;
+                }
+                const QChar after = text[found + nameEnd];
+                if (hasWordAt(text, found + 2, state.rawTextEnd) && (isSpace(after) || after == u'/' || after == u'>'))
+                    break;
+            }
+            if (found < 0)
+                return hold && text.endsWith(u'<') ? size - 1 : size;
+            state.mode = ScanState::Data;
+            at = found;
+            break;
+        }
+        case ScanState::LongTag: {
+            const qsizetype end = text.indexOf(u'>', at);
+            if (end < 0)
+                return size;
+            state.mode = ScanState::Data;
+            at = end + 1;
+            break;
+        }
+        case ScanState::Data: {
+            const qsizetype open = text.indexOf(u'<', at);
+            if (findings && !onlySpaces(text.sliced(at, (open < 0 ? size : open) - at)))
+                findings->inPrologue = false;
+            if (open < 0)
+                return size;
+            if (open + 1 >= size)
+                return hold ? open : size;
+            const QChar next = text[open + 1];
+            if (text.sliced(open).startsWith(u"<!--")) {
+                state.mode = ScanState::Comment;
+                state.dashes = 2;
+                at = open + 4;
+            } else if (hasWordAt(text, open + 1, u"meta") && open + 5 < size
+                       && (isSpace(text[open + 5]) || text[open + 5] == u'/')) {
+                qsizetype end = open + 6;
+                Declaration found{};
+                bool declares = false;
+                if (readMeta(text, open, end, found, declares) == AttributeRead::RanOut)
+                    return ranOut(open);
+                if (findings) {
+                    if (declares)
+                        findings->declarations.append(found);
+                    findings->inPrologue = false;
+                }
+                at = end + 1;
+            } else if (isAsciiLetter(next) || (next == u'/' && open + 2 < size && isAsciiLetter(text[open + 2]))) {
+                const bool endTag = next == u'/';
+                qsizetype end = open + (endTag ? 2 : 1);
+                const qsizetype nameStart = end;
+                while (end < size && !isSpace(text[end]) && text[end] != u'>' && text[end] != u'/')
+                    ++end;
+                const QStringView name = text.sliced(nameStart, end - nameStart);
+                Attribute attribute;
+                AttributeRead read;
+                while ((read = getAttribute(text, end, attribute)) == AttributeRead::Found) {
+                }
+                if (read == AttributeRead::RanOut)
+                    return ranOut(open);
+                at = end + 1;
+                if (findings) {
+                    const bool html = !endTag && name.size() == 4 && hasWordAt(name, 0, u"html");
+                    const bool head = !endTag && name.size() == 4 && hasWordAt(name, 0, u"head");
+                    if (head && findings->headEnd < 0 && open < FirstPiece)
+                        findings->headEnd = at;
+                    if (html && findings->inPrologue)
+                        findings->prologueEnd = at;
+                    findings->looksHtml = findings->looksHtml || ((html || head) && findings->inPrologue);
+                    findings->inPrologue = false;
+                }
+                if (const QString element = endTag ? QString() : rawTextElement(name); !element.isNull()) {
+                    state.mode = ScanState::RawText;
+                    state.rawTextEnd = element;
+                }
+            } else if (next == u'!' || next == u'/' || next == u'?') {
+                const qsizetype end = text.indexOf(u'>', open + 2);
+                if (end < 0)
+                    return ranOut(open);
+                at = end + 1;
+                if (findings && findings->inPrologue) {
+                    findings->prologueEnd = at;
+                    findings->looksHtml = findings->looksHtml
+                        || (hasWordAt(text, open + 2, u"doctype") && hasWordAt(text, skipSpaces(text, open + 9), u"html"));
+                }
+            } else {
+                if (findings)
+                    findings->inPrologue = false;
+                at = open + 1;
+            }
+            break;
+        }
+        }
+    }
+    return size;
 }
 
 // The XML declaration as XML spells it (lower case, white space of four kinds), with its
-// encoding name in capture 3. Its version is a version number, so the declaration holds no
-// "<" past its first character and no tag is ever found inside it.
+// encoding name, when it has one, in the group "name", and the group "version" empty just
+// after its version. Its version is a version number, so the declaration holds no "<"
+// past its first character.
 const QRegularExpression& xmlDeclaration()
 {
     static const QRegularExpression pattern(QStringLiteral(
-        "\\A<\\?xml[ \\t\\r\\n]+version[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')1\\.[0-9]+\\1"
-        "[ \\t\\r\\n]+encoding[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')([A-Za-z][A-Za-z0-9._-]*)\\2"
-        "(?:[ \\t\\r\\n]+standalone[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')(?:yes|no)\\4)?[ \\t\\r\\n]*\\?>"));
+        "\\A<\\?xml[ \\t\\r\\n]+version[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')1\\.[0-9]+\\1(?<version>)"
+        "(?:[ \\t\\r\\n]+encoding[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')(?<name>[A-Za-z][A-Za-z0-9._-]*)\\3)?"
+        "(?:[ \\t\\r\\n]+standalone[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')(?:yes|no)\\5)?[ \\t\\r\\n]*\\?>"));
     return pattern;
 }
 
-// Replaces the span [start, start + length) of text, once every match that shares the
-// text has been dropped: then the text is changed in place, not copied.
-void replaceSpan(QString& text, qsizetype start, qsizetype length, const QString& replacement)
+// A style sheet's @charset rule, exactly as a browser looks for it at the start: the label
+// from 10 to labelEnd, the rule to labelEnd + 2. False for none.
+bool cssCharset(QStringView text, qsizetype& labelEnd)
 {
-    if (start >= 0)
-        text.replace(start, length, replacement);
+    if (!text.startsWith(u"@charset \""))
+        return false;
+    labelEnd = text.indexOf(u'"', 10);
+    return labelEnd >= 0 && labelEnd + 1 < text.size() && text[labelEnd + 1] == u';';
 }
 
-void rewriteXmlDeclaration(QString& text, const QString& name)
+// The bytes text takes in charset, without a mark.
+qint64 encodedLength(QStringView text, const Charset& charset)
 {
-    qsizetype start = -1, length = 0;
-    {
-        const QRegularExpressionMatch match = xmlDeclaration().match(text);
-        if (match.hasMatch())
-            start = match.capturedStart(3), length = match.capturedLength(3);
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            bytes += 1;
+        else if (charset.sequences != Charset::Utf8Sequences || u < 0x800 || c.isSurrogate())
+            bytes += 2;
+        else
+            bytes += 3;
     }
-    replaceSpan(text, start, length, name);
+    return bytes;
 }
 
-// The first tag of the http-equiv form in text, or the null text.
-QString firstHttpEquivTag(const QString& text)
+
+// Whether at lies inside a page's server code (<?php … ?>, <% … %>), where a tag added
+// would break the program.
+bool inServerCode(QStringView text, qsizetype at)
 {
-    const QRegularExpressionMatch match = charsetTag().match(text);
-    return match.hasMatch() ? match.captured(0) : QString();
+    for (qsizetype open = 0; open < at;) {
+        const qsizetype php = text.indexOf(u"<?", open), asp = text.indexOf(u"<%", open);
+        const qsizetype start = php < 0 ? asp : asp < 0 ? php : qMin(php, asp);
+        if (start < 0 || start >= at)
+            return false;
+        const qsizetype close = text.indexOf(start == asp ? u"%>" : u"?>", start + 2);
+        if (close < 0 || close + 2 > at)
+            return true;
+        open = close + 2;
+    }
+    return false;
 }
 
-// The first <meta charset> tag of piece outside comments, which a browser never reads.
-// inComment tells whether the piece begins inside a comment and, when no tag is found,
-// is left telling whether it ends inside one. A comment ends at the first "-->" after its
-// "<!", so that "<!-->" is a whole one.
-QRegularExpressionMatch firstShortTag(const QString& piece, bool& inComment)
+bool hasSuffixOf(const QString& path, const QStringList& suffixes)
 {
-    QRegularExpressionMatch match;
-    bool searched = false;
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+struct Edit {
+    qsizetype start;
+    qsizetype length;
+    QString replacement;
+};
+
+// text with the edits, in the order of their places, made.
+QString edited(const QString& text, const QList<Edit>& edits)
+{
+    QString result;
+    result.reserve(text.size() + 256);
     qsizetype from = 0;
-    for (;;) {
-        if (inComment) {
-            const qsizetype end = piece.indexOf(u"-->", from);
-            if (end < 0)
-                return {};
-            from = end + 3;
-            inComment = false;
-        }
-        // Searched again only past a comment that held the tag found.
-        if (!searched || (match.hasMatch() && match.capturedStart() < from)) {
-            match = shortCharsetTag().match(piece, from);
-            searched = true;
-        }
-        const qsizetype open = piece.indexOf(u"<!--", from);
-        if (open < 0 || (match.hasMatch() && match.capturedStart() < open))
-            return match;
-        from = open + 2;
-        inComment = true;
+    for (const Edit& edit : edits) {
+        result += QStringView(text).sliced(from, edit.start - from);
+        result += edit.replacement;
+        from = edit.start + edit.length;
     }
+    result += QStringView(text).sliced(from);
+    return result;
 }
 
-// The value of the tag found gets name; an empty name removes the tag.
-void rewriteShortTag(QString& text, QRegularExpressionMatch&& found, const QString& name)
+// The edit that makes a declaration name declared.
+Edit rewriteOf(const Declaration& found, const Encoding& declared)
 {
-    qsizetype start = -1, length = 0;
-    {
-        const QRegularExpressionMatch match = std::move(found);
-        const int group = name.isEmpty() ? 0 : match.capturedStart(1) >= 0 ? 1 : match.capturedStart(2) >= 0 ? 2 : 3;
-        start = match.capturedStart(group);
-        length = match.capturedLength(group);
-    }
-    replaceSpan(text, start, length, name);
+    const QString name = QString::fromLatin1(declared.htmlName);
+    if (found.form == Declaration::HttpEquiv || name.isEmpty())
+        return {found.start, found.end - found.start, QString::fromLatin1(declared.httpEquivTag)};
+    const Attribute& value = found.charset;
+    // The "/" of <meta charset=gbk/> stays, apart from the name, so that a browser reads it.
+    return {value.valueStart, value.valueEnd - value.valueStart, found.slash ? name + QStringLiteral(" /") : name};
 }
-
-// The longest tag a piece waits for: a "<" with no ">" after it further back than this is
-// no tag the filter rewrites, and the piece is cut anyway, so that memory stays bounded.
-constexpr qsizetype LongestTag = 4 * 1024 * 1024;
 
 } // namespace
 
-QString RewriteCharsetTag(QString text, EncodingCode newCode)
+QString DeclaredCharset(QStringView head)
 {
-    CharsetTagFilter filter(newCode);
+    qsizetype labelEnd = 0;
+    if (cssCharset(head, labelEnd))
+        return normalLabel(head.sliced(10, labelEnd - 10));
+    const QRegularExpressionMatch xml = xmlDeclaration().match(head);
+    if (xml.hasMatch() && xml.capturedStart(u"name") >= 0)
+        return normalLabel(xml.capturedView(u"name"));
+    ScanState state;
+    Findings findings;
+    scanMarkup(head, state, false, true, &findings);
+    return findings.declarations.isEmpty() ? QString() : findings.declarations.first().label;
+}
+
+QString DeclaredCharset(QByteArrayView head)
+{
+    return DeclaredCharset(QString::fromLatin1(head));
+}
+
+bool LabelNames(QStringView label, EncodingCode code)
+{
+    // The labels of the Encoding Standard for the charsets the targets write.
+    static const QStringList utf8{QStringLiteral("unicode-1-1-utf-8"), QStringLiteral("unicode11utf8"),
+                                  QStringLiteral("unicode20utf8"),     QStringLiteral("utf-8"),
+                                  QStringLiteral("utf8"),              QStringLiteral("x-unicode20utf8")};
+    static const QStringList gbk{QStringLiteral("chinese"),  QStringLiteral("csgb2312"),   QStringLiteral("csiso58gb231280"),
+                                 QStringLiteral("gb2312"),   QStringLiteral("gb_2312"),    QStringLiteral("gb_2312-80"),
+                                 QStringLiteral("gbk"),      QStringLiteral("iso-ir-58"),  QStringLiteral("x-gbk"),
+                                 QStringLiteral("gb18030")};
+    static const QStringList utf16{QStringLiteral("csunicode"),   QStringLiteral("iso-10646-ucs-2"), QStringLiteral("ucs-2"),
+                                   QStringLiteral("unicode"),     QStringLiteral("unicodefeff"),     QStringLiteral("unicodefffe"),
+                                   QStringLiteral("utf-16"),      QStringLiteral("utf-16le"),        QStringLiteral("utf-16be")};
+    const QString lower = asciiLower(label);
+    switch (EncodingOf(code).charset.sequences) {
+    case Charset::Utf8Sequences:
+        return utf8.contains(lower);
+    case Charset::GbSequences:
+        return gbk.contains(lower);
+    case Charset::Utf16LeUnits:
+    case Charset::Utf16BeUnits:
+        return utf16.contains(lower);
+    case Charset::DoubleByteSequences:
+    case Charset::SingleBytes:
+    case Charset::WholeOnly:
+        break; // never written
+    }
+    return false;
+}
+
+QString RewriteCharsetTag(QString text, EncodingCode newCode, const QString& path)
+{
+    CharsetTagFilter filter(newCode, path);
     filter.start();
     filter.filter(text, true);
     return text;
 }
 
-CharsetTagFilter::CharsetTagFilter(EncodingCode newCode)
+CharsetTagFilter::CharsetTagFilter(EncodingCode newCode, const QString& path)
     : m_declared(EncodingOf(newCode))
+    , m_page(hasSuffixOf(path, {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("xhtml"), QStringLiteral("shtml"),
+                                QStringLiteral("asp"), QStringLiteral("php"), QStringLiteral("jsp")}))
+    , m_xml(hasSuffixOf(path, {QStringLiteral("xml"), QStringLiteral("xhtml"), QStringLiteral("svg"), QStringLiteral("xsl")}))
 {
 }
 
 void CharsetTagFilter::start()
 {
     m_first = true;
-    m_tag.clear();
-    m_shortDone = m_inComment = false;
+    m_scan = ScanState();
 }
 
 qsizetype CharsetTagFilter::cut(QStringView text) const
 {
-    // A declaration ends at the first ">" after its "<": only one that begins at the last
-    // "<", when no ">" follows it, can go on past the end of text.
-    const qsizetype open = text.lastIndexOf(u'<');
-    if (open >= 0 && text.indexOf(u'>', open) < 0 && text.size() - open <= LongestTag)
-        return open;
-    // Nor does the "-->" that ends a comment.
-    qsizetype end = text.size();
-    for (int dash = 0; dash < 2 && end > 0 && text.at(end - 1) == u'-'; ++dash)
-        --end;
-    return end;
+    if (m_first && text.size() <= FirstPiece)
+        return 0;
+    ScanState state = m_scan;
+    const qsizetype cut = scanMarkup(text, state, true, false, nullptr);
+    return m_first && cut < FirstPiece ? 0 : cut;
 }
 
-void CharsetTagFilter::filter(QString& piece, bool)
+void CharsetTagFilter::filter(QString& piece, bool last)
 {
-    if (m_first) {
-        rewriteXmlDeclaration(piece, QString::fromLatin1(m_declared.xmlName));
-        m_first = false;
+    // An empty file stays empty.
+    if (piece.isEmpty())
+        return;
+    QList<Edit> edits;
+    const Charset& charset = m_declared.charset;
+    const QString xmlName = QString::fromLatin1(m_declared.xmlName);
+    const QString htmlName = QString::fromLatin1(m_declared.htmlName);
+    // An XML parser takes a text without a mark or a name for UTF-8.
+    const bool needsXmlName = charset.mark.isEmpty() && charset.sequences != Charset::Utf8Sequences;
+    const bool first = std::exchange(m_first, false);
+    bool xml = false;
+    bool css = false;
+    if (first) {
+        qsizetype labelEnd = 0;
+        const QRegularExpressionMatch declaration = xmlDeclaration().match(piece);
+        xml = declaration.hasMatch();
+        css = cssCharset(piece, labelEnd);
+        if (css) {
+            edits.append(htmlName.isEmpty() ? Edit{0, labelEnd + 2, QString()} : Edit{10, labelEnd - 10, htmlName});
+        } else if (xml && declaration.capturedStart(u"name") >= 0) {
+            edits.append({declaration.capturedStart(u"name"), declaration.capturedLength(u"name"), xmlName});
+        } else if (xml && needsXmlName) {
+            edits.append({declaration.capturedStart(u"version"), 0, QStringLiteral(" encoding=\"%1\"").arg(xmlName)});
+        } else if (m_xml && needsXmlName) {
+            edits.append({0, 0, QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(xmlName)});
+        }
     }
-    if (m_tag.isEmpty())
-        m_tag = firstHttpEquivTag(piece);
-    if (!m_tag.isEmpty())
-        piece.replace(m_tag, QString::fromLatin1(m_declared.httpEquivTag), Qt::CaseSensitive);
-    // The tag the http-equiv one is replaced by has no charset attribute first, so it is
-    // never taken for the <meta charset> tag.
-    if (m_shortDone)
-        return;
-    QRegularExpressionMatch found = firstShortTag(piece, m_inComment);
-    if (!found.hasMatch())
-        return;
-    rewriteShortTag(piece, std::move(found), QString::fromLatin1(m_declared.htmlName));
-    m_shortDone = true;
+    Findings findings;
+    scanMarkup(piece, m_scan, false, last, &findings);
+    // A tag the text of a style sheet's rule holds is no tag.
+    for (const Declaration& found : std::as_const(findings.declarations)) {
+        if (edits.isEmpty() || found.start >= edits.last().start + edits.last().length)
+            edits.append(rewriteOf(found, m_declared));
+    }
+    if (first && !css && !htmlName.isEmpty() && charset.mark.isEmpty()) {
+        bool declared = false;
+        if (!findings.declarations.isEmpty()) {
+            // Where the first declaration ends in the new text.
+            const Declaration& firstFound = findings.declarations.first();
+            QList<Edit> before;
+            for (const Edit& edit : std::as_const(edits)) {
+                if (edit.start < firstFound.end)
+                    before.append(edit);
+            }
+            const QString head = edited(piece.left(firstFound.end), before);
+            declared = encodedLength(head, charset) <= PrescanBytes;
+        }
+        const qsizetype at = findings.headEnd >= 0 ? findings.headEnd : findings.prologueEnd;
+        if (!declared && (m_page || findings.looksHtml) && !inServerCode(piece, at)) {
+            const bool closed = xml || m_xml;
+            const Edit insertion{at, 0, QStringLiteral("<meta charset=\"%1\"%2>").arg(htmlName, closed ? QStringLiteral(" /") : QString())};
+            // After what is added at the same place, before what is replaced there.
+            edits.insert(std::find_if(edits.begin(), edits.end(),
+                                      [at](const Edit& e) { return e.start > at || (e.start == at && e.length > 0); }),
+                         insertion);
+        }
+    }
+    if (!edits.isEmpty())
+        piece = edited(piece, edits);
 }

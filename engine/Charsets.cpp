@@ -70,8 +70,10 @@ const SourceCharset Sources[] = {
 
 // UTF-16 declares no charset in a tag: the mark is what a browser goes by, and a browser
 // takes "utf-16" in such a tag for UTF-8. XML has a name for UTF-16, with the mark in front.
+// What is written for GB2312 is code page 936, which XML parsers know as GBK: a GB2312
+// parser refuses its extra characters.
 const Encoding Encodings[] = {
-    {Gb2312, Cp936, "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />", "gb2312", "GB2312", 1,
+    {Gb2312, Cp936, "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />", "gb2312", "GBK", 1,
      {"gb2312", "GBK", "CP936"}, Gb2312},
     {Utf8, Utf8Charset, "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />", "utf-8", "UTF-8", 0,
      {"utf8", "UTF-8"}, Utf8},
