@@ -18,9 +18,10 @@ RunOutcome ConvertEntries(const QStringList& entries, EncodingCode newCode, bool
         [&](qsizetype position, const StepResult& result) {
             ++processed;
             outcome.results[position] = result;
-            if (result.kind == StepResult::Converted)
+            if (result.kind == StepResult::Converted) {
                 ++outcome.converted;
-            else if (result.kind == StepResult::Failed)
+                outcome.staleDeclarations += result.staleDeclaration ? 1 : 0;
+            } else if (result.kind == StepResult::Failed)
                 outcome.failures.append({entries.at(position), *result.reason, result.readAs});
         },
         progress, stopRequested, gate, keepModified);
@@ -52,6 +53,11 @@ QString ReadAsText(const ReadAs& readAs)
         break;
     }
     return QStringLiteral("按文件的BOM读作%1，而非所选的原文件编码").arg(name);
+}
+
+QString StaleDeclarationText(qsizetype pages)
+{
+    return QStringLiteral("有%1个网页文件的编码标签仍为旧编码，可勾选“同时转换网页文件中的编码标签”后再转换一次").arg(pages);
 }
 
 QString FailureReport(const QList<FailedFile>& failures)

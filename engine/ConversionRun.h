@@ -28,6 +28,7 @@ struct FailedFile {
 struct RunOutcome {
     QList<FailedFile> failures; // in list order; a missing or skipped file is no failure
     qsizetype converted = 0;
+    qsizetype staleDeclarations = 0; // converted files whose declaration names the old charset
     // Entries left as they were by a stop: never reached, or dropped with their batch.
     qsizetype unprocessed = 0;
     bool stopped = false;       // whether a stop ended the run before its last entry
@@ -54,6 +55,10 @@ QString StoppedText(const RunOutcome& outcome);
 // What a file's text was read as, for the user: "自动识别为GBK", "按原文件编码BIG5读取",
 // "按文件的BOM读作UTF-16LE，而非所选的原文件编码"; empty for a text not read.
 QString ReadAsText(const ReadAs& readAs);
+
+// The message shown after the end message when converted pages still declare their old
+// charset: how many, and that the tag option would mend them.
+QString StaleDeclarationText(qsizetype pages);
 
 // The message shown after the end message when files failed: the first
 // FailuresListed of them with their reasons and what each was read as, then how many

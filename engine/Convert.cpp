@@ -171,16 +171,57 @@ private:
     qint64 m_offset = 0;
 };
 
+// The charset the head of a file read in charset declares (CharsetTag.h), its mark dropped.
+QString declaredIn(QByteArrayView head, const Charset& charset)
+{
+    // As far as a browser looks, and the mark.
+    head = head.first(qMin<qsizetype>(head.size(), 1024 + 4));
+    const QByteArrayView text = head.sliced(head.startsWith(charset.mark) ? charset.mark.size() : 0);
+    if (charset.sequences != Charset::Utf16LeUnits && charset.sequences != Charset::Utf16BeUnits)
+        return DeclaredCharset(text);
+    const bool little = charset.sequences == Charset::Utf16LeUnits;
+    QString units(text.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < units.size(); ++i)
+        units[i] = QChar(char16_t(quint8(text[2 * i + (little ? 1 : 0)]) << 8 | quint8(text[2 * i + (little ? 0 : 1)])));
+    return DeclaredCharset(QStringView(units));
+}
+
+// Whether head, of a file read in charset, declares another charset than newCode's.
+bool declaresOther(QByteArrayView head, const Charset& charset, EncodingCode newCode)
+{
+    const QString declared = declaredIn(head, charset);
+    return !declared.isEmpty() && !LabelNames(declared, newCode);
+}
+
+// Whether a file read in charset, already in newCode's encoding, is rewritten all the
+// same: the mark it begins with is one newCode does not write, or (with the tag option) it
+// declares another charset, as a page converted without the option does. Then only the
+// mark or the declarations change: newCode becomes the target without its mark for a file
+// without one.
+bool rewrittenAnyway(QByteArrayView head, const Charset& charset, EncodingCode& newCode, bool opMeta)
+{
+    const bool marked = !charset.mark.isEmpty() && head.startsWith(charset.mark);
+    if (marked && EncodingOf(newCode).charset.mark.isEmpty())
+        return true;
+    if (!opMeta || !declaresOther(head, charset, newCode))
+        return false;
+    if (!marked)
+        newCode = WithoutMark(newCode);
+    return true;
+}
+
 // False when the skip rule leaves the file alone; otherwise true, with the file open in
-// bytes and readAs holding what its text is to be read as. The file is opened once:
+// bytes, readAs holding what its text is to be read as and NewCode the target it is
+// written as (rewrittenAnyway); staleDeclaration, when given, tells whether a file
+// rewritten without the tag option still declares another charset. The file is opened once:
 // classified (detected then holds its code), judged and converted from the same
 // descriptor, so that the bytes converted are the bytes judged. Throws for a code that is
 // no target, for a file that cannot be read, when the judge finds the text not plausible in
 // its charset (TextPlausibility.h), and for a file to convert that another program has
 // open for writing.
-bool readClassified(const QString& File1, EncodingCode NewCode, bool OpMeta, Source from,
+bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, Source from,
                     std::optional<EncodingCode>& detected, std::unique_ptr<FileReader>& reader,
-                    std::unique_ptr<FileBytes>& bytes, ReadAs& readAs)
+                    std::unique_ptr<FileBytes>& bytes, ReadAs& readAs, bool* staleDeclaration)
 {
     if (!IsTarget(NewCode))
         throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
@@ -205,7 +246,9 @@ bool readClassified(const QString& File1, EncodingCode NewCode, bool OpMeta, Sou
         // like the target is judged first.
         const Source judged = JudgeText(sample, code, File1);
         readAs = {judged, ReadAs::Judge};
-        if (IsAlreadyIn(code, NewCode) && judged == SourceOfCode(code))
+        EncodingCode target = NewCode;
+        if (IsAlreadyIn(code, NewCode) && judged == SourceOfCode(code)
+            && !rewrittenAnyway(bytes->head(), EncodingOf(code).charset, target, OpMeta))
             return false;
     } else {
         // A mark has a high byte: a file that begins with one has its sample from its start.
@@ -219,8 +262,11 @@ bool readClassified(const QString& File1, EncodingCode NewCode, bool OpMeta, Sou
     if (!OpMeta && sample.context == sample.bytes.size() && ReadsAsciiAsItIs(*reading.charset)
         && KeepsAsciiAsItIs(EncodingOf(NewCode).charset))
         return false;
-    if (reading.code != NothingToConvert && IsAlreadyIn(reading.code, NewCode))
+    if (reading.code != NothingToConvert && IsAlreadyIn(reading.code, NewCode)
+        && !rewrittenAnyway(bytes->head(), *reading.charset, NewCode, OpMeta))
         return false;
+    if (staleDeclaration && !OpMeta)
+        *staleDeclaration = declaresOther(bytes->head(), *reading.charset, NewCode);
     reader->checkReplaceable();
     return true;
 }
@@ -229,19 +275,20 @@ void writeConverted(FileBytes& bytes, Source from, EncodingCode NewCode, bool Op
                     const std::function<void()>& restart)
 {
     FileSource source(bytes);
-    CharsetTagFilter tags(NewCode);
+    CharsetTagFilter tags(NewCode, bytes.reader().snapshot().path);
     TranscodeText(source, from, NewCode, bytes.reader().snapshot().path, sink, restart, OpMeta ? &tags : nullptr);
 }
 
 } // namespace
 
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, EncodingCode NewCode, bool OpMeta, Source from,
-                                                   std::optional<EncodingCode>& detected, ReadAs* readAs)
+                                                   std::optional<EncodingCode>& detected, ReadAs* readAs,
+                                                   bool* staleDeclaration)
 {
     std::unique_ptr<FileReader> reader;
     std::unique_ptr<FileBytes> bytes;
     ReadAs read;
-    const bool converting = readClassified(File1, NewCode, OpMeta, from, detected, reader, bytes, read);
+    const bool converting = readClassified(File1, NewCode, OpMeta, from, detected, reader, bytes, read, staleDeclaration);
     if (readAs && read.source != Source::Auto)
         *readAs = read;
     if (!converting)
@@ -256,12 +303,12 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
 }
 
 bool PreviewConversion(const QString& path, EncodingCode newCode, bool opMeta, Source from,
-                       std::optional<EncodingCode>& detected, ReadAs* readAs)
+                       std::optional<EncodingCode>& detected, ReadAs* readAs, bool* staleDeclaration)
 {
     std::unique_ptr<FileReader> reader;
     std::unique_ptr<FileBytes> bytes;
     ReadAs read;
-    const bool converting = readClassified(path, newCode, opMeta, from, detected, reader, bytes, read);
+    const bool converting = readClassified(path, newCode, opMeta, from, detected, reader, bytes, read, staleDeclaration);
     if (readAs && read.source != Source::Auto)
         *readAs = read;
     if (!converting)

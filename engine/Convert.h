@@ -30,12 +30,18 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta, Source fr
 // byte-order mark at the file's start wins over it, and the file is read in the mark's
 // charset. The classification's code 0 (nothing to convert) holds whatever is named.
 // readAs, when given, gets what the text was read as; left as it was for a file whose
-// text is not read.
+// text is not read. staleDeclaration, when given, is set for a file rewritten without the
+// tag option whose declaration (CharsetTag.h) names another charset than newCode's.
+// The skip rule leaves alone a file already in the target's encoding, but for one whose
+// leading mark the target does not write (the mark goes, a second one or one further on
+// stays), and with the tag option one whose declaration names another charset (only its
+// declarations change).
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& path, EncodingCode newCode, bool opMeta, Source from,
-                                                   std::optional<EncodingCode>& detected, ReadAs* readAs = nullptr);
+                                                   std::optional<EncodingCode>& detected, ReadAs* readAs = nullptr,
+                                                   bool* staleDeclaration = nullptr);
 
 // What PrepareConversion would do, writing nothing: true when it would rewrite the file,
 // false when the skip rule leaves it alone. Throws what PrepareConversion would, but for
 // the failures that only writing shows (a full disk, a folder that refuses the new file).
 bool PreviewConversion(const QString& path, EncodingCode newCode, bool opMeta, Source from,
-                       std::optional<EncodingCode>& detected, ReadAs* readAs = nullptr);
+                       std::optional<EncodingCode>& detected, ReadAs* readAs = nullptr, bool* staleDeclaration = nullptr);

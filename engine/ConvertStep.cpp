@@ -54,7 +54,7 @@ std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, Encoding
     std::unique_ptr<FileReplacement> replacement;
     std::optional<EncodingCode> detected;
     reportingFailure(path, result, [&] {
-        replacement = PrepareConversion(path, newCode, opMeta, from, detected, &result.readAs);
+        replacement = PrepareConversion(path, newCode, opMeta, from, detected, &result.readAs, &result.staleDeclaration);
         result.kind = replacement ? StepResult::Converted : StepResult::Skipped;
         if (replacement && keepModified)
             replacement->keepModificationTime();
@@ -209,8 +209,9 @@ StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opM
     StepResult result;
     std::optional<EncodingCode> detected;
     reportingFailure(path, result, [&] {
-        result.kind = PreviewConversion(path, newCode, opMeta, from, detected, &result.readAs) ? StepResult::Converted
-                                                                                              : StepResult::Skipped;
+        result.kind = PreviewConversion(path, newCode, opMeta, from, detected, &result.readAs, &result.staleDeclaration)
+            ? StepResult::Converted
+            : StepResult::Skipped;
     });
     classified(result, detected);
     return result;

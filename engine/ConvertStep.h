@@ -24,6 +24,9 @@ struct StepResult {
     EncodingCode detected = NothingToConvert;
     // What its text was read as (PrepareConversion), apart from its classification.
     ReadAs readAs;
+    // A file converted without the tag option whose declaration still names its old
+    // charset (Convert.h).
+    bool staleDeclaration = false;
     std::optional<Error> reason; // why it failed, when it did
 };
 

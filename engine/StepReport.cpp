@@ -172,6 +172,8 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
             object.insert(QStringLiteral("offset"), reason->offset());
         if (reason && reason->errorNumber() != 0)
             object.insert(QStringLiteral("errno"), reason->errorNumber());
+        if (result.staleDeclaration)
+            object.insert(QStringLiteral("stale_declaration"), true);
         return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     }
     const bool terminal = quoting == PathQuoting::ShellEscape;
@@ -192,6 +194,8 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
     line += '\t';
     if (reason)
         line += reason->name();
+    else if (result.staleDeclaration)
+        line += "stale_declaration";
     return line + '\n';
 }
 

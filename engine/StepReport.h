@@ -6,11 +6,13 @@
 // under --dry-run and detect what convert would do), the code detected ("?" when the file
 // could not be classified), its charset ("-" for code 0 or none), the verdict on whether
 // its text is plausible in that charset (Verdict), the path, the reason of a failure and
-// its stable name (Error::name; both empty otherwise). JSON also gives what the text was
-// read as (read_as, the source's iconv name), and a failure's offset in the file and the
-// system's errno where it has them. In the tab-separated form the path is its own bytes,
-// and a backslash, tab, line feed or carriage return inside a field is written \\, \t,
-// \n or \r. JSON has no room for bytes that are not UTF-8: it shows such a name as the window
+// its stable name (Error::name; both empty otherwise, but for the name
+// "stale_declaration" of a page converted without the tag option that still declares its
+// old charset). JSON also gives what the text was read as (read_as, the source's iconv
+// name), a failure's offset in the file and the system's errno where it has them, and
+// "stale_declaration": true for such a page. In the tab-separated form the path is its own
+// bytes, and a backslash, tab, line feed or carriage return inside a field is written \\,
+// \t, \n or \r. JSON has no room for bytes that are not UTF-8: it shows such a name as the window
 // does (ShownPath), which another file may be named, and adds the key path_bytes with the
 // name's own bytes in base64.
 #pragma once

@@ -429,6 +429,8 @@ void frmMain::endRun()
     // Ending by a signal, there is nobody to read the messages.
     if (!m_endingBySignal)
         m_dialogs.showMessage(ApplicationTitle(), outcome.stopped ? StoppedText(outcome) : QStringLiteral("转换完毕！"));
+    if (!m_endingBySignal && outcome.staleDeclarations > 0)
+        m_dialogs.showMessage(ApplicationTitle(), StaleDeclarationText(outcome.staleDeclarations));
     if (!m_endingBySignal && !outcome.failures.isEmpty())
         m_dialogs.showMessage(ApplicationTitle(), FailureReport(outcome.failures));
     lblProcessing->setText(QStringLiteral("处理完毕！"));

@@ -47,6 +47,10 @@
             <numerusform>%n 个文件：%1 个已转换，%2 个已跳过，%3 个失败</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n converted web page(s) still declare their old charset; convert again with --meta</source>
+        <translation><numerusform>有%n个网页文件的编码标签仍为旧编码，可加上 --meta 后再转换一次</numerusform></translation>
+    </message>
     <message>
         <source>cannot read the list &apos;%1&apos;: %2</source>
         <translation>无法读取列表“%1”：%2</translation>

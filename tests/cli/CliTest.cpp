@@ -130,9 +130,10 @@ TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
 
     const Outcome unmarked = run({QStringLiteral("convert"), QStringLiteral("--to=utf8-nobom"), single,
                                   tree.path(QStringLiteral("site/sub/d.html"))});
-    EXPECT_EQ(unmarked.out, tsv({"skip\t2\tUTF-8\tplausible\t" + single.toUtf8() + "\t\t",
+    EXPECT_EQ(unmarked.out, tsv({"convert\t2\tUTF-8\tplausible\t" + single.toUtf8() + "\t\t",
                                  "convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/sub/d.html")).toUtf8() + "\t\t"}));
     EXPECT_EQ(tree.read(QStringLiteral("site/sub/d.html")), Utf8Marked.sliced(3));
+    EXPECT_EQ(tree.read(QStringLiteral("e.c")), Utf8Marked.sliced(3)); // its mark removed
     tree.write(QStringLiteral("site/sub/d.html"), Gb);
 
     const Outcome deep = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gb2312"), QStringLiteral("-r"),
@@ -313,6 +314,38 @@ TEST(Cli, HelpAndManualPageListTheSameOptions)
     helped.sort();
     documented.sort();
     EXPECT_EQ(helped.join(u' ').toStdString(), documented.join(u' ').toStdString());
+}
+
+// A page converted without --meta once displayed garbled, and no later run repaired it.
+TEST(Cli, PagesThatStillDeclareTheirOldCharsetAreReportedAndRepairedWithMeta)
+{
+    TempTree tree;
+    const QString stale = tree.write(QStringLiteral("a.htm"), "<meta charset=\"gb2312\">" + Gb);
+    const QString plain = tree.write(QStringLiteral("b.htm"), Gb);
+    const QStringList convert{QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8-nobom"), stale, plain};
+
+    const Outcome first = run(convert);
+    EXPECT_EQ(first.out, tsv({"convert\t1\tGB2312\tplausible\t" + stale.toUtf8() + "\t\tstale_declaration",
+                              "convert\t1\tGB2312\tplausible\t" + plain.toUtf8() + "\t\t"}));
+    EXPECT_EQ(first.err, "2 file(s): 2 converted, 0 skipped, 0 failed\n"
+                         "1 converted web page(s) still declare their old charset; convert again with --meta\n");
+    EXPECT_EQ(tree.read(QStringLiteral("a.htm")), "<meta charset=\"gb2312\">" + Utf8Marked.sliced(3));
+
+    const Outcome repaired = run(QStringList(convert) << QStringLiteral("--meta") << QStringLiteral("--report")
+                                                      << QStringLiteral("json"));
+    const QList<QByteArray> lines = repaired.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << repaired.out.constData();
+    EXPECT_EQ(QJsonDocument::fromJson(lines[0]).object().value(QStringLiteral("action")).toString(), QStringLiteral("convert"));
+    EXPECT_FALSE(QJsonDocument::fromJson(lines[0]).object().contains(QStringLiteral("stale_declaration")));
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QStringLiteral("action")).toString(), QStringLiteral("skip"));
+    EXPECT_EQ(tree.read(QStringLiteral("a.htm")), "<meta charset=\"utf-8\">" + Utf8Marked.sliced(3));
+    EXPECT_EQ(repaired.err, "2 file(s): 1 converted, 1 skipped, 0 failed\n");
+
+    tree.write(QStringLiteral("a.htm"), "<meta charset=\"gb2312\">" + Gb);
+    const Outcome json = run(QStringList(convert) << QStringLiteral("--report") << QStringLiteral("json"), {},
+                             QStringLiteral("zh_CN.UTF-8"));
+    EXPECT_TRUE(QJsonDocument::fromJson(json.out.split('\n').first()).object().value(QStringLiteral("stale_declaration")).toBool());
+    EXPECT_TRUE(QString::fromUtf8(json.err).endsWith(QStringLiteral("\n有1个网页文件的编码标签仍为旧编码，可加上 --meta 后再转换一次\n")));
 }
 
 TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)

@@ -65,7 +65,28 @@ TEST(Convert, RewritesOrLeavesEachFile)
         {"GB2312 to UTF-8 without the mark", "\xD6\xD0", Utf8WithoutMark, false, true, "\xE4\xB8\xAD"},
         {"UTF-16LE to UTF-8 without the mark, tag too", bytes("\xFF\xFE<\0m\0e\0t\0a\0 \0c\0h\0a\0r\0s\0e\0t\0=\0x\0>\0"), Utf8WithoutMark,
          true, true, "<meta charset=utf-8>"},
-        {"UTF-8 with the mark is already UTF-8 without it", "\xEF\xBB\xBF\xE4\xB8\xAD", Utf8WithoutMark, false, false, untouched},
+        // The mark once stayed: the file was skipped as UTF-8 already.
+        {"without the mark: one leading mark removed", "\xEF\xBB\xBF\xE4\xB8\xAD", Utf8WithoutMark, false, true, "\xE4\xB8\xAD"},
+        {"without the mark: a second leading mark stays", "\xEF\xBB\xBF\xEF\xBB\xBF\xE4\xB8\xAD", Utf8WithoutMark, false, true,
+         "\xEF\xBB\xBF\xE4\xB8\xAD"},
+        {"without the mark: a mark further on stays", "\xEF\xBB\xBF" "a\xEF\xBB\xBF" "b", Utf8WithoutMark, false, true,
+         "a\xEF\xBB\xBF" "b"},
+        {"without the mark: ASCII behind a mark", "\xEF\xBB\xBFplain", Utf8WithoutMark, false, true, "plain"},
+        // A page converted without the tag option was skipped by every later run.
+        {"a UTF-8 page declaring gb2312 gets only its declaration", "<head><meta charset=\"gb2312\">\xE4\xB8\xAD", Utf8, true, true,
+         "<head><meta charset=\"utf-8\">\xE4\xB8\xAD"},
+        {"and keeps its mark", "\xEF\xBB\xBF<meta charset=\"gb2312\">\xE4\xB8\xAD", Utf8, true, true,
+         "\xEF\xBB\xBF<meta charset=\"utf-8\">\xE4\xB8\xAD"},
+        {"a GBK page declaring utf-8 gets only its declaration",
+         "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=UTF-8\">\xD6\xD0\xCE\xC4", Gb2312, true, true,
+         "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />\xD6\xD0\xCE\xC4"},
+        {"a UTF-8 page declaring utf8 is left", "<meta charset=utf8>\xE4\xB8\xAD", Utf8WithoutMark, true, false, untouched},
+        {"a UTF-8 page declaring gb2312 is left without the tag option", "<meta charset=gb2312>\xE4\xB8\xAD", Utf8WithoutMark,
+         false, false, untouched},
+        {"a UTF-8 style sheet declaring gbk", "@charset \"gbk\";\nb{font-family:\"\xE5\xAE\x8B\xE4\xBD\x93\"}", Utf8WithoutMark,
+         true, true, "@charset \"utf-8\";\nb{font-family:\"\xE5\xAE\x8B\xE4\xBD\x93\"}"},
+        {"a page without a declaration gets one", "<html><head><title>\xD6\xD0</title>", Utf8WithoutMark, true, true,
+         "<html><head><meta charset=\"utf-8\"><title>\xE4\xB8\xAD</title>"},
         {"UTF-8 without the mark is left by a later run", "\xE4\xB8\xAD", Utf8WithoutMark, false, false, untouched},
         {"UTF-8 without the mark is left for UTF-8", "\xE4\xB8\xAD", Utf8, false, false, untouched},
         // Plain ASCII once was rewritten with its own bytes, which changed its times and
@@ -298,6 +319,32 @@ TEST(ConvertStep, ReportsWhatHappened)
     EXPECT_EQ(result.reason->kind(), Error::HardLinked);
     EXPECT_EQ(result.reason->path(), linked);
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), QByteArray("\xD6\xD0"));
+}
+
+TEST(ConvertStep, TellsWhichPagesConvertedWithoutTheTagOptionStillDeclareTheirOldCharset)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool meta;
+        bool stale;
+    } cases[] = {
+        {"declares gb2312", "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=GB2312\">\xD6\xD0", false, true},
+        {"declares it in the XML declaration", "<?xml version=\"1.0\" encoding=\"gbk\"?><a>\xD6\xD0</a>", false, true},
+        {"declares it in a comment only", "<!-- <meta charset=gbk> -->\xD6\xD0", false, false},
+        {"declares utf-8 already", "<meta charset=utf-8>\xD6\xD0", false, false},
+        {"declares nothing", "\xD6\xD0", false, false},
+        {"rewritten with the tag option", "<meta charset=gb2312>\xD6\xD0", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.htm"), c.bytes);
+        EXPECT_EQ(PreviewListedFile(path, Utf8WithoutMark, c.meta).staleDeclaration, c.stale);
+        const StepResult result = ConvertListedFile(path, Utf8WithoutMark, c.meta);
+        EXPECT_EQ(result.kind, StepResult::Converted);
+        EXPECT_EQ(result.staleDeclaration, c.stale);
+    }
 }
 
 // A batch reports every file in list order, and a file listed again under another name

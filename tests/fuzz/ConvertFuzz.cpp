@@ -87,19 +87,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             write(path, original);
             if (!convert(path, target, meta, original))
                 continue;
-            if (code == NothingToConvert || (IsAlreadyIn(code, target) && code != Utf8))
+            // With the tag option a file already in the target is rewritten for a
+            // declaration of another charset; a UTF-8 one loses its mark for a target
+            // without one, or is read as GBK.
+            if (code == NothingToConvert || (IsAlreadyIn(code, target) && code != Utf8 && !meta))
                 fault("a file the skip rule leaves alone was converted");
-            const QString written = DecodeText(read(path), SourceOfCode(target), path);
+            const QByteArray bytesWritten = read(path);
+            QString written = DecodeText(bytesWritten, SourceOfCode(target), path);
+            // The UTF-8 row drops a leading mark: a target without one writes it only as
+            // the character U+FEFF.
+            if (EncodingOf(target).charset.mark.isEmpty() && bytesWritten.startsWith("\xEF\xBB\xBF"))
+                written.prepend(QChar(0xFEFF));
             const auto readAs = [&](EncodingCode as) {
                 try {
                     const QString text = DecodeText(original, SourceOfCode(as), path);
-                    return written == (meta ? RewriteCharsetTag(text, target) : text);
+                    // A file already in the target keeps its want of a mark.
+                    return written == (meta ? RewriteCharsetTag(text, target, path) : text)
+                        || (meta && written == RewriteCharsetTag(text, WithoutMark(target), path));
                 } catch (const Error&) {
                     return false;
                 }
             };
             const bool asGbk = code == Utf8 && readAs(Gb2312);
-            if (!(!IsAlreadyIn(code, target) && readAs(code)) && !asGbk)
+            if (!readAs(code) && !asGbk)
                 fault("the characters changed");
             if (code != Gb2312 || meta)
                 continue;

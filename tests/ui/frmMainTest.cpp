@@ -617,6 +617,19 @@ TEST_F(MainWindow, AFailedFileIsReportedAfterTheEndAndTheOthersConvert)
     EXPECT_EQ(tree.read(QStringLiteral("c.txt")), Utf8Text);
 }
 
+// Pages converted without the tag option once displayed garbled with no word of it.
+TEST_F(MainWindow, PagesThatStillDeclareTheirOldCharsetAreCountedAtTheEnd)
+{
+    list.append({tree.write(QStringLiteral("a.htm"), "<meta charset=gb2312>" + GbText),
+                 tree.write(QStringLiteral("b.htm"), "<meta charset=utf-8>" + GbText), tree.write(QStringLiteral("c.txt"), GbText)});
+    open();
+    run();
+
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("转换完毕！"),
+                                       QStringLiteral("有1个网页文件的编码标签仍为旧编码，可勾选“同时转换网页文件中的编码标签”后再转换一次")}));
+    EXPECT_EQ(tree.read(QStringLiteral("a.htm")), "\xEF\xBB\xBF<meta charset=gb2312>" + Utf8Text.sliced(3));
+}
+
 TEST_F(MainWindow, TheFailureReportListsTheFirstTwentyAndCountsTheRest)
 {
     for (const int failing : {20, 23}) {
