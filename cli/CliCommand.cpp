@@ -4,6 +4,7 @@
 #include "cli/CliText.h"
 #include "cli/CommandLine.h"
 #include "cli/FilterMode.h"
+#include "cli/OutputTree.h"
 #include "cli/PathGathering.h"
 #include "cli/ProgressBar.h"
 #include "cli/RunSummary.h"
@@ -14,6 +15,7 @@
 #include "platform/EndSignals.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/NativePath.h"
 
 #include <QSet>
 
@@ -74,7 +76,12 @@ private:
 
 int runFiles(const CommandLine& line)
 {
-    const QStringList paths = GatherPaths(line);
+    const bool changesNothing = line.job == Job::Detect || line.dryRun;
+    const bool intoOutput = !line.outputDir.isNull() && !changesNothing;
+    QStringList relativeNames;
+    const QStringList paths = GatherPaths(line, intoOutput ? &relativeNames : nullptr);
+    if (intoOutput)
+        CheckOutputFolder(line.outputDir, line.paths);
     const EndSignals endSignals;
     RunCounts counts;
     ProgressBar bar(paths);
@@ -87,7 +94,7 @@ int runFiles(const CommandLine& line)
         counts.add(result);
         bar.aside([&] { WriteOut(ReportLine(line.report, paths.at(position), result, quoting)); });
     };
-    const bool changesNothing = line.job == Job::Detect || line.dryRun;
+    const auto stopRequested = [&endSignals] { return endSignals.caught(); };
     if (changesNothing) {
         SecondNames secondNames;
         for (qsizetype position = 0; position < paths.size() && !endSignals.caught(); ++position) {
@@ -95,10 +102,51 @@ int runFiles(const CommandLine& line)
             report(position, secondNames.seen(paths.at(position), line.target,
                                               PreviewListedFile(paths.at(position), line.target, line.meta, line.from)));
         }
+    } else if (intoOutput) {
+        // The copies are converted in place; the report names the originals.
+        const QList<OutputCopy> copies = CopyIntoOutput(line.outputDir, paths, relativeNames, line.keepDate);
+        QStringList copied;
+        QList<qsizetype> originals; // the position in paths of each copy converted
+        for (qsizetype position = 0; position < paths.size(); ++position) {
+            if (!copies.at(position).failure) {
+                copied.append(copies.at(position).path);
+                originals.append(position);
+            }
+        }
+        qsizetype next = 0; // the first position not reported yet
+        const auto reportCopyFailuresBefore = [&](qsizetype end) {
+            for (; next < end; ++next) {
+                if (copies.at(next).failure) {
+                    StepResult failed;
+                    failed.kind = StepResult::Failed;
+                    failed.reason = copies.at(next).failure;
+                    report(next, failed);
+                }
+            }
+        };
+        ConvertListedFiles(
+            copied, line.target, line.meta, line.from,
+            [&](qsizetype converted, const StepResult& result) {
+                const qsizetype position = originals.at(converted);
+                reportCopyFailuresBefore(position);
+                StepResult shown = result;
+                // A copy that could not be converted goes: the folder holds no file that only
+                // looks converted.
+                if (shown.kind == StepResult::Failed) {
+                    ::unlink(NativePath(copies.at(position).path).constData());
+                    if (shown.reason)
+                        shown.reason->onPath(paths.at(position));
+                }
+                report(position, shown);
+                next = position + 1;
+            },
+            [&](qsizetype converted) { bar.reached(originals.at(converted)); }, stopRequested, nullptr, line.keepDate);
+        if (!endSignals.caught())
+            reportCopyFailuresBefore(paths.size());
     } else {
         ConvertListedFiles(
             paths, line.target, line.meta, line.from, report, [&bar](qsizetype position) { bar.reached(position); },
-            [&endSignals] { return endSignals.caught(); });
+            stopRequested, nullptr, line.keepDate, line.backupSuffix);
     }
     // A report lost (a full disk, a closed output) fails the run, as it would cat's.
     const bool reportLost = std::fflush(stdout) != 0 || std::ferror(stdout);
@@ -112,6 +160,9 @@ int runFiles(const CommandLine& line)
         endSignals.endAsSignalled();
     }
     WriteError(SummaryText(counts, changesNothing));
+    if (intoOutput && counts.skipped > 0)
+        WriteError(CliText::tr("%n file(s) with nothing to do copied into '%1' as they are", nullptr, int(counts.skipped))
+                       .arg(ShownPath(line.outputDir)));
     if (reportLost) {
         WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("cannot write the report: %1")
                        .arg(QString::fromLocal8Bit(std::strerror(reportError))));

@@ -54,7 +54,8 @@ enum Jobs : unsigned { ConvertJob = 1, DetectJob = 2, AnyFileJob = ConvertJob | 
 struct Option {
     char shortName;        // 0: none
     const char* longName;  // without the "--"
-    enum Value { NoValue, TakesValue } value;
+    // OptionalValue: only as --name=value; --name alone, and the short name, take none.
+    enum Value { NoValue, TakesValue, OptionalValue } value;
     const char* valueName; // in the help, translated
     unsigned jobs;
     const char* help; // translated; a line feed starts a line of the help's second column
@@ -84,6 +85,23 @@ const Option Options[] = {
          if (!IsPattern(value))
              throw usageError(CliText::tr("a pattern is '*.' and an extension, such as *.htm, without '?': '%1'").arg(value));
          line.patterns.append(value);
+     }},
+    {'b', "backup", Option::OptionalValue, QT_TRANSLATE_NOOP("CliText", "SUFFIX"), ConvertJob,
+     QT_TRANSLATE_NOOP("CliText", "keep each original beside its new file, named as it with\nSUFFIX (~ unless given) after it"),
+     [](CommandLine& line, const QString& value) {
+         if (!value.isNull() && (value.isEmpty() || value.contains(u'/') || value.contains(QChar())))
+             throw usageError(CliText::tr("a backup suffix is a part of a name, not empty and without '/': '%1'").arg(value));
+         line.backupSuffix = value.isNull() ? QStringLiteral("~") : value;
+     }},
+    {'k', "keep-date", Option::NoValue, nullptr, ConvertJob,
+     QT_TRANSLATE_NOOP("CliText", "give each new file its original's modification time"),
+     [](CommandLine& line, const QString&) { line.keepDate = true; }},
+    {'o', "output-dir", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "DIR"), ConvertJob,
+     QT_TRANSLATE_NOOP("CliText", "write the new files into DIR, under their names below the\nfolder given, and leave the originals as they are; files\nwith nothing to do are copied, so that DIR is complete"),
+     [](CommandLine& line, const QString& value) {
+         if (value.isEmpty())
+             throw usageError(CliText::tr("option '%1' needs a value").arg(QStringLiteral("--output-dir")));
+         line.outputDir = value;
      }},
     {0, "dry-run", Option::NoValue, nullptr, ConvertJob, QT_TRANSLATE_NOOP("CliText", "report what would be done, changing nothing"),
      [](CommandLine& line, const QString&) { line.dryRun = true; }},
@@ -144,6 +162,8 @@ QString optionNames(const Option& option)
     names += QStringLiteral("--") + QLatin1StringView(option.longName);
     if (option.value == Option::TakesValue)
         names += u'=' + CliText::tr(option.valueName);
+    else if (option.value == Option::OptionalValue)
+        names += QStringLiteral("[=") + CliText::tr(option.valueName) + u']';
     return names;
 }
 
@@ -220,6 +240,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                 if (equals >= 0)
                     throw usageError(CliText::tr("option '%1' takes no value").arg(shown));
                 option->apply(line, {});
+            } else if (option->value == Option::OptionalValue) {
+                option->apply(line, equals >= 0 ? argument.sliced(equals + 1) : QString());
             } else {
                 option->apply(line, equals >= 0 ? argument.sliced(equals + 1) : nextValue(shown));
             }
@@ -229,7 +251,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         for (qsizetype k = 1; k < argument.size(); ++k) {
             const QString shown = QStringLiteral("-") + argument.at(k);
             const Option* option = taken(shortOption(argument.at(k)), shown);
-            if (option->value == Option::NoValue) {
+            if (option->value != Option::TakesValue) {
                 option->apply(line, {});
                 continue;
             }
@@ -247,6 +269,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         line.paths.clear();
     }
     line.filter = line.paths.isEmpty() && line.lists.isEmpty();
+    if (line.filter && (!line.backupSuffix.isNull() || !line.outputDir.isNull()))
+        throw usageError(CliText::tr("--backup and --output-dir are for files: standard input goes to standard output"));
+    if (!line.backupSuffix.isNull() && !line.outputDir.isNull())
+        throw usageError(CliText::tr("--backup keeps originals, which --output-dir never replaces: give one of them"));
     return line;
 }
 

@@ -21,6 +21,9 @@ struct CommandLine {
     bool meta = false;
     bool recursive = false;
     bool dryRun = false;
+    QString backupSuffix; // --backup; null: none
+    bool keepDate = false;
+    QString outputDir;    // --output-dir; null: none
     bool nulSeparated = false; // the lists hold NUL-separated paths, not lines
     ReportFormat report = ReportFormat::Tsv;
     QStringList patterns;      // empty: the add-folder dialog's defaults

@@ -3,6 +3,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliText.h"
+#include "cli/Descriptor.h"
 #include "cli/CommandLine.h"
 #include "cli/RunSummary.h"
 #include "cli/StandardStreams.h"
@@ -49,26 +50,6 @@ public:
 
 private:
     QByteArray m_folder;
-};
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
 };
 
 // Writes all of size bytes; false with errno when it cannot.

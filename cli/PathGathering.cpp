@@ -64,7 +64,7 @@ QStringList ReadPathList(const QString& listName, bool nulSeparated)
     return paths;
 }
 
-QStringList GatherPaths(const CommandLine& line)
+QStringList GatherPaths(const CommandLine& line, QStringList* relativeNames)
 {
     QStringList given = line.paths;
     for (const QString& listName : line.lists)
@@ -73,17 +73,31 @@ QStringList GatherPaths(const CommandLine& line)
     const QStringList patterns = line.patterns.isEmpty() ? DefaultPatterns() : line.patterns;
     const QString patternString = BuildPatternString(patterns);
     PendingList list;
+    // The names of the entries from named on, below folder (a file's own name for none).
+    const auto nameFrom = [&](qsizetype named, const QString& folder) {
+        if (!relativeNames)
+            return;
+        const QString start = folder.endsWith(PathSeparator()) ? folder : folder + PathSeparator();
+        for (qsizetype k = named; k < list.count(); ++k)
+            relativeNames->append(folder.isNull() ? list.at(k).section(PathSeparator(), -1) : list.at(k).mid(start.size()));
+    };
     // The files between two folders go to the list together: one update of its index for
     // all of them rather than one a file, and no copy of a list that names no folder.
     qsizetype files = 0; // where the files not yet appended start
     for (qsizetype i = 0; i < given.size(); ++i) {
         if (isFolder(given.at(i))) {
+            qsizetype named = list.count();
             list.append(given.mid(files, i - files));
+            nameFrom(named, {});
             files = i + 1;
+            named = list.count();
             if (IsScannable(given.at(i), patterns))
                 ScanFolderText(list, given.at(i), line.recursive, patternString);
+            nameFrom(named, given.at(i));
         }
     }
+    const qsizetype named = list.count();
     list.append(given.mid(files));
+    nameFrom(named, {});
     return list.entries();
 }

@@ -8,7 +8,9 @@
 #include <QStringList>
 
 // In order: the paths given, then those of each list. Throws Error when a list cannot be read.
-QStringList GatherPaths(const CommandLine& line);
+// relativeNames, when given, gets each path's name below the folder it was found in, or
+// for a file named its own name (--output-dir).
+QStringList GatherPaths(const CommandLine& line, QStringList* relativeNames = nullptr);
 
 // The paths of a list: lines (a CR before the LF dropped) or NUL-separated; empty ones
 // skipped. "-" reads standard input. Throws Error when it cannot be read.

@@ -6,6 +6,7 @@
 #include "engine/WorkerPool.h"
 #include "platform/Error.h"
 #include "platform/FileContents.h"
+#include "platform/NativePath.h"
 #include "platform/OpenFileLimit.h"
 
 #include <QPair>
@@ -46,9 +47,15 @@ void classified(StepResult& result, std::optional<EncodingCode> detected)
     result.detected = detected.value_or(NothingToConvert);
 }
 
+// What the replacement keeps of the original besides its text (ConvertListedFile).
+struct Keeping {
+    bool modified = false;
+    QByteArray backupSuffix; // none: no backup
+};
+
 // The step up to the rename. The answer is null when the file was skipped or failed.
 std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, EncodingCode newCode, bool opMeta,
-                                                   Source from, bool keepModified, StepResult& result)
+                                                   Source from, const Keeping& keeping, StepResult& result)
 {
     result = StepResult();
     std::unique_ptr<FileReplacement> replacement;
@@ -56,8 +63,10 @@ std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, Encoding
     reportingFailure(path, result, [&] {
         replacement = PrepareConversion(path, newCode, opMeta, from, detected, &result.readAs, &result.staleDeclaration);
         result.kind = replacement ? StepResult::Converted : StepResult::Skipped;
-        if (replacement && keepModified)
+        if (replacement && keeping.modified)
             replacement->keepModificationTime();
+        if (replacement && !keeping.backupSuffix.isEmpty())
+            replacement->keepOriginalAs(keeping.backupSuffix);
     });
     classified(result, detected);
     return replacement;
@@ -75,13 +84,13 @@ struct Entry {
 class Preparer
 {
 public:
-    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from, bool keepModified, bool threaded,
+    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from, Keeping keeping, bool threaded,
              const RunGate* gate)
         : m_paths(paths)
         , m_newCode(newCode)
         , m_opMeta(opMeta)
         , m_from(from)
-        , m_keepModified(keepModified)
+        , m_keeping(std::move(keeping))
         , m_gate(gate)
         , m_threaded(threaded && TaskGroup::threads() > 0)
     {
@@ -123,7 +132,7 @@ public:
 
     std::unique_ptr<FileReplacement> prepare(qsizetype position, StepResult& result) const
     {
-        return prepareListedFile(m_paths.at(position), m_newCode, m_opMeta, m_from, m_keepModified, result);
+        return prepareListedFile(m_paths.at(position), m_newCode, m_opMeta, m_from, m_keeping, result);
     }
 
 private:
@@ -131,7 +140,7 @@ private:
     const EncodingCode m_newCode;
     const bool m_opMeta;
     const Source m_from;
-    const bool m_keepModified;
+    const Keeping m_keeping;
     const RunGate* const m_gate;
     const bool m_threaded;
     // Handed over and not taken yet, in list order: each written by its task alone until
@@ -195,10 +204,12 @@ qsizetype BatchFiles()
     return qsizetype(qBound(qint64(1), OpenFileLimit() / 4, qint64(MostBatchFiles)));
 }
 
-StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from, bool keepModified)
+StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from, bool keepModified,
+                             const QString& backupSuffix)
 {
     StepResult result;
-    std::unique_ptr<FileReplacement> replacement = prepareListedFile(path, newCode, opMeta, from, keepModified, result);
+    std::unique_ptr<FileReplacement> replacement =
+        prepareListedFile(path, newCode, opMeta, from, {keepModified, NativePath(backupSuffix)}, result);
     if (replacement)
         reportingFailure(path, result, [&] { replacement->commit(); });
     return result;
@@ -220,7 +231,8 @@ StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opM
 bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting,
-                        const std::function<bool()>& stopRequested, const RunGate* gate, bool keepModified)
+                        const std::function<bool()>& stopRequested, const RunGate* gate, bool keepModified,
+                        const QString& backupSuffix)
 {
     // With threads, three batches' files are open at once (the batch being committed, the
     // one being gathered, and the files prepared ahead), each batch then a third of what
@@ -230,7 +242,7 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     const qsizetype threadedBatchFiles = qBound(qint64(1), OpenFileLimit() / 12, qint64(MostBatchFiles));
     const bool threaded = paths.size() > BatchFiles() && threadedBatchFiles >= LeastThreadedBatchFiles;
     const qsizetype batchFiles = threaded ? threadedBatchFiles : BatchFiles();
-    Preparer preparer(paths, newCode, opMeta, from, keepModified, threaded, gate);
+    Preparer preparer(paths, newCode, opMeta, from, {keepModified, NativePath(backupSuffix)}, threaded, gate);
     const qsizetype ahead = preparer.threaded() ? batchFiles : 0;
 
     std::vector<Entry> batch;

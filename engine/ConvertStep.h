@@ -32,8 +32,10 @@ struct StepResult {
 
 // from: the source charset the user named, or Auto (PrepareConversion).
 // keepModified: the new file gets the original's modification time (dos2unix -k).
+// backupSuffix, when given: the original stays beside the new file, its name followed by
+// the suffix, the original inode (cp --backup; FileReplacement::keepOriginalAs).
 StepResult ConvertListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from = Source::Auto,
-                             bool keepModified = false);
+                             bool keepModified = false, const QString& backupSuffix = {});
 
 // What ConvertListedFile would answer, changing nothing: Converted for a file it would
 // rewrite. A failure that only writing shows (a full disk) is not foreseen.
@@ -68,9 +70,9 @@ constexpr qint64 BatchBytes = 64 * 1024 * 1024;
 //
 // gate, when given, is passed before each file is begun, on every thread of the run: while
 // it is shut no file is begun (a batch already being flushed and renamed is let finish).
-// keepModified as for ConvertListedFile.
+// keepModified and backupSuffix as for ConvertListedFile.
 bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting = {},
                         const std::function<bool()>& stopRequested = {}, const RunGate* gate = nullptr,
-                        bool keepModified = false);
+                        bool keepModified = false, const QString& backupSuffix = {});

@@ -122,6 +122,8 @@ QString Error::message() const
     case CannotCreateTemporary:
         // Named by the file, not the folder: the run reports files.
         return tr("无法在“%1”所在的目录中创建临时文件，文件未改动：%2").arg(path, reason);
+    case CannotKeepBackup:
+        return tr("无法在“%1”旁边保留原文件的备份，文件未改动：%2").arg(path, reason);
     case CannotKeepOwner:
         return tr("无法让新文件保持“%1”的所有者和用户组，因此没有转换").arg(path);
     case CannotSetPermissions:
@@ -289,6 +291,8 @@ const char* Error::nameOf(Kind kind) noexcept
         return "others-link-on-the-way";
     case LinkLeadsOutside:
         return "link-leads-outside";
+    case CannotKeepBackup:
+        return "cannot-keep-backup";
     }
     return "unknown";
 }

@@ -36,6 +36,7 @@ public:
         ChangedAtReplacement,   // another program changed the file at the instant it was replaced
         OthersLinkOnTheWay,     // a folder on the path is a symbolic link of another user
         LinkLeadsOutside,       // a scan left out a link to a file outside it, or another user's
+        CannotKeepBackup,       // the original's backup beside it could not be made: errno
         HardLinked,             // refused: replacing the file would split its hard links
         CannotCreateTemporary,  // the new file beside the original could not be made: errno
         CannotKeepOwner,        // the new file cannot have the original's owner and group

@@ -102,6 +102,11 @@ public:
     // The new file gets the original's modification time once its last byte is written,
     // instead of the time of its writing (its change time is the rename's, as it must be).
     void keepModificationTime() { m_keepModified = true; }
+    // The original stays beside the new file, its name followed by suffix (cp --backup):
+    // a hard link to the file that was read, made just before the replacement, so that it
+    // is the original inode and costs nothing; a backup of that name before is replaced.
+    // Removed again when the replacement fails.
+    void keepOriginalAs(const QByteArray& suffix) { m_backupSuffix = suffix; }
     // Drops what was written, to write the file anew.
     void rewind();
     // Starts writing what was written to the disk and returns without waiting, so that
@@ -138,6 +143,7 @@ private:
     void checkFolder() const;
     void checkExchanged();
     void nameUnnamed();
+    void linkBackup();
     void discard() noexcept;
 
     QString m_path;
@@ -151,6 +157,8 @@ private:
     qint64 m_writebackStarted = 0;
     bool m_flushed = false;
     bool m_keepModified = false;
+    QByteArray m_backupSuffix;
+    QByteArray m_backup; // the backup's name in m_place's folder, while the replacement may fail
     static constexpr qint64 BufferSize = 64 * 1024;
     qint64 m_buffered = 0;
     std::unique_ptr<char[]> m_buffer; // taken at the first small write, dropped at startFlush

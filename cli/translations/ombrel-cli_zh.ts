@@ -248,5 +248,54 @@ convert 会怎样处理它，不改动任何文件（detect）。
         <source>cannot write the output: %1</source>
         <translation>无法写出输出：%1</translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) with nothing to do copied into &apos;%1&apos; as they are</source>
+        <translation><numerusform>%n 个无需转换的文件已按原样复制到“%1”</numerusform></translation>
+    </message>
+    <message>
+        <source>SUFFIX</source>
+        <translation>后缀</translation>
+    </message>
+    <message>
+        <source>keep each original beside its new file, named as it with
+SUFFIX (~ unless given) after it</source>
+        <translation>把每个原文件保留在新文件旁边，文件名后加上该后缀
+（未给出时为 ~）</translation>
+    </message>
+    <message>
+        <source>a backup suffix is a part of a name, not empty and without &apos;/&apos;: &apos;%1&apos;</source>
+        <translation>备份后缀是文件名的一部分，不能为空，也不能含有“/”：“%1”</translation>
+    </message>
+    <message>
+        <source>give each new file its original&apos;s modification time</source>
+        <translation>让每个新文件保留原文件的修改时间</translation>
+    </message>
+    <message>
+        <source>DIR</source>
+        <translation>目录</translation>
+    </message>
+    <message>
+        <source>write the new files into DIR, under their names below the
+folder given, and leave the originals as they are; files
+with nothing to do are copied, so that DIR is complete</source>
+        <translation>把新文件写到该目录中，沿用它们在所给目录下的名称，原文件
+不作改动；无需转换的文件按原样复制，使该目录完整</translation>
+    </message>
+    <message>
+        <source>--backup and --output-dir are for files: standard input goes to standard output</source>
+        <translation>--backup 和 --output-dir 只用于文件：标准输入写到标准输出</translation>
+    </message>
+    <message>
+        <source>--backup keeps originals, which --output-dir never replaces: give one of them</source>
+        <translation>--backup 保留被替换的原文件，而 --output-dir 从不替换原文件：只能给出其中一个</translation>
+    </message>
+    <message>
+        <source>cannot make the output folder &apos;%1&apos;: %2</source>
+        <translation>无法创建输出目录“%1”：%2</translation>
+    </message>
+    <message>
+        <source>the output folder &apos;%1&apos; and &apos;%2&apos; lie one in the other: a copy could be written over an original</source>
+        <translation>输出目录“%1”与“%2”互相包含：副本可能会覆盖原文件</translation>
+    </message>
 </context>
 </TS>

@@ -433,6 +433,8 @@ void FileReplacement::replaceOriginal()
         throw Error(Error::ChangedMeanwhile, m_path);
     m_original->check(m_path);
 
+    if (!m_backupSuffix.isEmpty())
+        linkBackup();
     // From the name given to the new file to the exchange nothing else is done, so that a
     // kill in between is as unlikely as can be.
     if (m_unnamed)
@@ -450,6 +452,7 @@ void FileReplacement::replaceOriginal()
         throw Error(Error::CannotReplace, m_path, errno);
     }
     m_temporary.clear();
+    m_backup.clear(); // kept
     // The new bytes are on the disk already: what closing the new file may still report
     // changes nothing, and the file is replaced.
     Calls().close(std::exchange(m_fd, -1));
@@ -531,6 +534,27 @@ void FileReplacement::nameUnnamed()
         throw Error(Error::CannotCreateTemporary, m_path, error);
 }
 
+void FileReplacement::linkBackup()
+{
+    // Through the descriptor of the file that was read: the name may stand for another one
+    // by now, which the exchange then finds.
+    const QByteArray original = "/proc/self/fd/" + QByteArray::number(m_original->fd());
+    const QByteArray backup = m_place->name() + m_backupSuffix;
+    const int folder = m_place->folder();
+    int linked = Calls().linkat(AT_FDCWD, original.constData(), folder, backup.constData(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == EEXIST) {
+        // The backup of an earlier run goes, as cp --backup replaces it.
+        struct stat st {};
+        if (Calls().fstatat(folder, backup.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            throw Error(Error::CannotKeepBackup, m_path, EISDIR);
+        Calls().unlinkat(folder, backup.constData(), 0);
+        linked = Calls().linkat(AT_FDCWD, original.constData(), folder, backup.constData(), AT_SYMLINK_FOLLOW);
+    }
+    if (linked != 0)
+        throw Error(Error::CannotKeepBackup, m_path, errno);
+    m_backup = backup;
+}
+
 void FileReplacement::discard() noexcept
 {
     if (m_fd >= 0) {
@@ -540,6 +564,10 @@ void FileReplacement::discard() noexcept
     if (!m_temporary.isEmpty()) {
         Calls().unlinkat(m_place->folder(), m_temporary.constData(), 0);
         m_temporary.clear();
+    }
+    if (!m_backup.isEmpty()) {
+        Calls().unlinkat(m_place->folder(), m_backup.constData(), 0);
+        m_backup.clear();
     }
     m_original.reset();
 }

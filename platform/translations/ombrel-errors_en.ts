@@ -47,6 +47,10 @@
         <translation>'%1' has other hard links, which replacing it would split; not converted</translation>
     </message>
     <message>
+        <source>无法在“%1”旁边保留原文件的备份，文件未改动：%2</source>
+        <translation>Cannot keep the original of '%1' beside it as a backup; the file is unchanged: %2</translation>
+    </message>
+    <message>
         <source>无法在“%1”所在的目录中创建临时文件，文件未改动：%2</source>
         <translation>Cannot make a temporary file in the folder of '%1'; the file is unchanged: %2</translation>
     </message>

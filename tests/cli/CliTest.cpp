@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -799,4 +800,129 @@ TEST(Cli, ProgressIsDrawnAtMostTenTimesASecond)
     if (elapsedMs > 300) {
         EXPECT_GT(counts.last(), 0) << "in " << elapsedMs << " ms";
     }
+}
+
+namespace {
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(NativePath(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+void setModified(const QString& path, time_t seconds)
+{
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, NativePath(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+TEST(Cli, BackupKeepsTheOriginalInodeBesideTheNewFile)
+{
+    TempTree tree;
+    const QString file = tree.write(QStringLiteral("a.txt"), Gb);
+    const ino_t original = statOf(file).st_ino;
+    const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("--backup"), file});
+    EXPECT_EQ(outcome.status, 0) << outcome.out.constData();
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Utf8Marked);
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt~")), Gb);
+    EXPECT_EQ(statOf(file + u'~').st_ino, original);
+    EXPECT_EQ(statOf(file + u'~').st_nlink, 1u);
+
+    // A suffix of one's own; a backup of that name before is replaced, as cp replaces it.
+    tree.write(QStringLiteral("b.txt"), Gb);
+    tree.write(QStringLiteral("b.txt.orig"), "older");
+    const ino_t second = statOf(tree.path(QStringLiteral("b.txt"))).st_ino;
+    EXPECT_EQ(run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), QStringLiteral("--backup=.orig"),
+                   tree.path(QStringLiteral("b.txt"))})
+                  .status,
+              0);
+    EXPECT_EQ(tree.read(QStringLiteral("b.txt.orig")), Gb);
+    EXPECT_EQ(statOf(tree.path(QStringLiteral("b.txt.orig"))).st_ino, second);
+
+    // No backup for a file left alone, or one that failed.
+    tree.write(QStringLiteral("bad.txt"), BadGb);
+    tree.write(QStringLiteral("done.txt"), Utf8Marked);
+    const Outcome left = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-b"),
+                              tree.path(QStringLiteral("bad.txt")), tree.path(QStringLiteral("done.txt"))});
+    EXPECT_EQ(left.status, 1);
+    EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt~"), QStringLiteral("b.txt"),
+                                           QStringLiteral("b.txt.orig"), QStringLiteral("bad.txt"), QStringLiteral("done.txt")}));
+    EXPECT_EQ(run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("--backup=a/b"), file}).status, 2);
+}
+
+TEST(Cli, KeepDateGivesTheNewFileTheOriginalsModificationTime)
+{
+    TempTree tree;
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        const QString file = tree.write(QStringLiteral("a.txt"), Gb);
+        setModified(file, 978307200); // 2001-01-01
+        QStringList arguments{QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), file};
+        if (keep)
+            arguments.insert(1, QStringLiteral("--keep-date"));
+        EXPECT_EQ(run(arguments).status, 0);
+        EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Utf8Marked);
+        EXPECT_EQ(statOf(file).st_mtim.tv_sec == 978307200, keep);
+    }
+}
+
+TEST(Cli, OutputDirHoldsTheConvertedTreeAndLeavesTheOriginals)
+{
+    TempTree tree;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray copied; // none: no copy
+    } files[] = {
+        {"site/a.htm", Gb, Utf8Marked},
+        {"site/sub/b.txt", Gb, Utf8Marked},
+        {"site/sub/deeper/c.txt", Utf8Marked, Utf8Marked}, // nothing to do: copied as it is
+        {"site/empty.txt", "", ""},
+        {"site/bad.txt", BadGb, {}}, // failed: no copy that only looks converted
+        {"site/d.c", Gb, {}},        // no pattern of the scan takes it
+    };
+    for (const auto& file : files)
+        tree.write(QString::fromLatin1(file.name), file.bytes);
+    const QString single = tree.write(QStringLiteral("single.txt"), Gb);
+    setModified(tree.path(QStringLiteral("site/a.htm")), 978307200);
+
+    const QString output = tree.path(QStringLiteral("out"));
+    const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-r"), QStringLiteral("-k"),
+                                 QStringLiteral("--output-dir"), output, tree.path(QStringLiteral("site")), single});
+    EXPECT_EQ(outcome.status, 1);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(tree.read(QString::fromLatin1(file.name)), file.bytes);
+        const QString copy = QStringLiteral("out/") + QString::fromLatin1(file.name).section(u'/', 1);
+        EXPECT_EQ(QFile::exists(tree.path(copy)), !file.copied.isNull());
+        if (!file.copied.isNull()) {
+            EXPECT_EQ(tree.read(copy), file.copied);
+        }
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("single.txt")), Gb);
+    EXPECT_EQ(tree.read(QStringLiteral("out/single.txt")), Utf8Marked);
+    EXPECT_EQ(statOf(tree.path(QStringLiteral("out/a.htm"))).st_mtim.tv_sec, 978307200);
+    // The report names the originals, in list order.
+    EXPECT_TRUE(outcome.out.startsWith("convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/a.htm")).toUtf8() + "\t\t\n"))
+        << outcome.out.constData();
+    EXPECT_TRUE(outcome.out.contains("fail\t1\tGB2312\t-\t" + tree.path(QStringLiteral("site/bad.txt")).toUtf8() + "\t'"
+                                     + tree.path(QStringLiteral("site/bad.txt")).toUtf8() + "' is not valid"))
+        << outcome.out.constData();
+    EXPECT_TRUE(outcome.err.contains("2 file(s) with nothing to do copied into")) << outcome.err.constData();
+
+    // Two files of one name would make one copy; an output folder inside what it converts
+    // would have copies written over originals.
+    const QString other = tree.write(QStringLiteral("other/single.txt"), Gb);
+    const Outcome twice = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-o"),
+                               tree.path(QStringLiteral("out2")), single, other});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_TRUE(twice.out.endsWith("File exists\tcannot-write\n")) << twice.out.constData();
+    EXPECT_EQ(tree.read(QStringLiteral("out2/single.txt")), Utf8Marked);
+    const Outcome inside = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-o"),
+                                tree.path(QStringLiteral("site/out")), tree.path(QStringLiteral("site"))});
+    EXPECT_EQ(inside.status, 2);
+    EXPECT_FALSE(QFile::exists(tree.path(QStringLiteral("site/out/a.htm"))));
 }
