@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the whole conversion of a file holding arbitrary bytes, to each target.
 // Every run either leaves the file byte for byte as it was, or leaves a file whose
-// characters are exactly the original's as read in the charset of its code, or as GBK for
-// a UTF-8 file without a mark that the plausibility check reads as GBK (the tag option off), or the original's with the
-// tag rewritten (on); no temporary file is ever left. A GB2312 file converted to UTF-8 or
+// characters are exactly the original's as read in the charset the judge reads it as (its
+// code's, GBK for a UTF-8 file without a mark that is surely GBK, or another legacy
+// charset), with the tag rewritten when the tag option is on; no temporary file is ever
+// left. A GB2312 file converted to UTF-8 or
 // UTF-16 and back is the original again, or the way back fails and leaves it as it was.
 #include "engine/CharsetTag.h"
 #include "engine/Charsets.h"
@@ -73,6 +74,19 @@ bool convert(const QString& path, EncodingCode target, bool meta, const QByteArr
     return converted;
 }
 
+// What the judge reads the file at path as for a conversion to target; Auto where it
+// refuses the file or reads nothing.
+Source judgedReading(const QString& path, EncodingCode target, bool meta)
+{
+    std::optional<EncodingCode> detected;
+    ReadAs readAs;
+    try {
+        PreviewConversion(path, target, meta, Source::Auto, detected, &readAs);
+    } catch (const Error&) {
+    }
+    return readAs.source;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -85,12 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const EncodingCode target : {Gb2312, Utf8, Utf16Le, Utf8WithoutMark}) {
         for (const bool meta : {false, true}) {
             write(path, original);
+            const Source readAs = judgedReading(path, target, meta);
             if (!convert(path, target, meta, original))
                 continue;
             // With the tag option a file already in the target is rewritten for a
             // declaration of another charset; a UTF-8 one loses its mark for a target
-            // without one, or is read as GBK.
-            if (code == NothingToConvert || (IsAlreadyIn(code, target) && code != Utf8 && !meta))
+            // without one, or is read as GBK; a file the judge reads as another charset
+            // than its code's (Big5, CP1252...) is converted from that one.
+            const bool readAsOther = readAs != Source::Auto && readAs != SourceOfCode(code);
+            if (code == NothingToConvert || (IsAlreadyIn(code, target) && code != Utf8 && !meta && !readAsOther))
                 fault("a file the skip rule leaves alone was converted");
             const QByteArray bytesWritten = read(path);
             QString written = DecodeText(bytesWritten, SourceOfCode(target), path);
@@ -98,9 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // the character U+FEFF.
             if (EncodingOf(target).charset.mark.isEmpty() && bytesWritten.startsWith("\xEF\xBB\xBF"))
                 written.prepend(QChar(0xFEFF));
-            const auto readAs = [&](EncodingCode as) {
+            const auto readIn = [&](Source as) {
                 try {
-                    const QString text = DecodeText(original, SourceOfCode(as), path);
+                    const QString text = DecodeText(original, as, path);
                     // A file already in the target keeps its want of a mark.
                     return written == (meta ? RewriteCharsetTag(text, target, path) : text)
                         || (meta && written == RewriteCharsetTag(text, WithoutMark(target), path));
@@ -108,10 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     return false;
                 }
             };
-            const bool asGbk = code == Utf8 && readAs(Gb2312);
-            if (!readAs(code) && !asGbk)
+            const bool asGbk = code == Utf8 && readIn(SourceOfCode(Gb2312));
+            if (readAsOther ? !readIn(readAs) : (!readIn(SourceOfCode(code)) && !asGbk))
                 fault("the characters changed");
-            if (code != Gb2312 || meta)
+            if (code != Gb2312 || meta || readAsOther)
                 continue;
             const QByteArray converted = read(path);
             if (convert(path, Gb2312, false, converted) && read(path) != original)
