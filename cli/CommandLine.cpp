@@ -84,7 +84,13 @@ const Option Options[] = {
          // As the add-folder dialog takes them: any other pattern ("*", "a*") takes no file.
          if (!IsPattern(value))
              throw usageError(CliText::tr("a pattern is '*.' and an extension, such as *.htm, without '?': '%1'").arg(value));
-         line.patterns.append(value);
+         if (!TakesNamedFiles(value))
+             throw usageError(CliText::tr("'%1' takes no file: '*' stands only for the name before the extension, and a name "
+                                          "holds no '/'; give each extension, such as *.htm and *.html")
+                                  .arg(value));
+         // As the dialog's list: a pattern listed already, letter case ignored, adds nothing.
+         if (!line.patterns.contains(value, Qt::CaseInsensitive))
+             line.patterns.append(value);
      }},
     {'b', "backup", Option::OptionalValue, QT_TRANSLATE_NOOP("CliText", "SUFFIX"), ConvertJob,
      QT_TRANSLATE_NOOP("CliText", "keep each original beside its new file, named as it with\nSUFFIX (~ unless given) after it"),

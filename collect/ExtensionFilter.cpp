@@ -58,6 +58,12 @@ bool IsPattern(const QString& text)
     return text.size() > 2 && text.startsWith(u"*.") && !text.contains(u'?');
 }
 
+bool TakesNamedFiles(const QString& pattern)
+{
+    const QStringView extension = extensionOf(pattern);
+    return !extension.contains(u'/') && !extension.contains(u'*');
+}
+
 bool MatchesPatterns(const QString& name, const QString& patternString)
 {
     // The extension followed by "?" occurs where some "?" of the pattern string follows the

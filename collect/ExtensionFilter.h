@@ -12,6 +12,11 @@ QStringList DefaultPatterns();
 // Whether text is a pattern the list takes: "*." then an extension, and no "?".
 bool IsPattern(const QString& text);
 
+// Whether a pattern (IsPattern) takes names one would give a file: the extension it
+// names, from its last ".", holds no "/" (which no name holds) and no "*", which is no
+// wildcard there ("*.htm*" takes only names that end in ".htm*").
+bool TakesNamedFiles(const QString& pattern);
+
 // Each pattern followed by "?", joined: no pattern may hold a "?", so each one marks the
 // end of a pattern. No pattern gives the empty text.
 QString BuildPatternString(const QStringList& patterns);

@@ -49,7 +49,9 @@
     </message>
     <message numerus="yes">
         <source>%n converted web page(s) still declare their old charset; convert again with --meta</source>
-        <translation><numerusform>有%n个网页文件的编码标签仍为旧编码，可加上 --meta 后再转换一次</numerusform></translation>
+        <translation>
+            <numerusform>有%n个网页文件的编码标签仍为旧编码，可加上 --meta 后再转换一次</numerusform>
+        </translation>
     </message>
     <message>
         <source>cannot read the list &apos;%1&apos;: %2</source>
@@ -250,7 +252,9 @@ convert 会怎样处理它，不改动任何文件（detect）。
     </message>
     <message numerus="yes">
         <source>%n file(s) with nothing to do copied into &apos;%1&apos; as they are</source>
-        <translation><numerusform>%n 个无需转换的文件已按原样复制到“%1”</numerusform></translation>
+        <translation>
+            <numerusform>%n 个无需转换的文件已按原样复制到“%1”</numerusform>
+        </translation>
     </message>
     <message>
         <source>SUFFIX</source>
@@ -296,6 +300,10 @@ with nothing to do are copied, so that DIR is complete</source>
     <message>
         <source>the output folder &apos;%1&apos; and &apos;%2&apos; lie one in the other: a copy could be written over an original</source>
         <translation>输出目录“%1”与“%2”互相包含：副本可能会覆盖原文件</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; takes no file: &apos;*&apos; stands only for the name before the extension, and a name holds no &apos;/&apos;; give each extension, such as *.htm and *.html</source>
+        <translation>“%1”不会选中任何文件：“*”只代表扩展名前面的文件名，文件名中也不会有“/”；请逐个给出扩展名，如 *.htm 和 *.html</translation>
     </message>
 </context>
 </TS>

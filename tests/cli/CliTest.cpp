@@ -581,6 +581,9 @@ TEST(Cli, UsageErrorsExitTwoAndTouchNothing)
         // Such patterns once took no file, and said nothing.
         {"a pattern that is no extension", {QStringLiteral("convert"), QStringLiteral("--to=utf8"), QStringLiteral("--pattern=*"), file}},
         {"a pattern of a name", {QStringLiteral("detect"), QStringLiteral("--pattern"), QStringLiteral("a*"), file}},
+        // Such patterns were taken, and matched nothing: "*" is no wildcard after the ".".
+        {"a wildcard in the extension", {QStringLiteral("detect"), QStringLiteral("--pattern=*.htm*"), file}},
+        {"a folder in the extension", {QStringLiteral("detect"), QStringLiteral("--pattern=*.d/x"), file}},
         {"an unknown report", {QStringLiteral("detect"), QStringLiteral("--report"), QStringLiteral("xml"), file}},
         {"dry run is convert's", {QStringLiteral("detect"), QStringLiteral("--dry-run"), file}},
         {"standard input among other paths", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-"), file}},

@@ -77,3 +77,17 @@ TEST(ExtensionFilter, MatchesPatterns)
     }
     EXPECT_FALSE(MatchesPatterns(QStringLiteral("a.txt"), QString()));
 }
+
+// "*.htm*" was taken, and then took no page: "*" is no wildcard in an extension.
+TEST(ExtensionFilter, TakesNamedFiles)
+{
+    const struct {
+        const char* pattern;
+        bool takes;
+    } cases[] = {
+        {"*.htm", true}, {"*.tar.gz", true}, {"*.a*b.c", true}, {"*..", true},
+        {"*.htm*", false}, {"*.*", false}, {"*.d/x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TakesNamedFiles(QString::fromLatin1(c.pattern)), c.takes) << c.pattern;
+}
