@@ -62,9 +62,14 @@ void ScanFolder(PendingList& list, const QString& folder, const QString& pattern
         pending.pop_back();
         FolderListing listing;
         try {
-            listing = ListFolder(current, TreeMask, [&](const ListedEntry& entry) {
-                return (entry.bits & Attribute::Directory) || MatchesPatterns(entry.name, patternString);
-            });
+            // A subfolder is listed only as the folder it was: one swapped for a link since
+            // its parent was listed is passed over.
+            listing = ListFolder(
+                current, TreeMask,
+                [&](const ListedEntry& entry) {
+                    return (entry.bits & Attribute::Directory) || MatchesPatterns(entry.name, patternString);
+                },
+                current == root ? LastLink::Followed : LastLink::Refused);
         } catch (const Error&) {
             continue;
         }

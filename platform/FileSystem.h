@@ -48,8 +48,12 @@ struct FolderListing {
 // by name (letter case folded first, then exact). An entry passes when each of its hidden,
 // system and directory bits is also in mask, and keep, when given, takes it: what it
 // leaves out is never sorted. A missing folder, or a path that is no folder, lists
-// nothing; anything else that stops the listing throws.
-FolderListing ListFolder(const QString& folder, int mask, const std::function<bool(const ListedEntry&)>& keep = {});
+// nothing; anything else that stops the listing throws. A folder whose last name is a
+// symbolic link is listed where the link leads, unless lastLink is Refused: then it is no
+// folder (as a subfolder of a scan swapped for a link after its parent was listed).
+enum class LastLink { Followed, Refused };
+FolderListing ListFolder(const QString& folder, int mask, const std::function<bool(const ListedEntry&)>& keep = {},
+                         LastLink lastLink = LastLink::Followed);
 
 // The bare names a listing of pattern gives: for a pattern ending in the separator, the
 // names of ListFolder; for any other pattern, the bare name of the one entry it names when

@@ -11,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/NativePath.h"
 #include "platform/linux/ReachedPath.h"
+#include "platform/linux/SystemCalls.h"
 
 #include <QFile>
 #include <QHashFunctions>
@@ -43,11 +44,11 @@ QString bareName(const QString& path)
 int attributesAt(int dirFd, const char* name, const QString& bare, bool* link = nullptr)
 {
     struct stat st {};
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (Calls().fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
     if (link)
         *link = S_ISLNK(st.st_mode);
-    if (S_ISLNK(st.st_mode) && fstatat(dirFd, name, &st, 0) != 0)
+    if (S_ISLNK(st.st_mode) && Calls().fstatat(dirFd, name, &st, 0) != 0)
         return Attribute::System; // a broken link
     int bits = 0;
     if (S_ISDIR(st.st_mode))
@@ -78,7 +79,7 @@ int attributesOf(const QString& path, const QString& bare)
 // Bits of an entry of an open folder, read-only left out, or -1 when the entry is gone.
 // The type the folder itself records spares a stat for plain files and folders, which are
 // nearly all of a large tree; links, and file systems that record no type, need one.
-int listedBits(int dirFd, const dirent* entry, const QString& bare, bool& link)
+int listedBits(int dirFd, const dirent64* entry, const QString& bare, bool& link)
 {
     int bits = 0;
     link = false;
@@ -143,39 +144,47 @@ size_t qHash(const FolderIdentity& identity, size_t seed) noexcept
     return qHashMulti(seed, identity.device, identity.inode);
 }
 
-FolderListing ListFolder(const QString& folder, int mask, const std::function<bool(const ListedEntry&)>& keep)
+FolderListing ListFolder(const QString& folder, int mask, const std::function<bool(const ListedEntry&)>& keep,
+                         LastLink lastLink)
 {
-    const ReachedPath reached(NativePath(folder));
+    QByteArray native = NativePath(folder);
+    // A trailing separator would make the system follow a link as the last name.
+    while (lastLink == LastLink::Refused && native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    const ReachedPath reached(native);
     if (reached.refusedLink())
         reached.check(Error::CannotListFolder, folder);
-    const int fd = reached.error() == 0 ? openat(reached.folder(), reached.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    const int fd = reached.error() == 0
+        ? Calls().openat(reached.folder(), reached.name(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | (lastLink == LastLink::Refused ? O_NOFOLLOW : 0), 0)
+        : -1;
     if (reached.error() != 0)
         errno = reached.error();
-    std::unique_ptr<DIR, DirCloser> dir(fd >= 0 ? fdopendir(fd) : nullptr);
-    if (fd >= 0 && !dir)
-        ::close(fd);
-    if (!dir) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR || (errno == ELOOP && lastLink == LastLink::Refused))
             return {};
         throw Error(Error::CannotListFolder, folder, errno);
     }
+    const struct Closer {
+        int fd;
+        ~Closer() { Calls().close(fd); }
+    } closer{fd};
     FolderListing listing;
     struct stat st {};
-    if (fstat(dirfd(dir.get()), &st) != 0)
+    if (Calls().fstat(fd, &st) != 0)
         throw Error(Error::CannotListFolder, folder, errno);
     listing.identity = {quint64(st.st_dev), quint64(st.st_ino)};
     std::vector<SortedEntry> sorted;
-    errno = 0;
-    while (const dirent* entry = readdir(dir.get())) {
-        const char* name = entry->d_name;
+    const bool listed = ForEachEntry(fd, [&](const dirent64& entry) {
+        const char* name = entry.d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
+            return;
         const std::string_view bytes(name);
         QString bare = PathFromNative(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         bool link = false;
-        const int bits = listedBits(dirfd(dir.get()), entry, bare, link);
-        ListedEntry listed{std::move(bare), bits, link};
-        if (bits >= 0 && passes(bits, mask) && (!keep || keep(listed))) {
+        const int bits = listedBits(fd, &entry, bare, link);
+        ListedEntry entryListed{std::move(bare), bits, link};
+        if (bits >= 0 && passes(bits, mask) && (!keep || keep(entryListed))) {
             const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return quint8(b) < 0x80; });
             std::string folded;
             if (ascii) {
@@ -183,11 +192,10 @@ FolderListing ListFolder(const QString& folder, int mask, const std::function<bo
                 for (char& b : folded)
                     b = b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b;
             }
-            sorted.push_back({std::move(listed), std::move(folded), ascii});
+            sorted.push_back({std::move(entryListed), std::move(folded), ascii});
         }
-        errno = 0;
-    }
-    if (errno != 0)
+    });
+    if (!listed)
         throw Error(Error::CannotListFolder, folder, errno);
     // Directory order on Linux is the order of the file system's hash; list by name
     // instead, so that scans are repeatable and read as the user expects.
@@ -230,7 +238,8 @@ bool LinkLeadsInside(const QString& link, const QString& folder)
     const QByteArray native = NativePath(link);
     struct stat linked {};
     struct stat target {};
-    if (lstat(native.constData(), &linked) != 0 || !S_ISLNK(linked.st_mode) || stat(native.constData(), &target) != 0)
+    if (Calls().fstatat(AT_FDCWD, native.constData(), &linked, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(linked.st_mode)
+        || Calls().fstatat(AT_FDCWD, native.constData(), &target, 0) != 0)
         return false;
     const std::unique_ptr<char, decltype(&std::free)> led(realpath(native.constData(), nullptr), &std::free);
     const std::unique_ptr<char, decltype(&std::free)> root(realpath(NativePath(folder).constData(), nullptr), &std::free);
@@ -250,7 +259,7 @@ FolderIdentity IdentityOf(const QString& path)
         errno = reached.error();
         return {};
     }
-    if (fstatat(reached.folder(), reached.name(), &st, 0) != 0)
+    if (Calls().fstatat(reached.folder(), reached.name(), &st, 0) != 0)
         return {};
     return {quint64(st.st_dev), quint64(st.st_ino)};
 }

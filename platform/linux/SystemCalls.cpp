@@ -192,6 +192,20 @@ SystemCalls& Calls()
     return *current;
 }
 
+bool ForEachEntry(int fd, const std::function<void(const struct dirent64& entry)>& each)
+{
+    alignas(dirent64) char buffer[32 * 1024];
+    ssize_t size;
+    while ((size = Calls().getdents64(fd, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < size;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            each(*entry);
+        }
+    }
+    return size == 0;
+}
+
 ScopedSystemCalls::ScopedSystemCalls(SystemCalls& calls)
     : m_previous(current)
 {

@@ -5,6 +5,8 @@
 // between two of them, on real files. The program always uses the real calls.
 #pragma once
 
+#include <dirent.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -55,6 +57,10 @@ public:
 
 // The calls in use: the real ones unless a ScopedSystemCalls has put others in place.
 SystemCalls& Calls();
+
+// Calls each for every entry of the folder open as fd ("." and ".." among them), read
+// through the calls in use. False, with errno, when the listing fails.
+bool ForEachEntry(int fd, const std::function<void(const struct dirent64& entry)>& each);
 
 // Puts calls in place of the current ones for its lifetime. For tests, on one thread.
 class ScopedSystemCalls

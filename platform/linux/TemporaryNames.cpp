@@ -88,19 +88,13 @@ void RemoveDeadTemporaries(int folder) noexcept
         const int fd = Calls().openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
         if (fd < 0)
             return;
-        alignas(dirent64) char buffer[32 * 1024];
-        ssize_t size;
-        while ((size = Calls().getdents64(fd, buffer, sizeof buffer)) > 0) {
-            for (ssize_t at = 0; at < size;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-                at += entry->d_reclen;
-                const QByteArray name(entry->d_name);
-                struct stat found {};
-                if (name.startsWith(Prefix) && ofADeadProcess(name)
-                    && Calls().fstatat(fd, entry->d_name, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode))
-                    Calls().unlinkat(fd, entry->d_name, 0);
-            }
-        }
+        ForEachEntry(fd, [fd](const dirent64& entry) {
+            const QByteArray name(entry.d_name);
+            struct stat found {};
+            if (name.startsWith(Prefix) && ofADeadProcess(name)
+                && Calls().fstatat(fd, entry.d_name, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode))
+                Calls().unlinkat(fd, entry.d_name, 0);
+        });
         Calls().close(fd);
     } catch (...) {
         // Out of memory: the leftovers wait for a later run.

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "collect/ExtensionFilter.h"
 #include "collect/FolderScan.h"
+#include "platform/FileSystem.h"
+#include "platform/linux/SystemCalls.h"
+#include "tests/support/CallPath.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -255,4 +262,85 @@ TEST(FolderScan, AnyDepthIsScanned)
     temp.write(deep + QStringLiteral("b.c"), "x");
     EXPECT_EQ(tree(temp.path()), QStringList{file});
     EXPECT_EQ(flat(temp.path(deep)), QStringList{file});
+}
+
+// Calls of a scan, told by the folder they are about: a hook just before a folder is
+// opened to be listed, and a failure of its listing.
+class ScanCalls : public SystemCalls
+{
+public:
+    explicit ScanCalls(QByteArray folder)
+        : m_folder(std::move(folder))
+    {
+    }
+    std::function<void()> beforeListing;
+    int listError = 0;
+
+    int openat(int folder, const char* name, int flags, mode_t mode) override
+    {
+        QByteArray path = PathAt(folder, name);
+        while (path.endsWith('/'))
+            path.chop(1);
+        const bool ours = (flags & O_DIRECTORY) && !(flags & O_PATH) && path == m_folder;
+        if (ours && beforeListing)
+            std::exchange(beforeListing, nullptr)();
+        const int fd = SystemCalls::openat(folder, name, flags, mode);
+        if (ours)
+            m_fd = fd;
+        return fd;
+    }
+    int close(int fd) override
+    {
+        if (fd == m_fd)
+            m_fd = -1; // the number may be given to the next folder
+        return SystemCalls::close(fd);
+    }
+    ssize_t getdents64(int fd, void* buffer, size_t size) override
+    {
+        if (fd == m_fd && listError) {
+            errno = listError;
+            return -1;
+        }
+        return SystemCalls::getdents64(fd, buffer, size);
+    }
+
+private:
+    QByteArray m_folder;
+    int m_fd = -1;
+};
+
+// A subfolder swapped for a link to a folder outside the tree between its parent's listing
+// and its own is not listed: the scan never takes what lies outside.
+TEST(FolderScan, ASubfolderSwappedForALinkIsNotListed)
+{
+    const Tree t{"in/a.htm", "in/sub/b.htm", "outside/c.htm"};
+    ScanCalls calls(t.native(QStringLiteral("in/sub")));
+    calls.beforeListing = [&t] {
+        ASSERT_EQ(::rename(t.native(QStringLiteral("in/sub")).constData(), t.native(QStringLiteral("in-sub")).constData()), 0);
+        ASSERT_EQ(symlink("../outside", t.native(QStringLiteral("in/sub")).constData()), 0);
+    };
+    QStringList found;
+    {
+        ScopedSystemCalls scoped(calls);
+        found = tree(t.root() + QStringLiteral("in"));
+    }
+    EXPECT_EQ(found, t.paths({"in/a.htm"}));
+}
+
+// A listing that fails half-way is a failure of that folder alone: the scan goes on with
+// the others, and ListFolder says why.
+TEST(FolderScan, AListingThatFailsPassesThatFolderOver)
+{
+    const Tree t{"a.htm", "bad/b.htm", "good/c.htm"};
+    ScanCalls calls(t.native(QStringLiteral("bad")));
+    calls.listError = EIO;
+    ScopedSystemCalls scoped(calls);
+    EXPECT_EQ(tree(t.root()), t.paths({"a.htm", "good/c.htm"}));
+    try {
+        ListFolder(t.root() + QStringLiteral("bad/"), Attribute::Archive);
+        ADD_FAILURE() << "the listing did not fail";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), Error::CannotListFolder);
+        EXPECT_EQ(error.errorNumber(), EIO);
+    }
 }

@@ -9,6 +9,7 @@
 #include "engine/ConvertStep.h"
 #include "platform/Error.h"
 #include "platform/linux/SystemCalls.h"
+#include "tests/support/CallPath.h"
 #include "tests/support/Metadata.h"
 #include "tests/support/LowOpenFileLimit.h"
 #include "tests/support/TempTree.h"
@@ -35,20 +36,6 @@ const QByteArray Converted = "\xEF\xBB\xBF" + QByteArray("\xE4\xB8\xAD\xE6\x96\x
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-// The path a call names: name in the folder open as folder (or the folder itself for an
-// empty name), as the kernel tells the folder's path.
-QByteArray pathAt(int folder, const char* name)
-{
-    if (name[0] == '/')
-        return name;
-    char target[4096];
-    const ssize_t length = folder == AT_FDCWD ? (getcwd(target, sizeof target) ? ssize_t(std::strlen(target)) : -1)
-                                              : readlink(("/proc/self/fd/" + QByteArray::number(folder)).constData(),
-                                                         target, sizeof target);
-    const QByteArray at(target, length > 0 ? length : 0);
-    return name[0] == '\0' || std::strcmp(name, ".") == 0 ? at : at + '/' + name;
 }
 
 // Calls that misbehave for one file only: the file at path, and the temporary files made
@@ -110,7 +97,7 @@ public:
 
     int openat(int folder, const char* name, int flags, mode_t mode) override
     {
-        const QByteArray path = pathAt(folder, name);
+        const QByteArray path = PathAt(folder, name);
         if ((flags & O_TMPFILE) == O_TMPFILE || (flags & O_CREAT)) {
             // The new file: unnamed in the folder, or named beside the file.
             const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
@@ -162,7 +149,7 @@ public:
     }
     int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) override
     {
-        const bool ours = pathAt(toFolder, to).startsWith(m_temporaries);
+        const bool ours = PathAt(toFolder, to).startsWith(m_temporaries);
         if (ours && beforeName)
             std::exchange(beforeName, nullptr)();
         return ours && nameError ? fail(nameError) : SystemCalls::linkat(fromFolder, from, toFolder, to, flags);
@@ -204,7 +191,7 @@ public:
 
     int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) override
     {
-        const bool ours = m_file == pathAt(toFolder, to);
+        const bool ours = m_file == PathAt(toFolder, to);
         if (ours && beforeRename)
             std::exchange(beforeRename, nullptr)();
         if (ours && (flags & RENAME_EXCHANGE) && exchangeError)
@@ -214,7 +201,7 @@ public:
     }
     int statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* look) override
     {
-        if (m_folder != pathAt(dirFd, path))
+        if (m_folder != PathAt(dirFd, path))
             return SystemCalls::statx(dirFd, path, flags, mask, look);
         if (folderLookError)
             return fail(folderLookError);
