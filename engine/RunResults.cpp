@@ -51,8 +51,16 @@ QVariant RunResults::data(const QModelIndex& index, int role) const
         if (!row.result || row.result->readAs.source == Source::Auto)
             return QString();
         return QString::fromUtf8(SourceOf(row.result->readAs.source).shownName);
-    case ReasonColumn:
-        return row.result && row.result->reason ? row.result->reason->message() : QString();
+    case ReasonColumn: {
+        if (!row.result || !row.result->reason)
+            return QString();
+        // The row shows the path already: in its reason the file's name is enough.
+        const QString shown = ShownPath(row.path);
+        QString reason = row.result->reason->message();
+        if (role == Qt::DisplayRole)
+            reason.replace(shown, shown.mid(shown.lastIndexOf(u'/') + 1));
+        return reason;
+    }
     }
     return {};
 }

@@ -23,15 +23,15 @@
 namespace {
 
 const ControlRow Controls[] = {
-    {"lblCounts", ControlRow::Label, "FrmResults", 120, 150, 7335, 195, nullptr},
-    {"lblFilter", ControlRow::Label, "FrmResults", 7560, 150, 735, 195, "显示："},
-    {"cboFilter", ControlRow::ComboBox, "FrmResults", 8340, 90, 1500, 315, nullptr},
-    {"grdResults", ControlRow::Table, "FrmResults", 120, 480, 9720, 4680, nullptr},
+    {"lblCounts", ControlRow::Label, "FrmResults", 120, 150, 10335, 195, nullptr},
+    {"lblFilter", ControlRow::Label, "FrmResults", 10560, 150, 735, 195, "显示："},
+    {"cboFilter", ControlRow::ComboBox, "FrmResults", 11340, 90, 1500, 315, nullptr},
+    {"grdResults", ControlRow::Table, "FrmResults", 120, 480, 12720, 4680, nullptr},
     {"CmdCopy", ControlRow::Button, "FrmResults", 120, 5280, 975, 375, "复制"},
     {"CmdSave", ControlRow::Button, "FrmResults", 1200, 5280, 975, 375, "保存…"},
     {"CmdRetry", ControlRow::Button, "FrmResults", 2280, 5280, 2295, 375, "以指定编码重新转换…"},
     {"CmdRemove", ControlRow::Button, "FrmResults", 4680, 5280, 1575, 375, "从列表中移除"},
-    {"CmdClose", ControlRow::Button, "FrmResults", 8865, 5280, 975, 375, "关闭"},
+    {"CmdClose", ControlRow::Button, "FrmResults", 11865, 5280, 975, 375, "关闭"},
 };
 
 // The filter's entries: all outcomes, then each outcome by itself, in the enumeration's order.
@@ -53,7 +53,7 @@ FrmResults::FrmResults(QWidget* owner, RunResults& results, Dialogs& dialogs, Fi
 {
     setObjectName(QStringLiteral("FrmResults"));
     setWindowTitle(QStringLiteral("转换结果"));
-    setFixedSize(TwipsToPixels(this, 9960, 5775));
+    setFixedSize(TwipsToPixels(this, 12960, 5775));
     BuildControls(this, Controls);
     lblCounts = findChild<QLabel*>(QStringLiteral("lblCounts"));
     cboFilter = findChild<QComboBox*>(QStringLiteral("cboFilter"));
@@ -76,12 +76,14 @@ FrmResults::FrmResults(QWidget* owner, RunResults& results, Dialogs& dialogs, Fi
     grdResults->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdResults->setWordWrap(false);
+    // A path's end names the file, a reason's end says what happened; the tool tip has all.
+    grdResults->setTextElideMode(Qt::ElideMiddle);
     grdResults->verticalHeader()->hide();
     // Rows of one height, so that tens of thousands of them scroll without being measured.
     grdResults->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdResults->verticalHeader()->setDefaultSectionSize(TwipsToPixels(this, 0, 285).height());
     grdResults->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {4500, 900, 1620};
+    const int widths[] = {4500, 720, 1620};
     for (int column = 0; column < int(std::size(widths)); ++column)
         grdResults->setColumnWidth(column, TwipsToPixels(this, widths[column], 0).width());
 

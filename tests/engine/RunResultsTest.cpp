@@ -32,7 +32,12 @@ TEST(RunResults, RowsOfARunOfARetryAndTheirReportLines)
     EXPECT_EQ(CountsText(results), QStringLiteral("共4个文件：已转换1个，已跳过1个，失败1个，未处理1个"));
     EXPECT_EQ(results.index(3, RunResults::PathColumn).data().toString(), QStringLiteral("/d/报告.txt（GBK文件名）"));
     EXPECT_EQ(results.index(3, RunResults::OutcomeColumn).data().toString(), QStringLiteral("未处理"));
-    EXPECT_EQ(results.index(2, RunResults::ReasonColumn).data().toString(), resultOf(StepResult::Failed).reason->message());
+    // The reason names the file by its bare name, its tool tip by its path.
+    const QString reason = resultOf(StepResult::Failed).reason->message();
+    ASSERT_TRUE(reason.contains(QStringLiteral("“/d/c.txt”")));
+    EXPECT_EQ(results.index(2, RunResults::ReasonColumn).data().toString(),
+              QString(reason).replace(QStringLiteral("“/d/c.txt”"), QStringLiteral("“c.txt”")));
+    EXPECT_EQ(results.index(2, RunResults::ReasonColumn).data(Qt::ToolTipRole).toString(), reason);
     EXPECT_EQ(results.reportLines({3}), QStringLiteral("unprocessed\t?\t-\t-\t/d/报告.txt（GBK文件名）\t\t\n").toUtf8());
     EXPECT_TRUE(results.reportLines({2}).startsWith("fail\t?\t-\t-\t/d/c.txt\t"));
 

@@ -102,17 +102,17 @@ protected:
 TEST_F(ResultsView, ItsControlsSitWhereTheTwipsSay)
 {
     FrmResults& view = runMixedList();
-    EXPECT_EQ(view.size(), QSize(664, 385));
+    EXPECT_EQ(view.size(), QSize(864, 385));
     const PlacedControl controls[] = {
-        {"lblCounts", "FrmResults", {8, 10, 489, 13}, nullptr},
-        {"lblFilter", "FrmResults", {504, 10, 49, 13}, "显示："},
-        {"cboFilter", "FrmResults", {556, 6, 100, 21}, nullptr},
-        {"grdResults", "FrmResults", {8, 32, 648, 312}, nullptr},
+        {"lblCounts", "FrmResults", {8, 10, 689, 13}, nullptr},
+        {"lblFilter", "FrmResults", {704, 10, 49, 13}, "显示："},
+        {"cboFilter", "FrmResults", {756, 6, 100, 21}, nullptr},
+        {"grdResults", "FrmResults", {8, 32, 848, 312}, nullptr},
         {"CmdCopy", "FrmResults", {8, 352, 65, 25}, "复制"},
         {"CmdSave", "FrmResults", {80, 352, 65, 25}, "保存…"},
         {"CmdRetry", "FrmResults", {152, 352, 153, 25}, "以指定编码重新转换…"},
         {"CmdRemove", "FrmResults", {312, 352, 105, 25}, "从列表中移除"},
-        {"CmdClose", "FrmResults", {591, 352, 65, 25}, "关闭"},
+        {"CmdClose", "FrmResults", {791, 352, 65, 25}, "关闭"},
     };
     ExpectLaidOut(view, FrmResults::ControlTable(), controls);
 }
