@@ -16,6 +16,7 @@
 #include <unicode/ucsdet.h>
 #include <uchardet/uchardet.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv)
             continue;
         const TextSample sample = ReadTextSample(file, file.fileName());
         QByteArray out = line + '\t' + uchardetGuess(sample.bytes) + '\t' + icuGuess(sample.bytes);
-        const Readings readings(sample);
+        const Readings readings(sample, HUGE_VAL);
         for (const Reading& reading : readings.all())
             out += '\t' + (reading.bits ? QByteArray::number(*reading.bits, 'f', 1) : QByteArray("-"));
         std::puts(out.constData());

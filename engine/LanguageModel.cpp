@@ -27,6 +27,10 @@ namespace {
 
 constexpr double BitsPerUnit = 1.0 / 8; // the tables' costs are in eighths of a bit
 constexpr uint16_t NotInModel = 0xFFFF;
+// In an alphabetic model's index by code point: a capital, whose index is its small
+// letter's (the tables hold small letters only).
+constexpr uint16_t CapitalFlag = 0x8000;
+constexpr uint32_t NoPair = 0xFFFFFFFF;
 
 struct Model {
     bool alphabetic = false;
@@ -34,9 +38,17 @@ struct Model {
     std::vector<uint16_t> indexOfBmp;  // index by code point, NotInModel for none
     const uint8_t* unigram = nullptr;  // by index
     const uint8_t* backoff = nullptr;  // by index
-    std::vector<uint32_t> pairKeys;    // ascending
-    const uint8_t* pairCosts = nullptr;
+    // The pairs in an open-addressed table: every text's characters are looked up, and a
+    // search of the sorted keys was most of the judge's time.
+    std::vector<uint32_t> pairKeys;    // NoPair where empty
+    std::vector<uint8_t> pairCosts;
+    int pairShift = 32;
 };
+
+size_t slotOf(uint32_t key, int shift)
+{
+    return size_t((key * 0x9E3779B1u) >> shift);
+}
 
 class Reader
 {
@@ -107,14 +119,31 @@ const std::array<Model, Names.size()>& models()
             for (uint32_t i = 0; i < characters; ++i) {
                 uint32_t point = 0;
                 std::memcpy(&point, points + size_t(i) * 4, 4);
-                if (point < 0x10000)
-                    model.indexOfBmp[point] = uint16_t(i);
+                if (point >= 0x10000)
+                    continue;
+                model.indexOfBmp[point] = uint16_t(i);
+                const UChar32 capital = u_toupper(UChar32(point));
+                if (model.alphabetic && capital != UChar32(point) && capital < 0x10000
+                    && model.indexOfBmp[size_t(capital)] == NotInModel)
+                    model.indexOfBmp[size_t(capital)] = uint16_t(i) | CapitalFlag;
             }
             model.unigram = unigram;
             model.backoff = backoff;
-            model.pairKeys.resize(pairs);
-            std::memcpy(model.pairKeys.data(), keys, size_t(pairs) * 4);
-            model.pairCosts = costs;
+            int bits = 1;
+            while ((size_t(1) << bits) < size_t(pairs) * 2)
+                ++bits;
+            model.pairShift = 32 - bits;
+            model.pairKeys.assign(size_t(1) << bits, NoPair);
+            model.pairCosts.assign(size_t(1) << bits, 0);
+            for (uint32_t i = 0; i < pairs; ++i) {
+                uint32_t key = 0;
+                std::memcpy(&key, keys + size_t(i) * 4, 4);
+                size_t slot = slotOf(key, model.pairShift);
+                while (model.pairKeys[slot] != NoPair)
+                    slot = (slot + 1) & (model.pairKeys.size() - 1);
+                model.pairKeys[slot] = key;
+                model.pairCosts[slot] = costs[i];
+            }
         }
         return result;
     }();
@@ -125,14 +154,17 @@ const std::array<Model, Names.size()>& models()
 int pairCost(const Model& model, uint16_t previous, uint16_t index)
 {
     const uint32_t key = uint32_t(previous) << 16 | index;
-    const auto pair = std::lower_bound(model.pairKeys.begin(), model.pairKeys.end(), key);
-    return pair != model.pairKeys.end() && *pair == key ? model.pairCosts[pair - model.pairKeys.begin()]
-                                                        : model.backoff[previous] + model.unigram[index];
+    for (size_t slot = slotOf(key, model.pairShift);; slot = (slot + 1) & (model.pairKeys.size() - 1)) {
+        if (model.pairKeys[slot] == key)
+            return model.pairCosts[slot];
+        if (model.pairKeys[slot] == NoPair)
+            return model.backoff[previous] + model.unigram[index];
+    }
 }
 
 } // namespace
 
-std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters)
+std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters, double stopAbove)
 {
     const Model& model = models()[size_t(language)];
     if (model.indexOfBmp.empty())
@@ -148,9 +180,15 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
     // letter it does.
     bool afterLatin = false, afterLetter = false;
     const bool nonLatin = model.alphabetic && model.indexOfBmp['a'] == NotInModel;
+    // What the cost is so far, at least (capitals and mixed scripts not counted).
+    const auto passed = [&] { return units * BitsPerUnit + ascii * AsciiBits > stopAbove; };
+    size_t seen = 0;
     for (const UChar32 c : characters) {
-        const UChar32 folded = model.alphabetic ? u_tolower(c) : c;
-        const uint16_t index = folded < 0x10000 ? model.indexOfBmp[size_t(folded)] : NotInModel;
+        if (++seen % 32 == 0 && passed())
+            return std::nullopt;
+        const uint16_t entry = c < 0x10000 ? model.indexOfBmp[size_t(c)] : NotInModel;
+        const bool capital = entry != NotInModel && (entry & CapitalFlag);
+        const uint16_t index = entry == NotInModel ? NotInModel : uint16_t(entry & ~CapitalFlag);
         const bool latin = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
         // An identifier's "_" joins Latin words as letters do ("й_file" is no Russian).
         const bool inLatinWord = latin || c == '_';
@@ -177,7 +215,6 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
         }
         if (nonLatin && afterLatin && index != NotInModel)
             ++mixed;
-        const bool capital = model.alphabetic && folded != c;
         if (capital)
             capitals += afterCapital ? CapitalAfterCapitalBits : afterSmall ? CapitalAfterSmallBits : CapitalBits;
         afterCapital = capital;
@@ -193,7 +230,10 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
         units += pairCost(model, previous, index);
         previous = index;
     }
-    return TextCost{units * BitsPerUnit + ascii * AsciiBits + mixed * MixedScriptBits + capitals, unknown};
+    const double bits = units * BitsPerUnit + ascii * AsciiBits + mixed * MixedScriptBits + capitals;
+    if (bits > stopAbove)
+        return std::nullopt;
+    return TextCost{bits, unknown};
 }
 
 std::optional<double> LikeliestBits(std::span<const UChar32> characters)

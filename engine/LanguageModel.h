@@ -7,6 +7,7 @@
 
 #include <unicode/umachine.h>
 
+#include <cmath>
 #include <optional>
 #include <span>
 
@@ -38,8 +39,10 @@ struct TextCost {
 };
 
 // The cost of characters (a reading of a sample, ASCII included) in language; none where
-// the tables are missing or damaged, so that a judge without them doubts.
-std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters);
+// the tables are missing or damaged, so that a judge without them doubts, and where the
+// cost passes stopAbove (every character adds to it: the rest can only add more).
+std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters,
+                                 double stopAbove = HUGE_VAL);
 
 // The cost of characters in the language they are likeliest in, with what choosing among
 // all of them costs; none where the tables are missing.

@@ -5,6 +5,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <span>
@@ -55,13 +56,16 @@ UConverter* converterOf(const Charset& charset)
 
 bool IsUnusable(UChar32 c)
 {
+    // ASCII's controls read the same in every charset: they tell none from another. The
+    // CJK ideographs and Hangul syllables, most of any reading, need no lookup.
+    if (c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3))
+        return false;
     switch (u_charType(c)) {
     case U_PRIVATE_USE_CHAR:
     case U_UNASSIGNED:
     case U_CONTROL_CHAR:
     case U_SURROGATE:
-        // ASCII's controls read the same in every charset: they tell none from another.
-        return c >= 0x80;
+        return true;
     default:
         return u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT);
     }
@@ -92,7 +96,7 @@ std::optional<std::vector<Character>> ReadSample(const Charset& charset, const T
     return characters;
 }
 
-Reading ReadSampleAs(Source source, const TextSample& sample)
+Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
 {
     Reading reading;
     reading.source = source;
@@ -106,10 +110,15 @@ Reading ReadSampleAs(Source source, const TextSample& sample)
     // stands among Latin ones.
     std::vector<UChar32> text;
     text.reserve(reading.characters->size());
+    int scoredNonAscii = 0;
     for (const Character& character : *reading.characters) {
-        text.push_back(character.c);
-        if (character.c >= 0x80 && character.offset >= sample.context)
+        const bool scored = character.offset < sample.context + ScoredBytes;
+        if (scored)
+            text.push_back(character.c);
+        if (character.c >= 0x80 && character.offset >= sample.context) {
             ++reading.nonAscii;
+            scoredNonAscii += scored;
+        }
         if (IsUnusable(character.c))
             reading.unusable = true;
     }
@@ -119,11 +128,11 @@ Reading ReadSampleAs(Source source, const TextSample& sample)
     // Choosing one of several languages is a choice among them, at its cost.
     const double choice = std::log2(double(languages.size()));
     for (const Language language : languages) {
-        const std::optional<TextCost> cost = TextBits(language, text);
+        const std::optional<TextCost> cost = TextBits(language, text, stopAbove - choice);
         // Characters the language does not hold are no text of it, at half the text or
         // more; but GBK's reading stands, for this program is mostly given GBK files, and
         // they hold Hanzi rarer than any word list's (龘, 齉).
-        if (!cost || (source != Source::Gbk && cost->unknown * 2 >= reading.nonAscii))
+        if (!cost || (source != Source::Gbk && cost->unknown * 2 >= scoredNonAscii))
             continue;
         if (!reading.bits || cost->bits + choice < *reading.bits) {
             reading.bits = cost->bits + choice;
@@ -133,8 +142,12 @@ Reading ReadSampleAs(Source source, const TextSample& sample)
     return reading;
 }
 
-Readings::Readings(const TextSample& sample)
+Readings::Readings(const TextSample& sample, double within)
 {
-    for (size_t i = 0; i < ReadingSources.size(); ++i)
-        m_readings[i] = ReadSampleAs(ReadingSources[i], sample);
+    double best = HUGE_VAL;
+    for (size_t i = 0; i < ReadingSources.size(); ++i) {
+        m_readings[i] = ReadSampleAs(ReadingSources[i], sample, best + within);
+        if (m_readings[i].bits)
+            best = std::min(best, *m_readings[i].bits);
+    }
 }

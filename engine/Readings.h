@@ -21,6 +21,11 @@ constexpr std::array<Source, 9> ReadingSources = {Source::Gbk,   Source::Big5,  
                                                   Source::ShiftJis, Source::EucJp, Source::Cp949,
                                                   Source::Koi8R, Source::Cp1251, Source::Cp1252};
 
+// How much of a sample past its ASCII context is weighed: every reading weighs the same
+// bytes, and past a kilobyte the likeliest reading is ahead by hundreds of bits on every
+// text of the corpus (bench/plausibility-bench.sh), while weighing costs per character.
+constexpr qsizetype ScoredBytes = 1024;
+
 struct Character {
     UChar32 c;
     qsizetype offset; // of its first byte in the sample
@@ -44,7 +49,9 @@ struct Reading {
 class Readings
 {
 public:
-    explicit Readings(const TextSample& sample);
+    // Readings costlier than the likeliest (so far) by more than within bits are left
+    // without a cost: no decision between readings looks further.
+    Readings(const TextSample& sample, double within);
     const Reading& gbk() const { return m_readings[0]; }
     const std::array<Reading, ReadingSources.size()>& all() const { return m_readings; }
 
@@ -52,8 +59,9 @@ private:
     std::array<Reading, ReadingSources.size()> m_readings;
 };
 
-// The reading of the sample in one source of ReadingSources.
-Reading ReadSampleAs(Source source, const TextSample& sample);
+// The reading of the sample in one source of ReadingSources; without a cost where it
+// passes stopAbove bits.
+Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove = HUGE_VAL);
 
 // Whether no real text holds c: private use, unassigned, controls past ASCII,
 // noncharacters.

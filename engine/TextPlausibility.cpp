@@ -9,6 +9,7 @@
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -215,7 +216,7 @@ Source judgeLegacy(const TextSample& sample, const QString& path)
     if (unmarkedUtf16)
         throw looksLikeOther(path, EncodingOf(Gb2312).charset.shownName, unmarkedUtf16);
 
-    const Readings readings(sample);
+    const Readings readings(sample, std::max(DecisiveBits, GbkDecisiveBits));
     const Reading& gbk = readings.gbk();
     if (gbk.characters && gbk.nonAscii == 0)
         return Source::Gbk;
@@ -373,9 +374,12 @@ Source judgeUtf8(const TextSample& sample, const QString& path)
     const Reading gbk = ReadSampleAs(Source::Gbk, sample);
     if (!gbk.bits)
         return Source::Utf8;
+    // The bytes GBK's reading weighs, no more.
     std::vector<UChar32> text;
-    for (const Character& character : *utf8)
-        text.push_back(character.c);
+    for (const Character& character : *utf8) {
+        if (character.offset < sample.context + ScoredBytes)
+            text.push_back(character.c);
+    }
     const std::optional<double> utf8Bits = LikeliestBits(text);
     // One character alone among ASCII is as likely a letter of either reading (抹 or Ĩ in
     // a table of letters): no model tells them apart.
