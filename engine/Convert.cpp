@@ -244,7 +244,7 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
     if (from == Source::Auto) {
         // A file is left alone only as what it plausibly is: a file that merely looks
         // like the target is judged first.
-        const Source judged = JudgeText(sample, code, File1);
+        const Source judged = JudgeText(sample, code, File1, declaredIn(bytes->head(), EncodingOf(code).charset));
         readAs = {judged, ReadAs::Judge};
         EncodingCode target = NewCode;
         if (IsAlreadyIn(code, NewCode) && judged == SourceOfCode(code)

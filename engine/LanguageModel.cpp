@@ -179,7 +179,8 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
     // Whether the previous character was a Latin letter the model does not hold, and a
     // letter it does.
     bool afterLatin = false, afterLetter = false;
-    const bool nonLatin = model.alphabetic && model.indexOfBmp['a'] == NotInModel;
+    const bool nonLatin = model.indexOfBmp['a'] == NotInModel;
+    const double mixedBits = language == Language::Russian ? MixedScriptBits : CjkMixedScriptBits;
     // What the cost is so far, at least (capitals and mixed scripts not counted).
     const auto passed = [&] { return units * BitsPerUnit + ascii * AsciiBits > stopAbove; };
     size_t seen = 0;
@@ -230,7 +231,7 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
         units += pairCost(model, previous, index);
         previous = index;
     }
-    const double bits = units * BitsPerUnit + ascii * AsciiBits + mixed * MixedScriptBits + capitals;
+    const double bits = units * BitsPerUnit + ascii * AsciiBits + mixed * mixedBits + capitals;
     if (bits > stopAbove)
         return std::nullopt;
     return TextCost{bits, unknown};

@@ -24,6 +24,10 @@ constexpr double AsciiBits = 6.0;
 // Cyrillic ones sit inside Latin words ("Opиration"). Not a measured figure: one such pair
 // in a thousand letters.
 constexpr double MixedScriptBits = 10.0;
+// The same for Chinese, Japanese and Korean, which do write Latin words against their own
+// ("USB接口", "task를"): one in sixteen. On the tuning corpus, 4 bits took a third of the
+// one-line Western texts once read as GBK, and no GBK text (0, 2 and 6 bits measured).
+constexpr double CjkMixedScriptBits = 4.0;
 
 // What a capital letter costs beyond its small one in an alphabetic language, and a
 // capital after a capital (a word in capitals): one letter in twenty is a capital. KOI8-R

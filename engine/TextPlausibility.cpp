@@ -21,14 +21,20 @@ namespace {
 // has its tables); with them, on the tuning corpus of seed 1, 200 files a kind and size:
 //
 // A reading other than GBK is taken when it is likelier than GBK and than every other
-// reading of a different text by DecisiveBits. Below it, texts of two to five characters
-// of the other charsets were read as GBK or another charset wrongly in 1 to 9 of 200 of
-// each kind; at 6 bits, at most 2 of 200 but for Korean and the Western ones (up to 12).
-constexpr double DecisiveBits = 6.0;
+// reading of a different text by DecisiveBits. Most readings taken wrongly are no close
+// call: from 4 to 8 bits, the one-line texts of other charsets read wrongly only went
+// from 35 to 33 of 3,200, while those read right fell from at least 90 % of each kind to
+// 68 %.
+constexpr double DecisiveBits = 4.0;
 // GBK is taken when it is the likeliest reading by GbkDecisiveBits: by any margin, for a
 // GBK file refused is a file the user cannot convert in 自动识别, and GBK files are what
-// this program is mostly given. At 2 bits, 3 to 6 of 200 GBK words were refused.
+// this program is mostly given. At 2 bits, one-line texts of other charsets read wrongly
+// fell from 35 to 22 of 3,200, but GBK words refused rose from 2 to 3 of 200.
 constexpr double GbkDecisiveBits = 0.0;
+// What a page's own declaration of its charset counts for the reading it names: as much
+// as a text of a few characters, so that a short page is read as it says, but no more, for
+// pages keep a template's declaration after a conversion.
+constexpr double DeclarationBits = 8.0;
 // A UTF-8 file (it passed the structure test) is read as GBK only where GBK's reading is
 // likelier than its UTF-8 one by Utf8AsGbkBits: short GBK texts pass the test (状态, 联通),
 // but two-byte letters of UTF-8 seldom read as likely Chinese.
@@ -172,6 +178,42 @@ Error ambiguous(const QString& path, Source one, Source other)
     return Error(Error::AmbiguousCharset, path).inCharset(shownName(one)).lookingLike(shownName(other));
 }
 
+// The reading a declared charset label names, as a browser takes the label; none for a
+// label of no legacy charset read here.
+std::optional<Source> declaredReading(QStringView label)
+{
+    if (label.isEmpty())
+        return std::nullopt;
+    const std::optional<Source> source = SourceNamed(label);
+    if (!source)
+        return std::nullopt;
+    switch (*source) {
+    case Source::Gbk:
+    case Source::Gb2312:
+    case Source::Gb18030:
+        return Source::Gbk;
+    case Source::Big5:
+    case Source::Cp950:
+        return Source::Big5;
+    case Source::ShiftJis:
+    case Source::Cp932:
+        return Source::ShiftJis;
+    case Source::EucKr:
+    case Source::Cp949:
+        return Source::Cp949;
+    case Source::Cp1252:
+    case Source::Latin1:
+        return Source::Cp1252;
+    case Source::Big5Hkscs:
+    case Source::EucJp:
+    case Source::Koi8R:
+    case Source::Cp1251:
+        return *source;
+    default:
+        return std::nullopt;
+    }
+}
+
 bool sameText(const Reading& one, const Reading& other, const TextSample& sample)
 {
     std::vector<UChar32> a, b;
@@ -210,7 +252,7 @@ const char* utf16WithoutMark(const TextSample& sample)
 // The source a file that failed the UTF-8 structure test (or is ASCII) is read as: the
 // likeliest of its readings when it is decisively so (the margins above); otherwise it is
 // refused, naming the two readings that stay close.
-Source judgeLegacy(const TextSample& sample, const QString& path)
+Source judgeLegacy(const TextSample& sample, const QString& path, QStringView declared)
 {
     const char* const unmarkedUtf16 = utf16WithoutMark(sample);
     if (unmarkedUtf16)
@@ -233,9 +275,13 @@ Source judgeLegacy(const TextSample& sample, const QString& path)
 
     // The likeliest reading, and the likeliest after it that reads another text (Big5 and
     // Big5-HKSCS, Windows-1251 and -1252 may read the same).
+    const std::optional<Source> named = declaredReading(declared);
+    const auto bitsOf = [&named](const Reading& reading) {
+        return *reading.bits - (named && reading.source == *named ? DeclarationBits : 0);
+    };
     const Reading* best = nullptr;
     for (const Reading& reading : readings.all()) {
-        if (reading.bits && (!best || *reading.bits < *best->bits))
+        if (reading.bits && (!best || bitsOf(reading) < bitsOf(*best)))
             best = &reading;
     }
     if (!best) {
@@ -253,12 +299,12 @@ Source judgeLegacy(const TextSample& sample, const QString& path)
     }
     const Reading* rival = nullptr;
     for (const Reading& reading : readings.all()) {
-        if (&reading != best && reading.bits && (!rival || *reading.bits < *rival->bits)
+        if (&reading != best && reading.bits && (!rival || bitsOf(reading) < bitsOf(*rival))
             && !sameText(reading, *best, sample))
             rival = &reading;
     }
     const double margin = best->source == Source::Gbk ? GbkDecisiveBits : DecisiveBits;
-    if (rival && *rival->bits - *best->bits < margin) {
+    if (rival && bitsOf(*rival) - bitsOf(*best) < margin) {
         // GBK named first where it is one of the two.
         const bool gbkFirst = rival->source == Source::Gbk;
         throw ambiguous(path, gbkFirst ? rival->source : best->source, gbkFirst ? best->source : rival->source);
@@ -363,7 +409,7 @@ Source judgeUtf8(const TextSample& sample, const QString& path)
     const std::optional<std::vector<Character>> utf8 = ReadSample(EncodingOf(Utf8).charset, sample);
     // Shaped like UTF-8 but no UTF-8 (over-long forms, surrogates): the legacy readings.
     if (!utf8)
-        return judgeLegacy(sample, path);
+        return judgeLegacy(sample, path, {});
     bool onlyTwoByte = false;
     const bool plausible = utf8 && !implausibleUtf8(*utf8, sample, onlyTwoByte);
     if (plausible && !onlyTwoByte && !fewTwoByteCharacters(*utf8, sample))
@@ -394,10 +440,10 @@ Source judgeUtf8(const TextSample& sample, const QString& path)
 
 } // namespace
 
-Source JudgeText(const TextSample& sample, EncodingCode code, const QString& path)
+Source JudgeText(const TextSample& sample, EncodingCode code, const QString& path, QStringView declared)
 {
     if (code == Gb2312)
-        return judgeLegacy(sample, path);
+        return judgeLegacy(sample, path, declared);
     if (code == Utf8)
         return judgeUtf8(sample, path);
     return SourceOfCode(code);

@@ -19,5 +19,7 @@
 // Error::StrayUtf8 (GBK text holding a sign or a run of characters pasted from UTF-8, at
 // its offset), Error::AmbiguousCharset (two readings stay close; it names them) or
 // Error::InvalidBytes (bytes no charset reads, at their offset).
-// Files of other codes, and UTF-8 files with a mark, are read as classified.
-Source JudgeText(const TextSample& sample, EncodingCode code, const QString& path);
+// declared: the charset the file's head declares (DeclaredCharset), evidence for the
+// reading it names. Files of other codes, and UTF-8 files with a mark, are read as
+// classified.
+Source JudgeText(const TextSample& sample, EncodingCode code, const QString& path, QStringView declared = {});

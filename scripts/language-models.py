@@ -177,9 +177,30 @@ def hunspell(code, expand):
                 for strip, add, pattern in rules.get(flag, ()):
                     if pattern.search(word) and word.endswith(strip):
                         forms.add(word[:len(word) - len(strip)] + add)
-            for form in forms:
+            for form in sorted(forms):
                 words.append((form, 1.0 / len(forms)))
     return words
+
+
+def hunspell_suffixes(code):
+    """The endings a hunspell dictionary's suffix rules add (Korean: its particles and verb
+    endings, which its word list lacks), each weighed by how many rules add it."""
+    counts = collections.Counter()
+    with open(f"/usr/share/hunspell/{code}.aff", encoding="utf-8", errors="replace") as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) >= 4 and fields[0] == "SFX" and not (len(fields) == 4 and fields[3].isdigit()):
+                add = unicodedata.normalize("NFC", fields[3].split("/")[0])
+                if add != "0":
+                    counts[add] += 1
+    return list(counts.items())
+
+
+def as_much_as(words, others):
+    """words, weighed in all as much as others: a Korean word is a stem and an ending."""
+    total = sum(w for _, w in words)
+    other = sum(w for _, w in others)
+    return [(word, w * other / total) for word, w in words]
 
 
 def letters_only(words, letter):
@@ -260,6 +281,11 @@ def build(name, words, alphabetic, punctuation=None):
     return bytes(out)
 
 
+def korean():
+    stems = letters_only(hanja_readings() + hunspell("ko", False), hangul_syllable)
+    return stems + as_much_as(letters_only(hunspell_suffixes("ko"), hangul_syllable), stems)
+
+
 def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "engine", "LanguageModels.bin")
     traditional = essay()
@@ -267,7 +293,7 @@ def main():
         build("zh-Hans", simplified(traditional), False, CJK_PUNCTUATION["zh"]),
         build("zh-Hant", traditional, False, CJK_PUNCTUATION["zh"]),
         build("ja", mecab(), False, CJK_PUNCTUATION["ja"]),
-        build("ko", letters_only(hanja_readings() + hunspell("ko", False), hangul_syllable), True),
+        build("ko", korean(), True),
         build("ru", letters_only(hunspell("ru_RU", True), cyrillic_letter), True),
         build("fr", letters_only(hunspell("fr", True), western_letter), True),
         build("de", letters_only(hunspell("de_DE", True), western_letter), True),

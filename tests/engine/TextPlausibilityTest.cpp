@@ -103,6 +103,9 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
         {"Big5 關鍵詞", "\xC3\xF6\xC1\xE4\xB5\xFC", u"關鍵詞", Source::Big5},
         {"a Russian word in KOI8-R", "\xCF\xDB\xC9\xC2\xCB\xC1", u"ошибка", Source::Koi8R},
         {"a Russian word in capitals", "\xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC5", u"ЗНАЧЕНИЕ", Source::Cp1251},
+        {"KOI8-R Да.", "\xE4\xC1.", u"Да.", Source::Koi8R},
+        {"ß among capitals", "GR\xD6\xDF" "E", u"GRÖßE", Source::Cp1252},
+        {"a number and a unit, once converted as 潇", "10.5 \xE4\xEC", u"10.5 дм", Source::Cp1251},
         {"a menu's access key among other words", "\xD6_ffnen, Schlie\xDF" "en, Gr\xF6\xDF" "e \xE4ndern, L\xF6schen, Einf\xFCgen, Zur\xFC" "ck, \xDC" "bernehmen, W\xF6rter", u"Ö_ffnen, Schließen, Größe ändern, Löschen, Einfügen, Zurück, Übernehmen, Wörter", Source::Cp1252},
     };
     for (const auto& c : cases) {
@@ -122,9 +125,7 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
 }
 
 // Short texts whose two likeliest readings stay close are refused, naming both (GBK
-// first): the user names the source. GRÖßE is a common Big5 character between capitals
-// too, and the two Cyrillic letters of "10.5 дм" are as likely capitals in KOI8-R (once
-// converted as 潇).
+// first): the user names the source.
 TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
 {
     const struct {
@@ -133,12 +134,10 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         const char* one;
         const char* other;
     } cases[] = {
-        {"ß among capitals", "GR\xD6\xDF" "E", "Windows-1252", "Big5"},
-        {"a number and a unit", "10.5 \xE4\xEC", "Windows-1251", "KOI8-R"},
-        // Once converted into wrong characters (淞.), and the GBK word 列数 once read as
-        // GBK: each is as likely the other.
-        {"a Russian word and a full stop", "\xE4\xC1.", "GB2312", "KOI8-R"},
+        // The GBK word 列数 once read as GBK, and 開 before an ASCII word once read as GBK:
+        // each is as likely the other.
         {"a GBK word that is a Japanese word in EUC-JP", "\xC1\xD0\xCA\xFD", "GB2312", "EUC-JP"},
+        {"a Hanzi before an underscore", "\xE9_file", "GB2312", "Windows-1252"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,17 +153,45 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
     }
 }
 
-// A page that declares its charset is read so.
-TEST(TextPlausibility, ABig5PageThatDeclaresBig5IsReadAsBig5)
+// A page's declaration of its charset is evidence for the reading it names: a Big5 page
+// that declares big5 (無變換 once converted as 礚跑传), and a short page whose readings
+// stay close without it (列数 in GBK, 双方 in EUC-JP), which is refused when it declares
+// nothing.
+TEST(TextPlausibility, APageIsReadAsItDeclares)
 {
-    const QByteArray page = "<html><head><meta charset=\"big5\"></head><body>\xB5L\xC5\xDC\xB4\xAB</body></html>\n";
-    TempTree tree;
-    const QString path = tree.write(QStringLiteral("f.htm"), page);
-    const StepResult result = ConvertListedFile(path, Utf8, false);
-    EXPECT_EQ(result.kind, StepResult::Converted);
-    EXPECT_EQ(int(result.readAs.source), int(Source::Big5));
-    EXPECT_EQ(tree.read(QStringLiteral("f.htm")),
-              Utf8Mark + QStringLiteral(u"<html><head><meta charset=\"big5\"></head><body>無變換</body></html>\n").toUtf8());
+    const auto page = [](const char* meta, const QByteArray& body) {
+        return QByteArray("<html><head>") + meta + "</head><body>" + body + "</body></html>\n";
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::optional<Source> source; // none: refused as ambiguous
+        std::u16string_view text;
+    } cases[] = {
+        {"Big5 declaring big5", page("<meta charset=\"big5\">", "\xB5L\xC5\xDC\xB4\xAB"), Source::Big5, u"無變換"},
+        {"a short GBK page declaring gb2312",
+         page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "\xC1\xD0\xCA\xFD"), Source::Gbk,
+         u"列数"},
+        {"the same declaring euc-jp", page("<meta charset=euc-jp>", "\xC1\xD0\xCA\xFD"), Source::EucJp, u"双方"},
+        {"the same declaring nothing", page("", "\xC1\xD0\xCA\xFD"), std::nullopt, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.htm"), c.bytes);
+        const StepResult result = ConvertListedFile(path, Utf8, false);
+        if (!c.source) {
+            EXPECT_EQ(result.kind, StepResult::Failed);
+            ASSERT_TRUE(result.reason);
+            EXPECT_EQ(result.reason->kind(), Error::AmbiguousCharset);
+            EXPECT_EQ(tree.read(QStringLiteral("f.htm")), c.bytes);
+            continue;
+        }
+        EXPECT_EQ(result.kind, StepResult::Converted);
+        EXPECT_EQ(int(result.readAs.source), int(*c.source));
+        const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
+        EXPECT_TRUE(tree.read(QStringLiteral("f.htm")).contains(text.toUtf8()));
+    }
 }
 
 // Rare but real: names with GBK's extra Hanzi, classical text in Traditional characters,
@@ -195,7 +222,6 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         {"Hangul's rows in quotation marks", "\xB6\xC1\xC8\xA1\xA1\xB0%s\xA1\xB1\xB3\xF6\xB4\xED", "\xE8\xAF\xBB\xE5\x8F\x96\xE2\x80\x9C%s\xE2\x80\x9D\xE5\x87\xBA\xE9\x94\x99"},
         {"Hangul's rows among full-width signs", "%s\xA3\xBA\xB5\xDA %lu \xB4\xCE\xA3\xAC\xB9\xB2 %lu \xB4\xCE", "%s\xEF\xBC\x9A\xE7\xAC\xAC %lu \xE6\xAC\xA1\xEF\xBC\x8C\xE5\x85\xB1 %lu \xE6\xAC\xA1"},
         {"a Traditional word whose Big5 reading is common characters", "\xB7\xD6\xBDM", "\xE5\x88\x86\xE7\xB5\x84"},
-        {"a Hanzi before an underscore", "\xE9_file", "\xE9\x96\x8B" "file"},
         {"a Hanzi alone, two signs in Windows-1252", "\xBB\xBA", "\xE7\xBC\x93"},
         {"a foreign name", "\xB2\xBC\xB6\xFB\xB9\xC5", "\xE5\xB8\x83\xE5\xB0\x94\xE5\x8F\xA4"},
         {"a foreign place name", "\xC2\xE5\xCC\xD8-\xBC\xD3\xC1\xFA\xCA\xA1", "\xE6\xB4\x9B\xE7\x89\xB9-\xE5\x8A\xA0\xE9\xBE\x99\xE7\x9C\x81"},
