@@ -10,25 +10,29 @@
 
 namespace {
 
-const Charset Gb18030{"gb18030", {}, "GB18030", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr,
+// The GB family is read as browsers and iconv's GB18030 read it, one table whatever else a
+// file holds; written as code page 936, what Windows means by "gb2312": GBK, a superset of
+// GB2312. The message of a fault in a file of code 1 names GB2312, as the target does.
+const Charset Gb18030{"gb18030", {}, "GB18030", Charset::ReadThroughGbTables, Charset::WriteThroughIcu,
                       Charset::GbSequences};
-// Code page 936 is what Windows means by "gb2312": GBK, a superset of GB2312.
-const Charset Cp936{"windows-936-2000", {}, "GB2312", Charset::ReadThroughCp936Table, Charset::WriteThroughCp936Table, &Gb18030,
+const Charset GbkReading{"gb18030", {}, "GB2312", Charset::ReadThroughGbTables, Charset::WriteThroughIcu,
+                         Charset::GbSequences};
+const Charset Cp936{"windows-936-2000", {}, "GB2312", Charset::ReadThroughIcu, Charset::WriteThroughCp936Table,
                     Charset::GbSequences};
-const Charset Utf8Charset{"UTF-8", "\xEF\xBB\xBF", "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, nullptr,
+const Charset Utf8Charset{"UTF-8", "\xEF\xBB\xBF", "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8,
                           Charset::Utf8Sequences};
-const Charset Utf8UnmarkedCharset{"UTF-8", {}, "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, nullptr,
+const Charset Utf8UnmarkedCharset{"UTF-8", {}, "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8,
                                   Charset::Utf8Sequences};
-const Charset Utf16LeCharset{"UTF-16LE", "\xFF\xFE", "UTF-16LE", Charset::ReadThroughIcu, Charset::WriteUtf16Le, nullptr,
+const Charset Utf16LeCharset{"UTF-16LE", "\xFF\xFE", "UTF-16LE", Charset::ReadThroughIcu, Charset::WriteUtf16Le,
                              Charset::Utf16LeUnits};
-const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr,
+const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadThroughIcu, Charset::WriteThroughIcu,
                              Charset::Utf16BeUnits};
 
 // The legacy charsets only ever read. ICU's own "cp950" and "cp932" are IBM's tables: the
 // rows name Microsoft's, as iconv's names mean.
 constexpr Charset legacy(const char* converter, const char* shownName, Charset::Sequences sequences)
 {
-    return {converter, {}, shownName, Charset::ReadThroughIcu, Charset::WriteThroughIcu, nullptr, sequences};
+    return {converter, {}, shownName, Charset::ReadThroughIcu, Charset::WriteThroughIcu, sequences};
 }
 const Charset Big5Charset = legacy("windows-950-2000", "Big5", Charset::DoubleByteSequences);
 const Charset Big5HkscsCharset = legacy("ibm-1375_P100-2008", "Big5-HKSCS", Charset::DoubleByteSequences);
@@ -43,11 +47,11 @@ const Charset Cp1251Charset = legacy("windows-1251", "Windows-1251", Charset::Si
 const Charset Cp1252Charset = legacy("windows-1252", "Windows-1252", Charset::SingleBytes);
 const Charset Latin1Charset = legacy("ISO-8859-1", "ISO-8859-1", Charset::SingleBytes);
 
-// GB2312 is read as what Windows and browsers mean by the name: code page 936.
+// GB2312 is read as what Windows and browsers mean by the name: GBK.
 const SourceCharset Sources[] = {
     {Source::Auto, "AUTO", "", "自动识别", nullptr, NothingToConvert},
-    {Source::Gbk, "GBK", "CP936 MS936 WINDOWS-936", "简体中文（GBK）", &Cp936, Gb2312},
-    {Source::Gb2312, "GB2312", "EUC-CN EUCCN GB_2312-80 CSGB2312", "简体中文（GB2312）", &Cp936, Gb2312},
+    {Source::Gbk, "GBK", "CP936 MS936 WINDOWS-936", "简体中文（GBK）", &GbkReading, Gb2312},
+    {Source::Gb2312, "GB2312", "EUC-CN EUCCN GB_2312-80 CSGB2312", "简体中文（GB2312）", &GbkReading, Gb2312},
     {Source::Gb18030, "GB18030", "GB-18030 WINDOWS-54936", "简体中文（GB18030）", &Gb18030, Gb2312},
     {Source::Big5, "BIG5", "BIG-5 BIG-FIVE BIGFIVE CN-BIG5 CSBIG5", "繁体中文（Big5）", &Big5Charset, NothingToConvert},
     {Source::Big5Hkscs, "BIG5-HKSCS", "BIG5HKSCS", "繁体中文（Big5-HKSCS）", &Big5HkscsCharset, NothingToConvert},

@@ -22,9 +22,8 @@
 struct Charset {
     enum Reading {
         ReadThroughIcu,
-        // Through the code page 936 table for the sequences it holds; what it does not hold
-        // goes to ICU, which then tells a fault from the wider charset below.
-        ReadThroughCp936Table,
+        // As the Encoding Standard's gb18030 decoder reads, through tables (Cp936Table.h).
+        ReadThroughGbTables,
     };
     enum Writing {
         WriteUtf8,    // directly: UTF-8 holds every character
@@ -39,9 +38,6 @@ struct Charset {
     const char* shownName; // as the user knows it, in messages
     Reading reading;
     Writing writing;
-    // When reading fails first at a GB18030 four-byte sequence, the file is read again in
-    // this charset; null for none.
-    const Charset* wider;
     // How its characters lie in the bytes, which tells where a file may be cut to be read
     // in pieces. A charset that files are never read in (one only judged on a sample) has
     // none, and is read whole.

@@ -6,6 +6,8 @@
 #include "engine/StrictEncoder.h"
 #include "engine/WorkerPool.h"
 
+#include <unicode/ucnv_cb.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -22,14 +24,34 @@ struct Written {
     quint8 length;
 };
 
-// Code page 936's one- and two-byte sequences, taken once from ICU's strict converter, so
-// that a GB2312 file decodes without a converter call per character. Only what ICU decodes
-// is in it; whatever else a file holds goes back to ICU, which then tells a fault from a
-// GB18030 file exactly as it always does.
-struct Cp936Table {
-    static constexpr char16_t None = 0xFFFF; // no character of code page 936 is U+FFFF
+// The two-byte sequences where the Encoding Standard's index gb18030 differs from ICU's
+// gb18030 (GB18030-2005): those GB18030-2022 moved from private-use characters to the
+// characters they stood for, and A3A0, the ideographic space in deployed pages.
+constexpr struct {
+    quint16 bytes;
+    char16_t c;
+} IndexDifferences[] = {
+    {0xA3A0, 0x3000}, {0xA6D9, 0xFE10}, {0xA6DA, 0xFE12}, {0xA6DB, 0xFE11}, {0xA6DC, 0xFE13}, {0xA6DD, 0xFE14},
+    {0xA6DE, 0xFE15}, {0xA6DF, 0xFE16}, {0xA6EC, 0xFE17}, {0xA6ED, 0xFE18}, {0xA6F3, 0xFE19}, {0xFE59, 0x9FB4},
+    {0xFE61, 0x9FB5}, {0xFE66, 0x9FB6}, {0xFE67, 0x9FB7}, {0xFE6D, 0x9FB8}, {0xFE7E, 0x9FB9}, {0xFE90, 0x9FBA},
+    {0xFEA0, 0x9FBB},
+};
+
+// The four-byte sequences that stand for characters of the Basic Multilingual Plane, by
+// their pointer (the sequence's number from 81 30 81 30); those from 90 30 81 30 on stand
+// for the planes above, in order.
+constexpr int BmpPointers = 39420;
+constexpr int PlanesPointer = 189000;
+constexpr int LastPointer = PlanesPointer + 0x10FFFF - 0x10000;
+
+// The gb18030 decoder's one- and two-byte sequences and its four-byte ones below the
+// planes, taken once from ICU's strict gb18030 converter, so that a file decodes without a
+// converter call per character.
+struct GbTable {
+    static constexpr char16_t None = 0xFFFF; // no one- or two-byte sequence is U+FFFF
     char16_t single[256];
     char16_t pair[128][256]; // by lead byte - 0x80, then trail byte
+    char16_t fourByte[BmpPointers]; // every one stands for a character
     // The same characters in UTF-8 and in UTF-16LE, to write a GB2312 file without text
     // between. Every one of them is in the Basic Multilingual Plane: 3 bytes at most.
     Written singleUtf8[256];
@@ -38,32 +60,39 @@ struct Cp936Table {
     Written pairUtf16[128][256];
 };
 
-const Cp936Table& cp936Table()
+const GbTable& gbTable()
 {
-    static const std::unique_ptr<Cp936Table> table = [] {
-        auto t = std::make_unique<Cp936Table>();
-        Converter converter = OpenStrict(EncodingOf(Gb2312).charset);
-        // The one character a sequence decodes to, None when it is not exactly one.
+    static const std::unique_ptr<GbTable> table = [] {
+        auto t = std::make_unique<GbTable>();
+        Converter converter = OpenStrict(*SourceOf(Source::Gb18030).charset);
+        // The one character a sequence decodes to, None when it is not exactly one unit.
         const auto decode = [&converter](const char* bytes, int length) {
             UChar out[4];
             UErrorCode status = U_ZERO_ERROR;
             ucnv_resetToUnicode(converter.get());
             const int32_t n = ucnv_toUChars(converter.get(), out, 4, bytes, length, &status);
-            return U_SUCCESS(status) && n == 1 ? char16_t(out[0]) : Cp936Table::None;
+            return U_SUCCESS(status) && n == 1 ? char16_t(out[0]) : GbTable::None;
         };
-        for (int b = 0; b < 256; ++b) {
-            const char one = char(b);
-            t->single[b] = decode(&one, 1);
-        }
+        for (int b = 0; b < 256; ++b)
+            t->single[b] = b < 0x80 ? char16_t(b) : GbTable::None;
+        t->single[0x80] = u'€';
         for (int lead = 0x80; lead < 0x100; ++lead) {
             for (int trail = 0; trail < 256; ++trail) {
                 const char two[2] = {char(lead), char(trail)};
-                t->pair[lead - 0x80][trail] = t->single[lead] == Cp936Table::None ? decode(two, 2) : Cp936Table::None;
+                const bool paired = lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+                t->pair[lead - 0x80][trail] = paired ? decode(two, 2) : GbTable::None;
             }
+        }
+        for (const auto& difference : IndexDifferences)
+            t->pair[(difference.bytes >> 8) - 0x80][difference.bytes & 0xFF] = difference.c;
+        for (int pointer = 0; pointer < BmpPointers; ++pointer) {
+            const char four[4] = {char(0x81 + pointer / 12600), char(0x30 + pointer / 1260 % 10),
+                                  char(0x81 + pointer / 10 % 126), char(0x30 + pointer % 10)};
+            t->fourByte[pointer] = decode(four, 4);
         }
         const auto written = [](char16_t c, auto put) {
             Written w{};
-            if (c != Cp936Table::None) {
+            if (c != GbTable::None) {
                 char out[4];
                 w.length = quint8(put(c, out));
                 std::copy_n(out, w.length, w.bytes);
@@ -96,7 +125,8 @@ void passOver(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UC
 
 // The other way: each character of the Basic Multilingual Plane as ICU's strict converter
 // writes it in code page 936, one byte below 0x100, else the lead byte then the trail
-// byte; NoBytes for one it cannot write (the surrogates among them).
+// byte, and the gb18030 reading's characters it cannot write as their sequence; NoBytes
+// for the others (the surrogates among them).
 constexpr quint16 NoBytes = 0xFFFF; // no lead byte is 0xFF
 const quint16* cp936Bytes()
 {
@@ -131,13 +161,38 @@ const quint16* cp936Bytes()
                 t[characters[writtenFor[i]]] = quint16(byte(i) << 8 | byte(i + 1));
             i = end;
         }
+        // The gb18030 reading's characters that code page 936 has not, back as their bytes.
+        const GbTable& gb = gbTable();
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char16_t c = gb.pair[lead - 0x80][trail];
+                if (c != GbTable::None && t[c] == NoBytes)
+                    t[c] = quint16(lead << 8 | trail);
+            }
+        }
         return t;
     }();
     return table.get();
 }
 
+// For ICU's strict converter writing code page 936: writes what cp936Bytes holds for a
+// character it cannot write, and stops at anything else.
+void writeGbReading(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32 c,
+                    UConverterCallbackReason reason, UErrorCode* status)
+{
+    if (reason != UCNV_UNASSIGNED || c > 0xFFFF)
+        return;
+    const quint16 written = cp936Bytes()[c];
+    if (written == NoBytes || written < 0x100)
+        return;
+    const char bytes[2] = {char(written >> 8), char(written & 0xFF)};
+    *status = U_ZERO_ERROR;
+    ucnv_cbFromUWriteBytes(args, bytes, 2, 0, status);
+}
+
 // GB2312 to UTF-8 or UTF-16LE straight from the table (single and pair are that form's):
-// DecodeWithCp936Table and the encoder in one pass. False as DecodeWithCp936Table.
+// DecodeGb18030 and the encoder in one pass, but false for what needs more than the one-
+// and two-byte tables (a four-byte sequence, a fault).
 bool transcodeCp936Part(QByteArrayView bytes, const Written (&single)[256], const Written (&pair)[128][256],
                         const ByteSink& sink)
 {
@@ -175,13 +230,13 @@ bool transcodeCp936Part(QByteArrayView bytes, const Written (&single)[256], cons
 
 bool transcodeCp936PartToUtf8(QByteArrayView bytes, const ByteSink& sink)
 {
-    const Cp936Table& table = cp936Table();
+    const GbTable& table = gbTable();
     return transcodeCp936Part(bytes, table.singleUtf8, table.pairUtf8, sink);
 }
 
 bool transcodeCp936PartToUtf16Le(QByteArrayView bytes, const ByteSink& sink)
 {
-    const Cp936Table& table = cp936Table();
+    const GbTable& table = gbTable();
     return transcodeCp936Part(bytes, table.singleUtf16, table.pairUtf16, sink);
 }
 
@@ -330,43 +385,87 @@ bool transcodeUtf8ToCp936(QByteArrayView bytes, const ByteSink& sink)
 
 } // namespace
 
-bool DecodeWithCp936Table(QByteArrayView bytes, const TextSink& piece)
+std::optional<Error> DecodeGb18030(const Charset& charset, QByteArrayView bytes, const TextSink& piece)
 {
-    const Cp936Table& table = cp936Table();
+    const GbTable& table = gbTable();
     const auto* p = reinterpret_cast<const quint8*>(bytes.data());
     const qsizetype n = bytes.size();
     char16_t buffer[32 * 1024];
+    char16_t* out = buffer;
+    const auto fault = [&](qsizetype at, qsizetype length) {
+        piece(QStringView(buffer, out - buffer));
+        return Error(Error::InvalidBytes)
+            .inCharset(QLatin1String(charset.shownName))
+            .atOffset(at, QByteArray(bytes.data() + at, qMin(length, n - at)));
+    };
+    const auto digit = [](quint8 b) { return b >= 0x30 && b <= 0x39; };
+    const auto lead = [](quint8 b) { return b >= 0x81 && b <= 0xFE; };
     qsizetype i = 0;
     while (i < n) {
-        // Each sequence gives one character: this many bytes cannot overfill the buffer.
-        const qsizetype end = qMin(n, i + qsizetype(std::size(buffer)));
-        char16_t* out = buffer;
+        // No sequence gives more than two units: this many cannot overfill the buffer.
+        const qsizetype end = qMin(n, i + qsizetype(std::size(buffer)) / 2);
+        out = buffer;
         while (i < end) {
             const quint8 b = p[i];
-            if (i + 1 < n) {
-                const char16_t two = table.pair[b & 0x7F][p[i + 1]];
-                if (b >= 0x80 && two != Cp936Table::None) {
+            if (const char16_t one = table.single[b]; one != GbTable::None) {
+                *out++ = one;
+                ++i;
+                continue;
+            }
+            if (i + 1 < n && b >= 0x80) {
+                if (const char16_t two = table.pair[b & 0x7F][p[i + 1]]; two != GbTable::None) {
                     *out++ = two;
                     i += 2;
                     continue;
                 }
             }
-            const char16_t one = table.single[b];
-            if (one == Cp936Table::None)
-                return false;
-            *out++ = one;
-            ++i;
+            // A lead byte then a digit begins a four-byte sequence; anything else here is
+            // a fault: the lead byte alone when an ASCII byte follows it, which is a
+            // character of its own.
+            if (!lead(b) || i + 1 == n)
+                return fault(i, 1);
+            if (!digit(p[i + 1]))
+                return fault(i, p[i + 1] < 0x80 ? 1 : 2);
+            if (i + 3 >= n || !lead(p[i + 2]) || !digit(p[i + 3]))
+                return fault(i, 4);
+            const int pointer = (b - 0x81) * 12600 + (p[i + 1] - 0x30) * 1260 + (p[i + 2] - 0x81) * 10 + (p[i + 3] - 0x30);
+            if (pointer < BmpPointers) {
+                *out++ = table.fourByte[pointer];
+            } else if (pointer >= PlanesPointer && pointer <= LastPointer) {
+                const char32_t c = char32_t(0x10000 + pointer - PlanesPointer);
+                *out++ = QChar::highSurrogate(c);
+                *out++ = QChar::lowSurrogate(c);
+            } else {
+                return fault(i, 4);
+            }
+            i += 4;
         }
         piece(QStringView(buffer, out - buffer));
     }
-    return true;
+    return std::nullopt;
+}
+
+qsizetype GbSequenceLength(QByteArrayView bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return quint8(bytes[i]); };
+    if (byte(at) < 0x81 || byte(at) == 0xFF)
+        return 1;
+    return at + 1 < bytes.size() && byte(at + 1) >= 0x30 && byte(at + 1) <= 0x39 ? 4 : 2;
+}
+
+Converter OpenCp936Writer()
+{
+    Converter converter = OpenStrict(EncodingOf(Gb2312).charset);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter.get(), writeGbReading, nullptr, nullptr, nullptr, &status);
+    return converter;
 }
 
 TableTranscoder Cp936Transcoder(const Charset& from, const Charset& to)
 {
-    if (from.reading == Charset::ReadThroughCp936Table && to.writing == Charset::WriteUtf8)
+    if (from.reading == Charset::ReadThroughGbTables && to.writing == Charset::WriteUtf8)
         return transcodeCp936ToUtf8;
-    if (from.reading == Charset::ReadThroughCp936Table && to.writing == Charset::WriteUtf16Le)
+    if (from.reading == Charset::ReadThroughGbTables && to.writing == Charset::WriteUtf16Le)
         return transcodeCp936ToUtf16Le;
     if (from.sequences == Charset::Utf8Sequences && to.writing == Charset::WriteThroughCp936Table)
         return transcodeUtf8ToCp936;

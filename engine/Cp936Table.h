@@ -13,9 +13,18 @@
 
 #include <QByteArrayView>
 
-// Decodes bytes with the table, handing the text to piece; false when it met a sequence
-// the table does not hold (what it handed on until then is then to be dropped).
-bool DecodeWithCp936Table(QByteArrayView bytes, const TextSink& piece);
+// Decodes all of bytes as the gb18030 decoder does, handing the text to piece in the order
+// it comes; stops at the first byte sequence it does not define, the text before it handed
+// on, and answers it as an InvalidBytes Error in charset (its shownName) at its offset in
+// bytes, as DecodeWithIcu does.
+std::optional<Error> DecodeGb18030(const Charset& charset, QByteArrayView bytes, const TextSink& piece);
+
+// How many bytes the GB sequence at offset at of bytes takes: one below 0x81 (0x80 is €)
+// and for 0xFF, four for a lead byte then a digit, else two; it may reach past the end.
+qsizetype GbSequenceLength(QByteArrayView bytes, qsizetype at);
+
+// A strict converter that writes code page 936 and the characters above.
+Converter OpenCp936Writer();
 
 // A conversion straight through the tables, without text between: GB2312 to UTF-8 and to
 // UTF-16LE, UTF-8 to GB2312. A large file is cut into parts after line feeds, converted by
@@ -23,7 +32,7 @@ bool DecodeWithCp936Table(QByteArrayView bytes, const TextSink& piece);
 // order; memory stays at a few parts' worth beside the file's bytes. Nothing but the bytes
 // goes to sink (no mark). False when the bytes hold what the tables do not (a sequence
 // they have not, a character code page 936 cannot hold, malformed UTF-8): what went to
-// sink until then is then to be dropped, and the text converted through ICU.
+// sink until then is then to be dropped, and the text converted the slow way.
 using TableTranscoder = bool (*)(QByteArrayView bytes, const ByteSink& sink);
 
 // The table conversion from one charset to the other, null when there is none.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/Readings.h"
 
+#include "engine/Cp936Table.h"
 #include "engine/IcuConverter.h"
 
 #include <unicode/uchar.h>
@@ -74,6 +75,19 @@ bool IsUnusable(UChar32 c)
 std::optional<std::vector<Character>> ReadSample(const Charset& charset, const TextSample& sample)
 {
     const QByteArrayView bytes(sample.bytes);
+    if (charset.reading == Charset::ReadThroughGbTables) {
+        std::vector<Character> characters;
+        qsizetype at = 0;
+        const std::optional<Error> fault = DecodeGb18030(charset, bytes, [&](QStringView text) {
+            for (const char32_t c : text.toUcs4()) {
+                characters.push_back({UChar32(c), at});
+                at += GbSequenceLength(bytes, at);
+            }
+        });
+        if (fault && !(sample.cut && fault->offset() + GbSequenceLength(bytes, fault->offset()) > bytes.size()))
+            return std::nullopt;
+        return characters;
+    }
     UConverter* const converter = converterOf(charset);
     std::vector<UChar> text(size_t(bytes.size()) + 1);
     std::vector<int32_t> offsets(text.size());
@@ -102,8 +116,6 @@ Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
     reading.source = source;
     const Charset& charset = *SourceOf(source).charset;
     reading.characters = ReadSample(charset, sample);
-    if (!reading.characters && charset.wider)
-        reading.characters = ReadSample(*charset.wider, sample);
     if (!reading.characters)
         return reading;
     // The ASCII context is weighed too, the same in every reading: it tells where a letter

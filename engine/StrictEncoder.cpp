@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/StrictEncoder.h"
 
+#include "engine/Cp936Table.h"
 #include "platform/Error.h"
 
 #include <QList>
@@ -51,8 +52,10 @@ StrictEncoder::StrictEncoder(const Charset& charset, const QString& path, const 
     , m_sink(sink)
     , m_countLines(countLines)
 {
-    if (charset.writing == Charset::WriteThroughIcu || charset.writing == Charset::WriteThroughCp936Table)
+    if (charset.writing == Charset::WriteThroughIcu)
         m_converter = OpenStrict(charset);
+    else if (charset.writing == Charset::WriteThroughCp936Table)
+        m_converter = OpenCp936Writer();
     if (!charset.mark.isEmpty())
         sink(charset.mark.data(), charset.mark.size());
 }

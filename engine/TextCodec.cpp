@@ -19,15 +19,6 @@ namespace {
 constexpr qint64 PieceBytes = 8 * 1024 * 1024;
 constexpr qint64 FastPieceBytes = 32 * 1024 * 1024;
 
-bool isGb18030FourByte(QByteArrayView bytes, qint64 at)
-{
-    if (at + 4 > bytes.size())
-        return false;
-    const auto b = [&](int i) { return quint8(bytes[at + i]); };
-    return b(0) >= 0x81 && b(0) <= 0xFE && b(1) >= 0x30 && b(1) <= 0x39 && b(2) >= 0x81 && b(2) <= 0xFE && b(3) >= 0x30
-        && b(3) <= 0x39;
-}
-
 // Where the last character ICU decodes from the start of bytes begins: all before it are
 // whole characters. All of bytes when none is decoded (a fault at the start, met anyway).
 qsizetype lastCharacterStart(QByteArrayView bytes, const Charset& charset)
@@ -81,7 +72,7 @@ qsizetype characterCut(QByteArrayView bytes, const Charset& charset)
         }
         qsizetype i = 0;
         while (i < size) {
-            const qsizetype length = at(i) < 0x81 ? 1 : i + 1 < size && at(i + 1) >= 0x30 && at(i + 1) <= 0x39 ? 4 : 2;
+            const qsizetype length = GbSequenceLength(bytes, i);
             if (i + length > size)
                 break;
             i += length;
@@ -101,12 +92,6 @@ qsizetype characterCut(QByteArrayView bytes, const Charset& charset)
     }
     return size;
 }
-
-// A fault of a decode, at its offset in the file.
-struct DecodeFault {
-    Error error;
-    bool gb18030; // the bytes there are a GB18030 four-byte sequence
-};
 
 // Reads source from its start to its end in pieces cut between characters, and hands each
 // piece's bytes to piece(body, bodyOffset, last): the mark is dropped from the first, and
@@ -132,49 +117,25 @@ void readPieces(ByteSource& source, const Charset& charset, qint64 pieceBytes, P
 }
 
 // readPieces, each piece decoded with charset and its text handed to piece(text, last).
-// The text of a piece that fails is not handed on: the fault is answered.
+// The text of a piece that fails is not handed on: the fault is thrown, at its offset in
+// the file.
 template <typename Piece>
-std::optional<DecodeFault> decodePieces(ByteSource& source, const Charset& charset, Piece&& piece)
+void decodeFile(ByteSource& source, const Charset& charset, const QString& path, Piece&& piece)
 {
-    std::optional<DecodeFault> fault;
     QString text;
     const TextSink append = [&text](QStringView decoded) { text.append(decoded); };
     readPieces(source, charset, PieceBytes, [&](QByteArrayView body, qint64 bodyOffset, bool last) {
         text.clear();
         text.reserve(body.size()); // no charset here turns one byte into more than one unit
-        if (!(charset.reading == Charset::ReadThroughCp936Table && DecodeWithCp936Table(body, append))) {
-            text.clear();
-            if (std::optional<Error> error = DecodeWithIcu(charset, body, append)) {
-                const bool gb18030 = isGb18030FourByte(body, error->offset());
-                error->atOffset(bodyOffset + error->offset(), error->bytes());
-                fault = DecodeFault{*error, gb18030};
-                return false;
-            }
+        const std::optional<Error> fault = charset.reading == Charset::ReadThroughGbTables
+            ? DecodeGb18030(charset, body, append)
+            : DecodeWithIcu(charset, body, append);
+        if (fault) {
+            Error error(Error::InvalidBytes, path);
+            throw error.inCharset(fault->charset()).atOffset(bodyOffset + fault->offset(), fault->bytes());
         }
         return piece(text, last);
     });
-    return fault;
-}
-
-// Decodes all of source with the charset of from, and for a charset with a wider one whose
-// first fault is a GB18030 four-byte sequence, once more in the wider charset from the
-// start. Each attempt calls start(charset) first; piece as decodePieces'.
-template <typename Start, typename Piece>
-void decodeFile(ByteSource& source, Source from, const QString& path, Start&& start, Piece&& piece)
-{
-    const Charset* charset = SourceOf(from).charset;
-    for (;;) {
-        start(*charset);
-        std::optional<DecodeFault> fault = decodePieces(source, *charset, piece);
-        if (!fault)
-            return;
-        if (charset->wider && fault->gb18030) {
-            charset = charset->wider;
-            continue;
-        }
-        Error error(Error::InvalidBytes, path);
-        throw error.inCharset(fault->error.charset()).atOffset(fault->error.offset(), fault->error.bytes());
-    }
 }
 
 class MemorySource final : public ByteSource
@@ -203,17 +164,12 @@ QString DecodeText(QByteArrayView bytes, Source from, const QString& path)
 {
     MemorySource source(bytes);
     QString text;
-    decodeFile(
-        source, from, path,
-        [&](const Charset&) {
-            // The reserved room that is never written stays out of memory.
-            text.clear();
-            text.reserve(bytes.size());
-        },
-        [&text](const QString& piece, bool) {
-            text.append(piece);
-            return true;
-        });
+    // The reserved room that is never written stays out of memory.
+    text.reserve(bytes.size());
+    decodeFile(source, *SourceOf(from).charset, path, [&text](const QString& piece, bool) {
+        text.append(piece);
+        return true;
+    });
     text.squeeze();
     return text;
 }
@@ -251,32 +207,25 @@ void TranscodeText(ByteSource& source, Source from, EncodingCode target, const Q
             return;
     }
 
-    const Charset* charset = nullptr;
+    startOutput();
+    if (filter)
+        filter->start();
     QString pending; // decoded, not yet filtered
-    decodeFile(
-        source, from, path,
-        [&](const Charset& attempt) {
-            charset = &attempt;
-            startOutput();
-            pending.clear();
-            if (filter)
-                filter->start();
-        },
-        [&](const QString& text, bool last) {
-            if (!filter) {
-                encoder->feed(text);
-                return true;
-            }
-            pending += text;
-            const qsizetype cut = last ? pending.size() : filter->cut(pending);
-            if (cut == 0 && !last)
-                return true;
-            QString piece = pending.left(cut);
-            pending.remove(0, cut);
-            filter->filter(piece, last);
-            encoder->feed(piece);
+    decodeFile(source, sourceCharset, path, [&](const QString& text, bool last) {
+        if (!filter) {
+            encoder->feed(text);
             return true;
-        });
+        }
+        pending += text;
+        const qsizetype cut = last ? pending.size() : filter->cut(pending);
+        if (cut == 0 && !last)
+            return true;
+        QString piece = pending.left(cut);
+        pending.remove(0, cut);
+        filter->filter(piece, last);
+        encoder->feed(piece);
+        return true;
+    });
     encoder->finish();
 }
 

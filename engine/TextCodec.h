@@ -13,8 +13,7 @@
 #include <functional>
 
 // The file's characters read in from's charset (never Auto). A byte-order mark of the
-// charset read is dropped. The GBK and GB2312 rows read code page 936, or GB18030 when the
-// first fault in code page 936 is a GB18030 four-byte sequence.
+// charset read is dropped. The GB rows read as the gb18030 decoder does (Cp936Table.h).
 QString DecodeText(QByteArrayView bytes, Source from, const QString& path);
 
 // The text in the target's charset, handed to sink piece by piece: UTF-8 with EF BB BF in
@@ -52,10 +51,10 @@ public:
 // DecodeText then EncodeText without ever holding the whole text or the whole file: the
 // file is read from source in pieces of a few megabytes, cut between characters, and the
 // text goes to sink in the target's charset as it is decoded, through filter when one is
-// given. Fails where either would, at the first fault in the file. A GB2312 file that turns
-// out to need GB18030 is read again from its start, and so is a file converted straight
-// through the code page 936 tables (Cp936Table.h) that holds what they do not: restart()
-// is called, and sink then gets the whole output anew.
+// given. Fails where either would, at the first fault in the file. A file converted
+// straight through the GB tables (Cp936Table.h) that holds what they do not (a four-byte
+// sequence, a fault) is read again from its start: restart() is called, and sink then gets
+// the whole output anew.
 void TranscodeText(ByteSource& source, Source from, EncodingCode target, const QString& path,
                    const ByteSink& sink, const std::function<void()>& restart, TextFilter* filter = nullptr);
 

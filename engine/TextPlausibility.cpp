@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/TextPlausibility.h"
 
+#include "engine/Cp936Table.h"
 #include "engine/IcuConverter.h"
 #include "engine/Readings.h"
 #include "platform/Error.h"
@@ -288,9 +289,7 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
         if (gbk.characters)
             throw looksLikeOther(path, EncodingOf(Gb2312).charset.shownName, nullptr);
         // Nothing reads it: the fault, at its place, as the decode would say it.
-        std::optional<Error> fault = DecodeWithIcu(EncodingOf(Gb2312).charset, sample.bytes, [](QStringView) {});
-        if (!fault && EncodingOf(Gb2312).charset.wider)
-            fault = DecodeWithIcu(*EncodingOf(Gb2312).charset.wider, sample.bytes, [](QStringView) {});
+        const std::optional<Error> fault = DecodeGb18030(*SourceOf(Source::Gbk).charset, sample.bytes, [](QStringView) {});
         if (fault && !(sample.cut && fault->offset() + 4 >= sample.bytes.size()))
             throw Error(Error::InvalidBytes, path)
                 .inCharset(shownName(Source::Gbk))

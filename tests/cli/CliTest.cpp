@@ -421,11 +421,12 @@ TEST(Cli, DetectGivesThePlausibilityVerdict)
         {"big5.txt", bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C"),
          "convert\t1\tGB2312\tread-as-big5\t"},
         {"either.txt", bytes("245\t165\tA5\t\xC4\xA8\tLATIN CAPITAL LETTER I WITH TILDE\n"), "fail\t2\tUTF-8\tambiguous:GB2312\t"},
-        // Once "looks-like:" with no name: UTF-16LE without its mark, like no charset judged.
+        // Once "looks-like:" with no name: UTF-16LE without its mark, like no charset judged;
+        // its 0xFF is no GB byte, and it fails there.
         {"like-nothing.txt",
          bytes("\x2D\x4E\x87\x65\x4B\x6D\xD5\x8B\x87\x65\x2C\x67\x0C\xFF\xD9\x8F\x2F\x66\x00\x4E\x2A\x4E\x80\x7B\x55\x53"
                "\x84\x76\x8B\x4F\x50\x5B\x02\x30"),
-         "fail\t1\tGB2312\timplausible\t"},
+         "fail\t1\tGB2312\t-\t"},
         {"empty.txt", {}, "skip\t0\t-\t-\t"},
     };
     QStringList arguments{QStringLiteral("detect")};

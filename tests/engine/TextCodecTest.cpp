@@ -68,6 +68,71 @@ TEST(TextCodec, DecodesEachCharsetAndDropsItsMark)
     }
 }
 
+// The GB family is read as the Encoding Standard's gb18030 decoder reads it, one table
+// whatever else the file holds: A2E3 was read as a private-use character unless the file
+// held a four-byte sequence, and 0xFF was read as one. Where iconv's GB18030 differs from
+// the decoder (0x80, A3A0, FE51, 84 31 82 36), browsers go by the decoder.
+TEST(TextCodec, GbFilesAreReadAsTheGb18030DecoderReadsThem)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char32_t* text;
+    } reads[] = {
+        {"A2E3 alone", "\xA2\xE3", U"€"},
+        {"A2E3 in a file holding a four-byte sequence", "\xA2\xE3\x95\x32\x82\x36", U"€𠀀"},
+        {"0x80", "5\x80", U"5€"},
+        {"A6D9, a vertical form that had a private-use character", "\xA6\xD9\xA6\xF3", U"\uFE10\uFE19"},
+        {"FE50 and FE59, radicals and Hanzi that had private-use characters", "\xFE\x50\xFE\x59\xFE\xA0",
+         U"\u2E81\u9FB4\u9FBB"},
+        {"A3A0, the ideographic space of deployed pages", "\xA3\xA0", U"\u3000"},
+        {"A8BC, where code page 936 has a private-use character", "\xA8\xBC", U"\u1E3F"},
+        {"the user-defined area stays private use", "\xAA\xA1\xFE\x51", U"\uE000\uE816"},
+        {"a four-byte sequence for a character of the Basic Multilingual Plane", "\x81\x30\x81\x30\x81\x35\xF4\x37",
+         U"\u0080\uE7C7"},
+        {"the four-byte form of a character two bytes now write", "\x84\x31\x82\x36", U"\uFE10"},
+        {"the last BMP and the last of all", "\x84\x31\xA4\x39\xE3\x32\x9A\x35", U"\uFFFF\U0010FFFF"},
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        qint64 offset;
+        QByteArray faulty;
+    } faults[] = {
+        {"0xFF", "ab\xFF", 2, "\xFF"},
+        {"a lead byte before an ASCII byte, which is a character of its own", "\xD6\xD0\x81\x7F", 2, "\x81"},
+        {"a lead byte before 0xFF", "\x81\xFF", 0, "\x81\xFF"},
+        {"a four-byte sequence between the planes", "\x84\x31\xA5\x30", 0, "\x84\x31\xA5\x30"},
+        {"a four-byte sequence past U+10FFFF", "\xE3\x32\x9A\x36", 0, "\xE3\x32\x9A\x36"},
+        {"a four-byte sequence cut by the end", "a\x81\x30\x81", 1, "\x81\x30\x81"},
+        {"a four-byte sequence broken in its third byte", "\x81\x30\x30\x30", 0, "\x81\x30\x30\x30"},
+    };
+    for (const Source from : {Source::Gbk, Source::Gb2312, Source::Gb18030}) {
+        SCOPED_TRACE(SourceOf(from).name);
+        for (const auto& c : reads) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(DecodeText(c.bytes, from, Path), QString::fromUcs4(c.text));
+            // Straight through the tables where they hold the file, as well.
+            QByteArray written;
+            TranscodeText(
+                c.bytes, from, Utf8WithoutMark, Path, [&written](const char* data, qint64 size) { written.append(data, size); },
+                [&written] { written.clear(); });
+            EXPECT_EQ(written, QString::fromUcs4(c.text).toUtf8());
+        }
+        for (const auto& c : faults) {
+            SCOPED_TRACE(c.what);
+            try {
+                DecodeText(c.bytes, from, Path);
+                ADD_FAILURE() << "decoded";
+            } catch (const Error& error) {
+                EXPECT_EQ(error.kind(), Error::InvalidBytes);
+                EXPECT_EQ(error.offset(), c.offset);
+                EXPECT_EQ(error.bytes(), c.faulty);
+            }
+        }
+    }
+}
+
 TEST(TextCodec, DecodingIsStrictAndSaysWhere)
 {
     const struct {
@@ -86,7 +151,7 @@ TEST(TextCodec, DecodingIsStrictAndSaysWhere)
         {"UTF-8 mark counts in the offset", "\xEF\xBB\xBF" "ab\xFF", Utf8, 5, "\xFF", "UTF-8"},
         {"odd-length UTF-16LE", bytes("\xFF\xFE\x41\x00\x42"), Utf16Le, 4, "\x42", "UTF-16LE"},
         {"unpaired surrogate in UTF-16LE", bytes("\xFF\xFE\x00\xD8\x41\x00"), Utf16Le, 2, nullptr, "UTF-16LE"},
-        {"GB18030 retry still strict", "\x95\x32\x82\x36\xFF", Gb2312, 4, "\xFF", "GB18030"},
+        {"GB18030 four-byte sequence, then 0xFF", "\x95\x32\x82\x36\xFF", Gb2312, 4, "\xFF", "GB2312"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,10 +205,12 @@ TEST(TextCodec, EncodingIsStrictAndSaysWhichCharacterOnWhichLine)
     }
 }
 
-// Every byte sequence code page 936 defines comes back as the same bytes: no mapping is
-// one-way, so GB2312 to UTF-8 and back gives the original file.
+// Every one- and two-byte sequence the GB reading defines comes back as the same bytes:
+// no mapping is one-way, so GB2312 to UTF-8 and back gives the original file; but for the
+// two whose characters code page 936 writes otherwise.
 TEST(TextCodec, CodePage936RoundTripsEverySequenceItDefines)
 {
+    const QByteArray writtenOtherwise[][2] = {{"\xA2\xE3", "\x80"}, {"\xA3\xA0", "\xA1\xA1"}};
     int defined = 0;
     for (int lead = 0; lead < 0x100; ++lead) {
         for (int trail = -1; trail < 0x100; ++trail) {
@@ -157,7 +224,12 @@ TEST(TextCodec, CodePage936RoundTripsEverySequenceItDefines)
                 continue;
             }
             ++defined;
-            ASSERT_EQ(encode(text, Gb2312), bytes) << bytes.toHex().toStdString();
+            QByteArray expected = bytes;
+            for (const auto& [read, written] : writtenOtherwise) {
+                if (bytes == read)
+                    expected = written;
+            }
+            ASSERT_EQ(encode(text, Gb2312), expected) << bytes.toHex().toStdString();
         }
     }
     EXPECT_GT(defined, 21886);
@@ -200,14 +272,14 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
         {"GB2312 to UTF-8", gbPages, Gb2312, Utf8},
         {"GB2312 to UTF-16", gbPages, Gb2312, Utf16Le},
         {"large GB2312 to UTF-8", large, Gb2312, Utf8},
-        {"large GB2312 needing GB18030 at its end", large + fourByte, Gb2312, Utf8, 2},
+        {"large GB2312 needing GB18030 at its end", large + fourByte, Gb2312, Utf8, 1},
         // Past the first parts, so that some are already written when it fails.
         {"large GB2312 invalid in a late part", (large + large).left(35 * 1024 * 1024) + "\x81\x7F" + large, Gb2312,
          Utf8},
         {"lead byte cut by the end of a large file", large + "\xD6", Gb2312, Utf8},
         // A piece of more parts (of 3 MiB) than threads (8): parts wait for the sink.
         {"large GB2312 to UTF-16", large + large, Gb2312, Utf16Le},
-        {"large GB2312 to UTF-16 needing GB18030 at its end", large + fourByte, Gb2312, Utf16Le, 2},
+        {"large GB2312 to UTF-16 needing GB18030 at its end", large + fourByte, Gb2312, Utf16Le, 1},
         {"large GB2312 to UTF-16 invalid in a late part", (large + large).left(35 * 1024 * 1024) + "\x81\x7F" + large,
          Gb2312, Utf16Le},
         {"large UTF-8 to GB2312", utf8Large, Utf8, Gb2312},
