@@ -1007,3 +1007,51 @@ TEST(ConvertFaults, WithoutExchangesAPlainRenameReplacesTheFile)
         EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
     }
 }
+
+// A kernel without openat2 (ENOSYS): every folder is reached by the walk, name by name,
+// which follows the user's own link on the way and refuses another user's.
+TEST(ConvertFaults, WithoutOpenat2TheWalkReachesEveryFolder)
+{
+    class NoOpenat2 : public SystemCalls
+    {
+    public:
+        int openat2(int, const char*, struct open_how*, size_t) override
+        {
+            ++refused;
+            errno = ENOSYS;
+            return -1;
+        }
+        int refused = 0;
+    };
+    TempTree tree;
+    const QString plain = tree.write(QStringLiteral("a/f.txt"), Gb);
+    tree.write(QStringLiteral("b/g.txt"), Gb);
+    ASSERT_EQ(symlink("b", native(tree.path(QStringLiteral("mine"))).constData()), 0);
+    const QString throughMine = tree.path(QStringLiteral("mine/g.txt"));
+    const bool root = geteuid() == 0;
+    if (root) {
+        tree.write(QStringLiteral("c/h.txt"), Gb);
+        ASSERT_EQ(symlink("c", native(tree.path(QStringLiteral("theirs"))).constData()), 0);
+        ASSERT_EQ(lchown(native(tree.path(QStringLiteral("theirs"))).constData(), 65534, 65534), 0);
+    }
+    NoOpenat2 calls;
+    QList<StepResult> results;
+    {
+        ScopedSystemCalls scoped(calls);
+        QStringList paths{plain, throughMine};
+        if (root)
+            paths.append(tree.path(QStringLiteral("theirs/h.txt")));
+        results = run(paths, false);
+    }
+    EXPECT_GT(calls.refused, 0);
+    ASSERT_EQ(results.size(), root ? 3 : 2);
+    EXPECT_EQ(results[0].kind, StepResult::Converted) << (results[0].reason ? results[0].reason->what() : "");
+    EXPECT_EQ(results[1].kind, StepResult::Converted) << (results[1].reason ? results[1].reason->what() : "");
+    EXPECT_EQ(tree.read(QStringLiteral("a/f.txt")), Converted);
+    EXPECT_EQ(tree.read(QStringLiteral("b/g.txt")), Converted);
+    if (root) {
+        ASSERT_TRUE(results[2].reason);
+        EXPECT_EQ(results[2].reason->kind(), Error::OthersLinkOnTheWay) << results[2].reason->what();
+        EXPECT_EQ(tree.read(QStringLiteral("c/h.txt")), Gb);
+    }
+}
