@@ -120,8 +120,11 @@ public:
     static std::vector<std::optional<Error>> flushTogether(const std::vector<FileReplacement*>& replacements);
     // Replaces the original, unless another program changed it since it was read (its
     // size, times or identity differ) or opened it for writing (its lease broke), and
-    // syncs the folder so that the rename reaches the disk too. The temporary file is
-    // gone afterwards, whether it succeeded or threw.
+    // syncs the folder so that the rename reaches the disk too. The replacement is an
+    // exchange of the two names in the folder the original was read in: when what it took
+    // out is not the original (a save in that instant), or the folder's path no longer
+    // leads there, it is exchanged back and the file fails. The temporary file is gone
+    // afterwards, whether it succeeded or threw.
     void commit();
     // commit() without the folder's sync, for a batch that syncs each of its folders once
     // (SyncFolder) after all its renames. Until then a crash may undo the rename: the
