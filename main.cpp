@@ -4,10 +4,10 @@
 #include "collect/PendingList.h"
 #include "platform/Dialogs.h"
 #include "platform/EndSignals.h"
-#include "platform/FileDialog.h"
 #include "platform/FolderDialog.h"
 #include "platform/NativePath.h"
 #include "platform/OpenFileLimit.h"
+#include "ui/FrmOpen.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     // leaving no temporary file behind.
     const EndSignals endSignals;
     PendingList list;
-    frmMain window(PlatformDialogs(), PlatformFileDialog(), PlatformFolderDialog(), list);
+    frmMain window(PlatformDialogs(), WindowFileDialog(), PlatformFolderDialog(), list);
     window.endOnSignals(endSignals);
     // The files and folders the desktop hands over (Exec=ombrel %F), or a shell. QApplication
     // has taken its own options out of argv.

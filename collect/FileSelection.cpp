@@ -2,10 +2,31 @@
 #include "collect/FileSelection.h"
 
 #include "collect/ApplicationTitle.h"
+#include "collect/ExtensionFilter.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/FileDialog.h"
 #include "platform/FileSystem.h"
+
+ChoosableEntries ListChoosable(const QString& folder, const QString& patterns)
+{
+    const QStringList each = patterns.split(u';', Qt::SkipEmptyParts);
+    const bool everyFile = each.contains(QStringLiteral("*.*")) || each.contains(QStringLiteral("*"));
+    const QString patternString = BuildPatternString(each);
+    ChoosableEntries found;
+    try {
+        const FolderListing listing = ListFolder(folder, Attribute::Archive | Attribute::Directory | Attribute::Hidden
+                                                             | Attribute::System | Attribute::ReadOnly);
+        for (const ListedEntry& entry : listing.entries) {
+            if (entry.bits & Attribute::Directory)
+                found.folders.append(entry.name);
+            else if (everyFile || MatchesPatterns(entry.name, patternString))
+                found.files.append(entry.name);
+        }
+    } catch (const Error&) {
+    }
+    return found;
+}
 
 bool AddFiles(PendingList& list, FileDialog& fileDialog, Dialogs& dialogs)
 {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +47,8 @@ QWidget* make(const ControlRow& row, QWidget* container)
         return new QComboBox(container);
     case ControlRow::Table:
         return new QTableView(container);
+    case ControlRow::ItemList:
+        return new QListWidget(container);
     }
     return nullptr;
 }

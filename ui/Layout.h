@@ -12,9 +12,10 @@
 
 #include <span>
 
-// One control of a form, as the form's table gives it.
+// One control of a form, as the form's table gives it. A List shows a model; an ItemList
+// holds items of its own.
 struct ControlRow {
-    enum Kind { Frame, List, Button, Option, CheckBox, Label, TextBox, ProgressBar, ComboBox, Table };
+    enum Kind { Frame, List, Button, Option, CheckBox, Label, TextBox, ProgressBar, ComboBox, Table, ItemList };
     const char* name;      // its object name; a member of a control array has its index after it
     Kind kind;
     const char* container; // the object name of the form, or of a frame in an earlier row

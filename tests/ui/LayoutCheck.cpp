@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +42,8 @@ bool isOfKind(const QWidget* widget, ControlRow::Kind kind)
         return qobject_cast<const QComboBox*>(widget);
     case ControlRow::Table:
         return qobject_cast<const QTableView*>(widget);
+    case ControlRow::ItemList:
+        return qobject_cast<const QListWidget*>(widget);
     }
     return false;
 }
