@@ -417,15 +417,15 @@ void frmMain::endRun()
     if (m_progress >= 0)
         lblProcessing->setText(ProgressText(m_progress));
 
+    setBusy(false);
+    setControlsEnabled(true);
     if (m_retrying)
         m_results.updateRun(m_runEntries, outcome);
     else
         m_results.setRun(m_runEntries, outcome);
     m_list.setOutcomes(m_results.outcomes());
-    frmResults();
-
-    setBusy(false);
-    setControlsEnabled(true);
+    frmResults().setEnabled(true);
+    CmdResults->setEnabled(true);
     // Ending by a signal, there is nobody to read the messages.
     if (!m_endingBySignal)
         m_dialogs.showMessage(ApplicationTitle(), outcome.stopped ? StoppedText(outcome) : QStringLiteral("转换完毕！"));
