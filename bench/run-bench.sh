@@ -56,14 +56,15 @@ for tool in "${TOOLS[@]}"; do
     [[ ",$ALL_TOOLS," == *",$tool,"* ]] || usage
 done
 # Of the tools asked for, those fast enough for 100,000 files (the others start a program,
-# or wait for a flush, for each file), and those of the cost at scale.
+# or wait for a flush, for each file; the window's run is compared on the mixed files),
+# and those of the cost at scale.
 within() { # tool...: those of them asked for
     local tool
     for tool in "$@"; do
         if [[ ",$TOOL_LIST," == *",$tool,"* ]]; then echo "$tool"; fi
     done
 }
-mapfile -t TINY_TOOLS < <(within ombrel window floor floor-pattern durable-floor-4 python recode)
+mapfile -t TINY_TOOLS < <(within ombrel floor floor-pattern durable-floor-4 python recode)
 mapfile -t SCALE_TOOLS < <(within ombrel durable-floor-4)
 
 # recode, enca (enconv) and icu-devtools (uconv) are peers; strace and linux-perf are for
