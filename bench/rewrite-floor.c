@@ -202,9 +202,16 @@ static void flushBatch(struct Item *first, size_t count)
     }
     else if (flush == Uring) {
         struct io_uring ring;
-        if (io_uring_queue_init((unsigned)count, &ring, 0) != 0) {
-            perror("io_uring_queue_init");
-            exit(2);
+        int made;
+        /* A busy machine may refuse the ring for a moment; without one, the flushes go
+         * one by one, as Ombrel's do then. */
+        for (int attempt = 0; (made = io_uring_queue_init((unsigned)count, &ring, 0)) != 0 && attempt < 100; ++attempt)
+            usleep(1000);
+        if (made != 0) {
+            for (size_t i = 0; i < count; ++i)
+                if (first[i].fd >= 0 && fdatasync(first[i].fd) != 0)
+                    fail(&first[i]);
+            return;
         }
         unsigned submitted = 0;
         for (size_t i = 0; i < count; ++i) {
@@ -215,7 +222,14 @@ static void flushBatch(struct Item *first, size_t count)
             io_uring_sqe_set_data64(sqe, i);
             ++submitted;
         }
-        io_uring_submit(&ring);
+        for (int left = (int)submitted; left > 0;) {
+            const int went = io_uring_submit(&ring);
+            if (went < 0 && went != -EINTR && went != -EAGAIN) {
+                fprintf(stderr, "io_uring_submit: %s\n", strerror(-went));
+                exit(2);
+            }
+            left -= went > 0 ? went : 0;
+        }
         for (unsigned done = 0; done < submitted; ++done) {
             struct io_uring_cqe *cqe;
             int waited;
@@ -223,7 +237,7 @@ static void flushBatch(struct Item *first, size_t count)
                 waited = io_uring_wait_cqe(&ring, &cqe);
             while (waited == -EINTR);
             if (waited != 0) {
-                perror("io_uring_wait_cqe");
+                fprintf(stderr, "io_uring_wait_cqe: %s\n", strerror(-waited));
                 exit(2);
             }
             if (cqe->res < 0)
