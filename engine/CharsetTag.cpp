@@ -183,6 +183,13 @@ struct Declaration {
     QString label; // as a browser reads it
 };
 
+// How far a browser looks for a charset declaration.
+constexpr qsizetype PrescanBytes = 1024;
+// The first piece holds whole every tag that begins in it, which may end within the first
+// 1,024 bytes once rewritten (a long one gets shorter), and the few characters an XML
+// declaration may lose to its new name. A <head> tag further on is past a browser's look.
+constexpr qsizetype FirstPiece = PrescanBytes + 64;
+
 // What a scan of a piece found.
 struct Findings {
     QList<Declaration> declarations;
@@ -192,6 +199,15 @@ struct Findings {
     qsizetype prologueEnd = 0;
     bool inPrologue = true;
     bool looksHtml = false;
+
+    // The prologue goes on to end, when it ends in the first piece; false when not.
+    bool extendPrologue(qsizetype end)
+    {
+        inPrologue = inPrologue && end <= FirstPiece;
+        if (inPrologue)
+            prologueEnd = end;
+        return inPrologue;
+    }
 };
 
 bool onlySpaces(QStringView text)
@@ -212,13 +228,6 @@ QString rawTextElement(QStringView name)
     }
     return QString();
 }
-
-// How far a browser looks for a charset declaration.
-constexpr qsizetype PrescanBytes = 1024;
-// The first piece holds whole every tag that begins in it, which may end within the first
-// 1,024 bytes once rewritten (a long one gets shorter), and the few characters an XML
-// declaration may lose to its new name. A <head> tag further on is past a browser's look.
-constexpr qsizetype FirstPiece = PrescanBytes + 64;
 
 // The longest tag a piece waits for: a tag still open further back than this is no tag the
 // filter rewrites, and the piece is cut anyway, so that memory stays bounded.
@@ -311,8 +320,8 @@ qsizetype scanMarkup(QStringView text, ScanState& state, bool hold, bool last, F
             }
             state.mode = ScanState::Data;
             at = end + 1;
-            if (findings && findings->inPrologue)
-                findings->prologueEnd = at;
+            if (findings)
+                findings->extendPrologue(at);
             break;
         }
         case ScanState::RawText: {
@@ -388,9 +397,9 @@ qsizetype scanMarkup(QStringView text, ScanState& state, bool hold, bool last, F
                     const bool head = !endTag && name.size() == 4 && hasWordAt(name, 0, u"head");
                     if (head && findings->headEnd < 0 && open < FirstPiece)
                         findings->headEnd = at;
-                    if (html && findings->inPrologue)
-                        findings->prologueEnd = at;
-                    findings->looksHtml = findings->looksHtml || ((html || head) && findings->inPrologue);
+                    // An <html> tag ends the prologue; either tag in it shows an HTML page.
+                    const bool shown = html ? findings->extendPrologue(at) : head && findings->inPrologue && at <= FirstPiece;
+                    findings->looksHtml = findings->looksHtml || shown;
                     findings->inPrologue = false;
                 }
                 if (const QString element = endTag ? QString() : rawTextElement(name); !element.isNull()) {
@@ -402,8 +411,7 @@ qsizetype scanMarkup(QStringView text, ScanState& state, bool hold, bool last, F
                 if (end < 0)
                     return ranOut(open);
                 at = end + 1;
-                if (findings && findings->inPrologue) {
-                    findings->prologueEnd = at;
+                if (findings && findings->extendPrologue(at)) {
                     findings->looksHtml = findings->looksHtml
                         || (hasWordAt(text, open + 2, u"doctype") && hasWordAt(text, skipSpaces(text, open + 9), u"html"));
                 }
@@ -481,6 +489,12 @@ bool hasSuffixOf(const QString& path, const QStringList& suffixes)
     return suffixes.contains(QFileInfo(path).suffix().toLower());
 }
 
+bool isPageName(const QString& path)
+{
+    return hasSuffixOf(path, {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("xhtml"), QStringLiteral("shtml"),
+                              QStringLiteral("asp"), QStringLiteral("php"), QStringLiteral("jsp")});
+}
+
 struct Edit {
     qsizetype start;
     qsizetype length;
@@ -534,6 +548,17 @@ QString DeclaredCharset(QByteArrayView head)
     return DeclaredCharset(QString::fromLatin1(head));
 }
 
+bool LacksDeclaration(QStringView head, const QString& path)
+{
+    qsizetype labelEnd = 0;
+    if (cssCharset(head, labelEnd))
+        return false;
+    ScanState state;
+    Findings findings;
+    scanMarkup(head.first(qMin(head.size(), PrescanBytes)), state, false, true, &findings);
+    return findings.declarations.isEmpty() && (isPageName(path) || findings.looksHtml);
+}
+
 bool LabelNames(QStringView label, EncodingCode code)
 {
     // The labels of the Encoding Standard for the charsets the targets write.
@@ -574,8 +599,7 @@ QString RewriteCharsetTag(QString text, EncodingCode newCode, const QString& pat
 
 CharsetTagFilter::CharsetTagFilter(EncodingCode newCode, const QString& path)
     : m_declared(EncodingOf(newCode))
-    , m_page(hasSuffixOf(path, {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("xhtml"), QStringLiteral("shtml"),
-                                QStringLiteral("asp"), QStringLiteral("php"), QStringLiteral("jsp")}))
+    , m_page(isPageName(path))
     , m_xml(hasSuffixOf(path, {QStringLiteral("xml"), QStringLiteral("xhtml"), QStringLiteral("svg"), QStringLiteral("xsl")}))
 {
 }

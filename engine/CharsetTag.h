@@ -29,6 +29,12 @@ QString DeclaredCharset(QByteArrayView head);
 // UTF-8, any UTF-16 label for either UTF-16.
 bool LabelNames(QStringView label, EncodingCode code);
 
+// Whether CharsetTagFilter would add <meta charset> to a text that begins with head, when
+// written without a mark: a web page (by path, or as it begins) with no meta declaration
+// in its first 1,024 characters. Each character of head stands for a byte (a file's bytes
+// as Latin-1), so that the count is the browser's.
+bool LacksDeclaration(QStringView head, const QString& path);
+
 // The text with its declarations made to name newCode, as CharsetTagFilter makes them.
 QString RewriteCharsetTag(QString text, EncodingCode newCode, const QString& path = QString());
 

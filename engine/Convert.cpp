@@ -195,18 +195,23 @@ bool declaresOther(QByteArrayView head, const Charset& charset, EncodingCode new
 
 // Whether a file read in charset, already in newCode's encoding, is rewritten all the
 // same: the mark it begins with is one newCode does not write, or (with the tag option) it
-// declares another charset, as a page converted without the option does. Then only the
-// mark or the declarations change: newCode becomes the target without its mark for a file
-// without one.
-bool rewrittenAnyway(QByteArrayView head, const Charset& charset, EncodingCode& newCode, bool opMeta)
+// declares another charset, or is a page without a mark that declares none, as a page
+// converted without the option does. Then only the mark or the declarations change:
+// newCode becomes the target without its mark for a file without one.
+bool rewrittenAnyway(QByteArrayView head, const Charset& charset, EncodingCode& newCode, bool opMeta, const QString& path)
 {
     const bool marked = !charset.mark.isEmpty() && head.startsWith(charset.mark);
     if (marked && EncodingOf(newCode).charset.mark.isEmpty())
         return true;
-    if (!opMeta || !declaresOther(head, charset, newCode))
+    if (!opMeta)
         return false;
-    if (!marked)
-        newCode = WithoutMark(newCode);
+    const EncodingCode kept = marked ? newCode : WithoutMark(newCode);
+    const Encoding& written = EncodingOf(kept);
+    const bool undeclared = written.charset.mark.isEmpty() && *written.htmlName
+        && LacksDeclaration(QString::fromLatin1(head.first(qMin<qsizetype>(head.size(), 1024))), path);
+    if (!undeclared && !declaresOther(head, charset, newCode))
+        return false;
+    newCode = kept;
     return true;
 }
 
@@ -248,7 +253,7 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
         readAs = {judged, ReadAs::Judge};
         EncodingCode target = NewCode;
         if (IsAlreadyIn(code, NewCode) && judged == SourceOfCode(code)
-            && !rewrittenAnyway(bytes->head(), EncodingOf(code).charset, target, OpMeta))
+            && !rewrittenAnyway(bytes->head(), EncodingOf(code).charset, target, OpMeta, File1))
             return false;
     } else {
         // A mark has a high byte: a file that begins with one has its sample from its start.
@@ -263,7 +268,7 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
         && KeepsAsciiAsItIs(EncodingOf(NewCode).charset))
         return false;
     if (reading.code != NothingToConvert && IsAlreadyIn(reading.code, NewCode)
-        && !rewrittenAnyway(bytes->head(), *reading.charset, NewCode, OpMeta))
+        && !rewrittenAnyway(bytes->head(), *reading.charset, NewCode, OpMeta, File1))
         return false;
     if (staleDeclaration && !OpMeta)
         *staleDeclaration = declaresOther(bytes->head(), *reading.charset, NewCode);

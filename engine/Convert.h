@@ -34,8 +34,8 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta, Source fr
 // tag option whose declaration (CharsetTag.h) names another charset than newCode's.
 // The skip rule leaves alone a file already in the target's encoding, but for one whose
 // leading mark the target does not write (the mark goes, a second one or one further on
-// stays), and with the tag option one whose declaration names another charset (only its
-// declarations change).
+// stays), and with the tag option one whose declaration names another charset, or a page
+// without a mark that declares none (only its declarations change).
 std::unique_ptr<FileReplacement> PrepareConversion(const QString& path, EncodingCode newCode, bool opMeta, Source from,
                                                    std::optional<EncodingCode>& detected, ReadAs* readAs = nullptr,
                                                    bool* staleDeclaration = nullptr);

@@ -338,9 +338,12 @@ TEST(Cli, PagesThatStillDeclareTheirOldCharsetAreReportedAndRepairedWithMeta)
     ASSERT_EQ(lines.size(), 2) << repaired.out.constData();
     EXPECT_EQ(QJsonDocument::fromJson(lines[0]).object().value(QStringLiteral("action")).toString(), QStringLiteral("convert"));
     EXPECT_FALSE(QJsonDocument::fromJson(lines[0]).object().contains(QStringLiteral("stale_declaration")));
-    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QStringLiteral("action")).toString(), QStringLiteral("skip"));
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QStringLiteral("action")).toString(), QStringLiteral("convert"));
     EXPECT_EQ(tree.read(QStringLiteral("a.htm")), "<meta charset=\"utf-8\">" + Utf8Marked.sliced(3));
-    EXPECT_EQ(repaired.err, "2 file(s): 1 converted, 1 skipped, 0 failed\n");
+    // Without a mark, a page that declares nothing is read in another charset over HTTP.
+    EXPECT_EQ(tree.read(QStringLiteral("b.htm")), "<meta charset=\"utf-8\">" + Utf8Marked.sliced(3));
+    EXPECT_EQ(repaired.err, "2 file(s): 2 converted, 0 skipped, 0 failed\n");
+    EXPECT_EQ(run(QStringList(convert) << QStringLiteral("--meta")).err, "2 file(s): 0 converted, 2 skipped, 0 failed\n");
 
     tree.write(QStringLiteral("a.htm"), "<meta charset=\"gb2312\">" + Gb);
     const Outcome json = run(QStringList(convert) << QStringLiteral("--report") << QStringLiteral("json"), {},

@@ -80,6 +80,8 @@ TEST(Convert, RewritesOrLeavesEachFile)
         {"a GBK page declaring utf-8 gets only its declaration",
          "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=UTF-8\">\xD6\xD0\xCE\xC4", Gb2312, true, true,
          "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />\xD6\xD0\xCE\xC4"},
+        {"a UTF-8 page declaring nothing gets a declaration, not a mark", "<head><title>\xE4\xB8\xAD", Utf8, true, true,
+         "<head><meta charset=\"utf-8\"><title>\xE4\xB8\xAD"},
         {"a UTF-8 page declaring utf8 is left", "<meta charset=utf8>\xE4\xB8\xAD", Utf8WithoutMark, true, false, untouched},
         {"a UTF-8 page declaring gb2312 is left without the tag option", "<meta charset=gb2312>\xE4\xB8\xAD", Utf8WithoutMark,
          false, false, untouched},
