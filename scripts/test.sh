@@ -14,7 +14,11 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 # The validators of the desktop entry and the AppStream metainfo.
 DESKTOP_PACKAGES=(desktop-file-utils appstream)
 
-install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
+# The browser check of converted pages: Chromium loads them, from a Python web server too,
+# and xmllint parses the XML ones.
+BROWSER_PACKAGES=(chromium python3 libxml2-utils)
+
+install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}" "${BROWSER_PACKAGES[@]}"
 build -DOMBREL_BUILD_TESTS=ON
 
 cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
