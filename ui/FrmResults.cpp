@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
@@ -97,6 +98,9 @@ FrmResults::FrmResults(QWidget* owner, RunResults& results, Dialogs& dialogs, Fi
     connect(&m_results, &QAbstractItemModel::dataChanged, this, &FrmResults::refreshCounts);
     connect(&m_results, &QAbstractItemModel::rowsInserted, this, &FrmResults::refreshCounts);
     connect(CmdCopy, &QPushButton::clicked, this, &FrmResults::CmdCopy_Click);
+    // The table's own Ctrl+C would copy one cell.
+    auto* copy = new QShortcut(QKeySequence::Copy, grdResults, this, &FrmResults::CmdCopy_Click);
+    copy->setContext(Qt::WidgetShortcut);
     connect(CmdSave, &QPushButton::clicked, this, &FrmResults::CmdSave_Click);
     connect(CmdRetry, &QPushButton::clicked, this, &FrmResults::CmdRetry_Click);
     connect(CmdRemove, &QPushButton::clicked, this, &FrmResults::CmdRemove_Click);

@@ -224,6 +224,12 @@ TEST_F(ResultsView, SaveWritesTheShownRowsAsTheReportsLinesInUtf8AndCopyTheSelec
     EXPECT_TRUE(copied.startsWith(QStringLiteral("skip\t"))) << copied.toStdString();
     EXPECT_EQ(copied.count(u'\n'), 1);
     EXPECT_EQ(copied.section(u'\t', 4, 4), skipped);
+
+    // Ctrl+C in the table copies the selected rows too.
+    QGuiApplication::clipboard()->clear();
+    ClickRow(*table(view), 0);
+    QTest::keyClick(table(view), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("convert\t"))) << QGuiApplication::clipboard()->text().toStdString();
 }
 
 TEST_F(ResultsView, TheSelectedFailedFilesAreConvertedAgainWithTheChosenCharset)
