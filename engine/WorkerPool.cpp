@@ -20,6 +20,9 @@ namespace {
 constexpr size_t StackBytes = 2 * 1024 * 1024;
 constexpr int MostArenas = 3;
 
+// Whether this thread is one of the pool's.
+thread_local bool onPoolThread = false;
+
 } // namespace
 
 struct TaskGroup::State {
@@ -76,7 +79,7 @@ public:
     {
         std::unique_lock lock(m_lock);
         while (!group.finished[size_t(number)]) {
-            const auto own = help || m_threads.empty()
+            const auto own = (help && onPoolThread) || m_threads.empty()
                 ? std::find_if(m_queue.begin(), m_queue.end(), [&](const Task& task) { return task.group == &group; })
                 : m_queue.end();
             if (own == m_queue.end()) {
@@ -105,6 +108,7 @@ private:
 
     static void* start(void* pool)
     {
+        onPoolThread = true;
         static_cast<WorkerPool*>(pool)->work();
         return nullptr;
     }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one pool of worker threads of the process, sized to its cores and shared by all that
 // works in parallel: the files a run prepares ahead and the parts of a large file. Work is
-// handed over as tasks in groups; a thread that waits for a task of its group may run the
-// group's tasks not yet begun itself, so that a task that waits inside the pool (a file
+// handed over as tasks in groups; a pool thread that waits for a task of its group may run
+// the group's tasks not yet begun itself, so that a task that waits inside the pool (a file
 // whose parts go to the pool) never waits for a free thread.
 #pragma once
 
@@ -31,8 +31,10 @@ public:
     // task throws nothing. first: it goes before every task queued, for one that the
     // others' progress waits on.
     qsizetype post(std::function<void()> task, bool first = false);
-    // Returns once the task of that number has run. Meanwhile, with help (or without
-    // threads), the caller runs the group's tasks not yet begun, oldest first.
+    // Returns once the task of that number has run. Meanwhile, with help, a caller that is
+    // one of the pool's threads runs the group's tasks not yet begun, oldest first; any
+    // other caller leaves them to the pool, to go on with its own work between its waits.
+    // Without threads, the caller runs them.
     void wait(qsizetype task, bool help);
 
     // What the pool keeps of the group, guarded by the pool's lock.
