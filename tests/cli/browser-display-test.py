@@ -162,7 +162,7 @@ class Browser:
             os.dup2(os.dup(replies_out), 4)
 
         self.process = subprocess.Popen(
-            [executable, "--headless", "--no-sandbox", "--disable-gpu", "--remote-debugging-pipe", "--no-first-run",
+            [executable, "--headless", "--no-sandbox", "--disable-gpu", "--remote-debugging-pipe", "--no-first-run", "--disable-dev-shm-usage",
              "--disable-extensions", "--disable-background-networking", "--user-data-dir=" + profile, "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, close_fds=False,
             preexec_fn=pipes)
@@ -237,8 +237,6 @@ def check_display(work, made):
     executable = shutil.which("chromium") or shutil.which("chromium-browser")
     if not executable:
         return "chromium is not installed"
-    # The snap and Debian wrappers take their flags from the environment as well.
-    os.environ.setdefault("CHROMIUM_FLAGS", "")
     try:
         browser = Browser(executable, os.path.join(work, "profile"))
     except (OSError, RuntimeError, TimeoutError, EOFError) as error:
@@ -247,27 +245,34 @@ def check_display(work, made):
     threading.Thread(target=server.serve_forever, daemon=True).start()
     http_root = f"http://127.0.0.1:{server.server_address[1]}"
     try:
-        for name in SHOWN:
-            expected = browser.load(f"{http_root}/ref/{name}")
-            if "error" in expected or not expected["text"].strip():
-                fail(f"the original {name} does not load: {expected}")
-                continue
-            for stage, folder in made.items():
-                for shown_as, url in (("file", "file://" + os.path.join(folder, name)),
-                                      ("http", f"{http_root}/{os.path.basename(folder)}/{name}")):
-                    shown = browser.load(url)
-                    if "error" in shown:
-                        fail(f"{stage}/{name} over {shown_as} does not load: {shown['error']}")
-                    elif " ".join(shown["text"].split()) != " ".join(expected["text"].split()):
-                        fail(f"{stage}/{name} over {shown_as} shows other text, read as {shown['charset']}: "
-                             f"{shown['text'].strip()[:80]!r}")
-                    elif shown["font"] != expected["font"]:
-                        fail(f"{stage}/{name} over {shown_as} has the font {shown['font']!r}, "
-                             f"not {expected['font']!r}")
+        compare(browser, http_root, made)
+    except (OSError, RuntimeError, TimeoutError, EOFError) as error:
+        fail(f"chromium stopped answering: {error}")
     finally:
         server.shutdown()
         browser.close()
     return None
+
+
+def compare(browser, http_root, made):
+    """Each page of each stage against the original as the server names its charset."""
+    for name in SHOWN:
+        expected = browser.load(f"{http_root}/ref/{name}")
+        if "error" in expected or not expected["text"].strip():
+            fail(f"the original {name} does not load: {expected}")
+            continue
+        for stage, folder in made.items():
+            for shown_as, url in (("file", "file://" + os.path.join(folder, name)),
+                                  ("http", f"{http_root}/{os.path.basename(folder)}/{name}")):
+                shown = browser.load(url)
+                if "error" in shown:
+                    fail(f"{stage}/{name} over {shown_as} does not load: {shown['error']}")
+                elif " ".join(shown["text"].split()) != " ".join(expected["text"].split()):
+                    fail(f"{stage}/{name} over {shown_as} shows other text, read as {shown['charset']}: "
+                         f"{shown['text'].strip()[:80]!r}")
+                elif shown["font"] != expected["font"]:
+                    fail(f"{stage}/{name} over {shown_as} has the font {shown['font']!r}, "
+                         f"not {expected['font']!r}")
 
 
 def main():
