@@ -79,7 +79,8 @@ int runFiles(const CommandLine& line)
     const bool changesNothing = line.job == Job::Detect || line.dryRun;
     const bool intoOutput = !line.outputDir.isNull() && !changesNothing;
     QStringList relativeNames;
-    const QStringList paths = GatherPaths(line, intoOutput ? &relativeNames : nullptr);
+    QList<Error> leftOut;
+    const QStringList paths = GatherPaths(line, intoOutput ? &relativeNames : nullptr, &leftOut);
     if (intoOutput)
         CheckOutputFolder(line.outputDir, line.paths);
     const EndSignals endSignals;
@@ -94,6 +95,13 @@ int runFiles(const CommandLine& line)
         counts.add(result);
         bar.aside([&] { WriteOut(ReportLine(line.report, paths.at(position), result, quoting)); });
     };
+    // What the scans left out, with its reason, before the files they took.
+    for (const Error& reason : leftOut) {
+        StepResult skipped;
+        skipped.reason = reason;
+        counts.add(skipped);
+        bar.aside([&] { WriteOut(ReportLine(line.report, reason.path(), skipped, quoting)); });
+    }
     const auto stopRequested = [&endSignals] { return endSignals.caught(); };
     if (changesNothing) {
         SecondNames secondNames;

@@ -64,7 +64,7 @@ QStringList ReadPathList(const QString& listName, bool nulSeparated)
     return paths;
 }
 
-QStringList GatherPaths(const CommandLine& line, QStringList* relativeNames)
+QStringList GatherPaths(const CommandLine& line, QStringList* relativeNames, QList<Error>* skipped)
 {
     QStringList given = line.paths;
     for (const QString& listName : line.lists)
@@ -92,7 +92,10 @@ QStringList GatherPaths(const CommandLine& line, QStringList* relativeNames)
             files = i + 1;
             named = list.count();
             if (IsScannable(given.at(i), patterns))
-                ScanFolderText(list, given.at(i), line.recursive, patternString);
+                ScanFolderText(list, given.at(i), line.recursive, patternString, [skipped](const Error& reason) {
+                    if (skipped)
+                        skipped->append(reason);
+                });
             nameFrom(named, given.at(i));
         }
     }

@@ -5,12 +5,16 @@
 
 #include "cli/CommandLine.h"
 
+#include "platform/Error.h"
+
+#include <QList>
 #include <QStringList>
 
 // In order: the paths given, then those of each list. Throws Error when a list cannot be read.
 // relativeNames, when given, gets each path's name below the folder it was found in, or
-// for a file named its own name (--output-dir).
-QStringList GatherPaths(const CommandLine& line, QStringList* relativeNames = nullptr);
+// for a file named its own name (--output-dir); skipped, the entries the folder scans
+// left out, each with its reason (a link that leads out of the folder).
+QStringList GatherPaths(const CommandLine& line, QStringList* relativeNames = nullptr, QList<Error>* skipped = nullptr);
 
 // The paths of a list: lines (a CR before the LF dropped) or NUL-separated; empty ones
 // skipped. "-" reads standard input. Throws Error when it cannot be read.

@@ -151,7 +151,8 @@ QString Verdict(const StepResult& result)
 
 QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult& result, PathQuoting quoting)
 {
-    const Error* reason = result.kind == StepResult::Failed && result.reason ? &*result.reason : nullptr;
+    // A failure's, or a skip's that has one (a link a folder scan left out).
+    const Error* reason = result.reason ? &*result.reason : nullptr;
     if (format == ReportFormat::Json) {
         const QString shown = ShownPath(path);
         QJsonObject object{

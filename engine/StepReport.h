@@ -5,8 +5,8 @@
 // A line holds, in this order: the action ("convert", "skip" or "fail"; what was done, or
 // under --dry-run and detect what convert would do), the code detected ("?" when the file
 // could not be classified), its charset ("-" for code 0 or none), the verdict on whether
-// its text is plausible in that charset (Verdict), the path, the reason of a failure and
-// its stable name (Error::name; both empty otherwise, but for the name
+// its text is plausible in that charset (Verdict), the path, the reason of a failure (or
+// of a skip that has one) and its stable name (Error::name; both empty otherwise, but for the name
 // "stale_declaration" of a page converted without the tag option that still declares its
 // old charset). JSON also gives what the text was read as (read_as, the source's iconv
 // name), a failure's offset in the file and the system's errno where it has them, and

@@ -142,6 +142,29 @@ TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
     EXPECT_EQ(deep.out, tsv({"skip\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/c.c")).toUtf8() + "\t\t"}));
 }
 
+// A link another user may plant in a shared folder (shared/notes.txt -> ../victim/notes.txt)
+// once had a scan of the folder convert the file it leads to: it is skipped with its
+// reason, and the file outside stays as it was; -r does not follow a link to a folder.
+TEST(Cli, AScanSkipsALinkThatLeadsOutOfTheFolder)
+{
+    TempTree tree;
+    const QString own = tree.write(QStringLiteral("shared/own.txt"), Gb);
+    tree.write(QStringLiteral("victim/notes.txt"), Gb);
+    tree.write(QStringLiteral("victim/sub/deep.txt"), Gb);
+    const QByteArray link = QFile::encodeName(tree.path(QStringLiteral("shared/notes.txt")));
+    ASSERT_EQ(symlink("../victim/notes.txt", link.constData()), 0);
+    ASSERT_EQ(symlink("../victim/sub", QFile::encodeName(tree.path(QStringLiteral("shared/sub"))).constData()), 0);
+    const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf16"),
+                                 QStringLiteral("-r"), tree.path(QStringLiteral("shared"))});
+    EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
+    EXPECT_EQ(outcome.out,
+              tsv({"skip\t?\t-\t-\t" + link + "\t'" + link + "' is a symbolic link to a file outside the folder scanned, "
+                   "or to a file that belongs neither to the link's owner nor to the current user; not added\tlink-leads-outside",
+                   "convert\t1\tGB2312\tplausible\t" + own.toUtf8() + "\t\t"}));
+    EXPECT_EQ(tree.read(QStringLiteral("victim/notes.txt")), Gb);
+    EXPECT_EQ(tree.read(QStringLiteral("victim/sub/deep.txt")), Gb);
+}
+
 // --to once took only utf8, utf8-nobom, gb2312 and utf16: iconv's names were refused.
 TEST(Cli, EveryTargetNameAndSpellingConverts)
 {
