@@ -4,6 +4,8 @@
 #include "cli/CliText.h"
 #include "cli/CommandLine.h"
 #include "cli/FilterMode.h"
+#include "cli/Journal.h"
+#include "cli/NameConversion.h"
 #include "cli/OutputTree.h"
 #include "cli/PathGathering.h"
 #include "cli/ProgressBar.h"
@@ -22,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +77,29 @@ private:
     QSet<FolderIdentity> m_converted;
 };
 
+// Says where the journal is, and how to undo the run; false when it could not be written.
+bool closeJournal(std::optional<Journal>& journal)
+{
+    if (!journal)
+        return true;
+    if (!journal->close()) {
+        WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("cannot write the journal '%1': %2")
+                       .arg(ShownPath(journal->path()), QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    WriteError(CliText::tr("journal: %1 (ombrel-cli undo %1 puts back what this run changed)").arg(ShownPath(journal->path())));
+    return true;
+}
+
+int renameNames(const CommandLine& line)
+{
+    std::optional<Journal> journal;
+    if (!line.journal.isNull() && !line.dryRun)
+        journal.emplace(line.journal);
+    const int status = RenameNames(line.paths, line.dryRun, journal ? &*journal : nullptr);
+    return closeJournal(journal) ? status : ExitSomeFailed;
+}
+
 int runFiles(const CommandLine& line)
 {
     const bool changesNothing = line.job == Job::Detect || line.dryRun;
@@ -83,6 +109,9 @@ int runFiles(const CommandLine& line)
     const QStringList paths = GatherPaths(line, intoOutput ? &relativeNames : nullptr, &leftOut);
     if (intoOutput)
         CheckOutputFolder(line.outputDir, line.paths);
+    std::optional<Journal> journal;
+    if (!line.journal.isNull() && !changesNothing)
+        journal.emplace(line.journal);
     const EndSignals endSignals;
     RunCounts counts;
     ProgressBar bar(paths);
@@ -93,6 +122,8 @@ int runFiles(const CommandLine& line)
         ++reported;
         const StepResult result = withNoFileFailed(paths.at(position), stepResult);
         counts.add(result);
+        if (journal && result.kind == StepResult::Converted)
+            journal->converted(paths.at(position), line.backupSuffix);
         bar.aside([&] { WriteOut(ReportLine(line.report, paths.at(position), result, quoting)); });
     };
     // What the scans left out, with its reason, before the files they took.
@@ -160,6 +191,7 @@ int runFiles(const CommandLine& line)
     const bool reportLost = std::fflush(stdout) != 0 || std::ferror(stdout);
     const int reportError = errno;
     bar.finish();
+    const bool journalKept = closeJournal(journal);
     if (endSignals.caught()) {
         WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("stopped by signal %1: %2 converted, %3 not worked on")
                        .arg(endSignals.signalNumber())
@@ -176,7 +208,7 @@ int runFiles(const CommandLine& line)
                        .arg(QString::fromLocal8Bit(std::strerror(reportError))));
         return ExitSomeFailed;
     }
-    return counts.failed > 0 ? ExitSomeFailed : ExitFine;
+    return counts.failed > 0 || !journalKept ? ExitSomeFailed : ExitFine;
 }
 
 } // namespace
@@ -199,9 +231,15 @@ int RunCli(const QStringList& arguments)
         return ExitFine;
     case Job::Convert:
     case Job::Detect:
+    case Job::RenameNames:
+    case Job::Undo:
         break;
     }
     try {
+        if (line.job == Job::Undo)
+            return UndoJournal(line.paths.first());
+        if (line.job == Job::RenameNames)
+            return renameNames(line);
         return line.filter ? RunFilter(line) : runFiles(line);
     } catch (const Error& error) {
         // Only reading a list, or making the filter's spool, fails outside the per-file step,

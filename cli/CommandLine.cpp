@@ -2,6 +2,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CliText.h"
+#include "cli/Journal.h"
 #include "collect/ExtensionFilter.h"
 #include "engine/Charsets.h"
 #include "platform/Error.h"
@@ -49,7 +50,14 @@ ReportFormat formatNamed(const QString& name)
 }
 
 // The commands an option belongs to.
-enum Jobs : unsigned { ConvertJob = 1, DetectJob = 2, AnyFileJob = ConvertJob | DetectJob };
+enum Jobs : unsigned {
+    ConvertJob = 1,
+    DetectJob = 2,
+    RenameJob = 4,
+    UndoJob = 8,
+    AnyFileJob = ConvertJob | DetectJob,
+    EveryJob = AnyFileJob | RenameJob | UndoJob,
+};
 
 struct Option {
     char shortName;        // 0: none
@@ -109,7 +117,14 @@ const Option Options[] = {
              throw usageError(CliText::tr("option '%1' needs a value").arg(QStringLiteral("--output-dir")));
          line.outputDir = value;
      }},
-    {0, "dry-run", Option::NoValue, nullptr, ConvertJob, QT_TRANSLATE_NOOP("CliText", "report what would be done, changing nothing"),
+    {0, "journal", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "FILE"), ConvertJob | RenameJob,
+     QT_TRANSLATE_NOOP("CliText", "write what the run changes to FILE, for undo (convert:\nalso keeps backups, as --backup does; a run with --backup\nalone keeps one under $XDG_STATE_HOME/ombrel/)"),
+     [](CommandLine& line, const QString& value) {
+         if (value.isEmpty())
+             throw usageError(CliText::tr("option '%1' needs a value").arg(QStringLiteral("--journal")));
+         line.journal = value;
+     }},
+    {0, "dry-run", Option::NoValue, nullptr, ConvertJob | RenameJob, QT_TRANSLATE_NOOP("CliText", "report what would be done, changing nothing"),
      [](CommandLine& line, const QString&) { line.dryRun = true; }},
     {0, "report", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "FORMAT"), AnyFileJob,
      QT_TRANSLATE_NOOP("CliText", "tsv (the default) or json (one object a line)"),
@@ -120,15 +135,43 @@ const Option Options[] = {
     {'0', "null", Option::NoValue, nullptr, AnyFileJob,
      QT_TRANSLATE_NOOP("CliText", "the lists separate paths with NUL, as find -print0 writes"),
      [](CommandLine& line, const QString&) { line.nulSeparated = true; }},
-    {'h', "help", Option::NoValue, nullptr, AnyFileJob, QT_TRANSLATE_NOOP("CliText", "show this help"),
+    {'h', "help", Option::NoValue, nullptr, EveryJob, QT_TRANSLATE_NOOP("CliText", "show this help"),
      [](CommandLine& line, const QString&) { line.job = Job::Help; }},
-    {0, "version", Option::NoValue, nullptr, AnyFileJob, QT_TRANSLATE_NOOP("CliText", "show the version"),
+    {0, "version", Option::NoValue, nullptr, EveryJob, QT_TRANSLATE_NOOP("CliText", "show the version"),
      [](CommandLine& line, const QString&) { line.job = Job::Version; }},
 };
 
 unsigned jobBit(Job job)
 {
-    return job == Job::Convert ? ConvertJob : DetectJob;
+    switch (job) {
+    case Job::Convert:
+        return ConvertJob;
+    case Job::Detect:
+        return DetectJob;
+    case Job::RenameNames:
+        return RenameJob;
+    case Job::Undo:
+        return UndoJob;
+    case Job::Help:
+    case Job::Version:
+        break;
+    }
+    return EveryJob;
+}
+
+// The commands that take an option, as its help names them; empty for convert and detect.
+QString jobsOf(unsigned jobs)
+{
+    if ((jobs & AnyFileJob) == AnyFileJob)
+        return {};
+    QStringList names;
+    if (jobs & ConvertJob)
+        names.append(QStringLiteral("convert"));
+    if (jobs & DetectJob)
+        names.append(QStringLiteral("detect"));
+    if (jobs & RenameJob)
+        names.append(QStringLiteral("rename-names"));
+    return names.join(QStringLiteral(", "));
 }
 
 const Option* longOption(const QString& name)
@@ -211,6 +254,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         line.job = Job::Convert;
     else if (job == u"detect")
         line.job = Job::Detect;
+    else if (job == u"rename-names")
+        line.job = Job::RenameNames;
+    else if (job == u"undo")
+        line.job = Job::Undo;
     else
         throw usageError(CliText::tr("unknown command '%1'").arg(job));
     const Job command = line.job;
@@ -267,6 +314,16 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (line.job != command)
         return line;
+    if (line.job == Job::Undo) {
+        if (line.paths.size() != 1 || !line.lists.isEmpty())
+            throw usageError(CliText::tr("undo takes one journal"));
+        return line;
+    }
+    if (line.job == Job::RenameNames) {
+        if (line.paths.isEmpty())
+            throw usageError(CliText::tr("rename-names needs a path"));
+        return line;
+    }
     if (line.job == Job::Convert && !line.targetGiven)
         throw usageError(CliText::tr("convert needs a target: --to %1").arg(targetList(QStringLiteral("|"))));
     if (line.paths.contains(QStringLiteral("-"))) {
@@ -279,6 +336,15 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         throw usageError(CliText::tr("--backup and --output-dir are for files: standard input goes to standard output"));
     if (!line.backupSuffix.isNull() && !line.outputDir.isNull())
         throw usageError(CliText::tr("--backup keeps originals, which --output-dir never replaces: give one of them"));
+    if (!line.journal.isNull() && (line.filter || !line.outputDir.isNull()))
+        throw usageError(CliText::tr("--journal is for files replaced: with standard input or --output-dir no original is"));
+    if (line.dryRun)
+        line.journal.clear();
+    // Undo puts the originals back from their backups: a journal keeps them.
+    else if (!line.journal.isNull() && line.backupSuffix.isNull())
+        line.backupSuffix = QStringLiteral("~");
+    else if (line.journal.isNull() && !line.backupSuffix.isNull())
+        line.journal = DefaultJournalPath();
     return line;
 }
 
@@ -286,6 +352,8 @@ QString HelpText()
 {
     QString text = CliText::tr("Usage: ombrel-cli convert --to TARGET [OPTION]... [PATH]...\n"
                                "       ombrel-cli detect [--to TARGET] [OPTION]... [PATH]...\n"
+                               "       ombrel-cli rename-names [--dry-run] [--journal FILE] PATH...\n"
+                               "       ombrel-cli undo JOURNAL\n"
                                "Re-encodes text and web-page files in place (convert), or tells what each file\n"
                                "is and what convert would do with it, changing nothing (detect).\n"
                                "\n"
@@ -293,11 +361,14 @@ QString HelpText()
                                "is taken as it is. Files already in the target encoding are left alone.\n"
                                "With no path, or the path '-', convert reads standard input and writes its\n"
                                "text, converted, to standard output; a refused text writes nothing.\n"
+                               "rename-names gives each file and folder whose name is GBK, not UTF-8, the\n"
+                               "UTF-8 name of its GBK reading. undo puts back what a run's journal says it\n"
+                               "changed, where the file is still as the run left it.\n"
                                "\n");
     for (const Option& option : Options) {
         QString help = CliText::tr(option.help);
-        if (option.jobs == ConvertJob)
-            help = CliText::tr("convert: %1").arg(help);
+        if (const QString jobs = jobsOf(option.jobs); !jobs.isEmpty())
+            help = CliText::tr("%1: %2").arg(jobs, help);
         text += optionHelp(optionNames(option), help);
     }
     text += optionHelp(QStringLiteral("    --"), CliText::tr("what follows is a path, even if it begins with '-'"));

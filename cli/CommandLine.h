@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class Job { Convert, Detect, Help, Version };
+enum class Job { Convert, Detect, RenameNames, Undo, Help, Version };
 
 struct CommandLine {
     Job job = Job::Help;
@@ -24,6 +24,7 @@ struct CommandLine {
     QString backupSuffix; // --backup; null: none
     bool keepDate = false;
     QString outputDir;    // --output-dir; null: none
+    QString journal;      // --journal, or the default one of a run with --backup; null: none
     bool nulSeparated = false; // the lists hold NUL-separated paths, not lines
     ReportFormat report = ReportFormat::Tsv;
     QStringList patterns;      // empty: the add-folder dialog's defaults

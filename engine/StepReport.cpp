@@ -27,12 +27,6 @@ QString actionOf(const StepResult& result)
     return QStringLiteral("fail");
 }
 
-QByteArray escapedField(QByteArray field)
-{
-    field.replace('\\', "\\\\").replace('\t', "\\t").replace('\n', "\\n").replace('\r', "\\r");
-    return field;
-}
-
 // Whether the shell takes the character c at position in a word for something else than
 // itself, as GNU's quotearg lists them for its shell quoting.
 bool shellSpecial(char c, qsizetype position)
@@ -119,6 +113,12 @@ QByteArray withoutControls(QByteArray field)
 
 } // namespace
 
+QByteArray EscapedField(QByteArray field)
+{
+    field.replace('\\', "\\\\").replace('\t', "\\t").replace('\n', "\\n").replace('\r', "\\r");
+    return field;
+}
+
 QString CharsetOfCode(EncodingCode code)
 {
     return code == NothingToConvert ? QStringLiteral("-") : QString::fromLatin1(EncodingOf(code).charset.shownName);
@@ -184,12 +184,12 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
     line += '\t';
     line += result.classified ? CharsetOfCode(result.detected).toUtf8() : QByteArray("-");
     line += '\t';
-    line += escapedField(Verdict(result).toUtf8());
+    line += EscapedField(Verdict(result).toUtf8());
     line += '\t';
-    line += terminal ? shellEscaped(NativePath(path)) : escapedField(NativePath(path));
+    line += terminal ? shellEscaped(NativePath(path)) : EscapedField(NativePath(path));
     line += '\t';
     if (reason) {
-        const QByteArray sentence = escapedField(reason->message().toUtf8());
+        const QByteArray sentence = EscapedField(reason->message().toUtf8());
         line += terminal ? withoutControls(sentence) : sentence;
     }
     line += '\t';
@@ -202,5 +202,5 @@ QByteArray ReportLine(ReportFormat format, const QString& path, const StepResult
 
 QByteArray UnprocessedLine(const QString& path)
 {
-    return "unprocessed\t?\t-\t-\t" + escapedField(NativePath(path)) + "\t\t\n";
+    return "unprocessed\t?\t-\t-\t" + EscapedField(NativePath(path)) + "\t\t\n";
 }

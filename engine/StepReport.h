@@ -24,6 +24,10 @@
 
 enum class ReportFormat { Tsv, Json };
 
+// A field of the tab-separated form: a backslash, tab, line feed or carriage return in it
+// written \\, \t, \n or \r.
+QByteArray EscapedField(QByteArray field);
+
 // The name of the charset a code stands for, "-" for NothingToConvert.
 QString CharsetOfCode(EncodingCode code);
 

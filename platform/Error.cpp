@@ -122,6 +122,16 @@ QString Error::message() const
     case CannotCreateTemporary:
         // Named by the file, not the folder: the run reports files.
         return tr("无法在“%1”所在的目录中创建临时文件，文件未改动：%2").arg(path, reason);
+    case ChangedSinceRun:
+        return tr("“%1”在那次运行之后又被改动过，没有恢复").arg(path);
+    case BackupGone:
+        return tr("“%1”的原文件备份已不在或已被改动，没有恢复").arg(path);
+    case NotAJournal:
+        return tr("“%1”不是 ombrel-cli 运行的记录").arg(path);
+    case NameNotGbk:
+        return tr("“%1”的名称既不是UTF-8也不是有效的GBK，没有改名").arg(path);
+    case NameTaken:
+        return tr("“%1”要改成的名称已被另一个文件使用，没有改名").arg(path);
     case CannotKeepBackup:
         return tr("无法在“%1”旁边保留原文件的备份，文件未改动：%2").arg(path, reason);
     case CannotKeepOwner:
@@ -293,6 +303,16 @@ const char* Error::nameOf(Kind kind) noexcept
         return "link-leads-outside";
     case CannotKeepBackup:
         return "cannot-keep-backup";
+    case ChangedSinceRun:
+        return "changed-since-run";
+    case BackupGone:
+        return "backup-gone";
+    case NotAJournal:
+        return "not-a-journal";
+    case NameNotGbk:
+        return "name-not-gbk";
+    case NameTaken:
+        return "name-taken";
     }
     return "unknown";
 }

@@ -37,6 +37,11 @@ public:
         OthersLinkOnTheWay,     // a folder on the path is a symbolic link of another user
         LinkLeadsOutside,       // a scan left out a link to a file outside it, or another user's
         CannotKeepBackup,       // the original's backup beside it could not be made: errno
+        ChangedSinceRun,        // undo: the file is no longer as the run left it
+        BackupGone,             // undo: the original's backup is gone, or changed
+        NotAJournal,            // undo: the file is no journal of a run
+        NameNotGbk,             // a name that is neither UTF-8 nor valid GBK
+        NameTaken,              // the name a file is to get belongs to another one already
         HardLinked,             // refused: replacing the file would split its hard links
         CannotCreateTemporary,  // the new file beside the original could not be made: errno
         CannotKeepOwner,        // the new file cannot have the original's owner and group

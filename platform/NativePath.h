@@ -24,5 +24,9 @@ QByteArray NativePath(const QString& path);
 // path then ends with GbkNameMark; any other byte that is not UTF-8 shows as \xNN.
 QString ShownPath(const QString& path);
 
+// The GBK reading of a name's bytes that ShownPath shows (code page 936, strictly, with no
+// private-use character); the null text when they are not valid GBK.
+QString GbkNameReading(const QByteArray& bytes);
+
 // Marks a path shown in a GBK reading: the reading is a guess, the file keeps its bytes.
 inline constexpr QStringView GbkNameMark = u"（GBK文件名）";

@@ -148,10 +148,6 @@ input)</source>
         <translation>convert 需要目标编码：--to %1</translation>
     </message>
     <message>
-        <source>convert: %1</source>
-        <translation>convert：%1</translation>
-    </message>
-    <message>
         <source>what follows is a path, even if it begins with &apos;-&apos;</source>
         <translation>其后的参数都是路径，即使以“-”开头</translation>
     </message>
@@ -206,29 +202,6 @@ instead of telling each one&apos;s: auto, the default</source>
     <message>
         <source>&apos;-&apos; (standard input) is the only path when it is given</source>
         <translation>给出“-”（标准输入）时，它必须是唯一的路径</translation>
-    </message>
-    <message>
-        <source>Usage: ombrel-cli convert --to TARGET [OPTION]... [PATH]...
-       ombrel-cli detect [--to TARGET] [OPTION]... [PATH]...
-Re-encodes text and web-page files in place (convert), or tells what each file
-is and what convert would do with it, changing nothing (detect).
-
-A folder is scanned for the files whose extensions match the patterns; a file
-is taken as it is. Files already in the target encoding are left alone.
-With no path, or the path &apos;-&apos;, convert reads standard input and writes its
-text, converted, to standard output; a refused text writes nothing.
-
-</source>
-        <translation>用法：ombrel-cli convert --to 目标编码 [选项]... [路径]...
-      ombrel-cli detect [--to 目标编码] [选项]... [路径]...
-就地转换文本文件和网页文件的编码（convert），或者说明每个文件是什么编码、
-convert 会怎样处理它，不改动任何文件（detect）。
-
-目录按扩展名模式查找其中的文件；文件按原样取用。已是目标编码的文件不会改动。
-没有给出路径或路径为“-”时，convert 读取标准输入，把转换后的文本写到标准输出；
-被拒绝的文本不输出任何内容。
-
-</translation>
     </message>
     <message>
         <source>cannot spool standard input: %1</source>
@@ -304,6 +277,74 @@ with nothing to do are copied, so that DIR is complete</source>
     <message>
         <source>&apos;%1&apos; takes no file: &apos;*&apos; stands only for the name before the extension, and a name holds no &apos;/&apos;; give each extension, such as *.htm and *.html</source>
         <translation>“%1”不会选中任何文件：“*”只代表扩展名前面的文件名，文件名中也不会有“/”；请逐个给出扩展名，如 *.htm 和 *.html</translation>
+    </message>
+    <message>
+        <source>cannot write the journal &apos;%1&apos;: %2</source>
+        <translation>无法写入运行记录“%1”：%2</translation>
+    </message>
+    <message>
+        <source>journal: %1 (ombrel-cli undo %1 puts back what this run changed)</source>
+        <translation>运行记录：%1（ombrel-cli undo %1 可撤销这次运行的改动）</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>undo takes one journal</source>
+        <translation>undo 只接受一个运行记录</translation>
+    </message>
+    <message>
+        <source>rename-names needs a path</source>
+        <translation>rename-names 需要路径</translation>
+    </message>
+    <message>
+        <source>--journal is for files replaced: with standard input or --output-dir no original is</source>
+        <translation>--journal 只用于被替换的文件：使用标准输入或 --output-dir 时不会替换原文件</translation>
+    </message>
+    <message>
+        <source>Usage: ombrel-cli convert --to TARGET [OPTION]... [PATH]...
+       ombrel-cli detect [--to TARGET] [OPTION]... [PATH]...
+       ombrel-cli rename-names [--dry-run] [--journal FILE] PATH...
+       ombrel-cli undo JOURNAL
+Re-encodes text and web-page files in place (convert), or tells what each file
+is and what convert would do with it, changing nothing (detect).
+
+A folder is scanned for the files whose extensions match the patterns; a file
+is taken as it is. Files already in the target encoding are left alone.
+With no path, or the path &apos;-&apos;, convert reads standard input and writes its
+text, converted, to standard output; a refused text writes nothing.
+rename-names gives each file and folder whose name is GBK, not UTF-8, the
+UTF-8 name of its GBK reading. undo puts back what a run&apos;s journal says it
+changed, where the file is still as the run left it.
+
+</source>
+        <translation>用法：ombrel-cli convert --to 目标编码 [选项]... [路径]...
+      ombrel-cli detect [--to 目标编码] [选项]... [路径]...
+      ombrel-cli rename-names [--dry-run] [--journal 文件] 路径...
+      ombrel-cli undo 运行记录
+就地转换文本文件和网页文件的编码（convert），或者说明每个文件是什么编码、
+convert 会怎样处理它，不改动任何文件（detect）。
+
+目录按扩展名模式查找其中的文件；文件按原样取用。已是目标编码的文件不会改动。
+没有给出路径或路径为“-”时，convert 读取标准输入，把转换后的文本写到标准输出；
+被拒绝的文本不输出任何内容。
+rename-names 把名称是GBK而不是UTF-8的文件和目录改为其GBK读法的UTF-8名称。
+undo 撤销运行记录中的改动，只恢复仍保持那次运行结果的文件。
+
+</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>write what the run changes to FILE, for undo (convert:
+also keeps backups, as --backup does; a run with --backup
+alone keeps one under $XDG_STATE_HOME/ombrel/)</source>
+        <translation>把这次运行的改动记入该文件，以便撤销（convert：同时
+像 --backup 一样保留原文件；只给出 --backup 时，记录
+放在 $XDG_STATE_HOME/ombrel/ 下）</translation>
     </message>
 </context>
 </TS>

@@ -55,8 +55,9 @@ bool isEscape(char16_t c)
     return c >= EscapeBase + 0x80 && c <= EscapeBase + 0xFF;
 }
 
-// The GBK reading of bytes, or the null text when they are not valid GBK.
-QString gbkReading(const QByteArray& bytes)
+} // namespace
+
+QString GbkNameReading(const QByteArray& bytes)
 {
     struct Closer {
         void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -79,8 +80,6 @@ QString gbkReading(const QByteArray& bytes)
         return {};
     return text;
 }
-
-} // namespace
 
 QString PathFromNative(QByteArrayView bytes)
 {
@@ -166,7 +165,7 @@ QString ShownPath(const QString& path)
                 bytes += char(name[i].unicode() - EscapeBase);
             run = i + 1;
         }
-        const QString reading = gbkReading(bytes);
+        const QString reading = GbkNameReading(bytes);
         if (!reading.isNull()) {
             shown += reading;
             gbk = true;

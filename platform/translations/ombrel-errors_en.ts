@@ -47,6 +47,26 @@
         <translation>'%1' has other hard links, which replacing it would split; not converted</translation>
     </message>
     <message>
+        <source>“%1”在那次运行之后又被改动过，没有恢复</source>
+        <translation>'%1' was changed after the run; not put back</translation>
+    </message>
+    <message>
+        <source>“%1”的原文件备份已不在或已被改动，没有恢复</source>
+        <translation>The backup of the original of '%1' is gone or was changed; not put back</translation>
+    </message>
+    <message>
+        <source>“%1”不是 ombrel-cli 运行的记录</source>
+        <translation>'%1' is no journal of an ombrel-cli run</translation>
+    </message>
+    <message>
+        <source>“%1”的名称既不是UTF-8也不是有效的GBK，没有改名</source>
+        <translation>The name of '%1' is neither UTF-8 nor valid GBK; not renamed</translation>
+    </message>
+    <message>
+        <source>“%1”要改成的名称已被另一个文件使用，没有改名</source>
+        <translation>The name '%1' is to get is another file's already; not renamed</translation>
+    </message>
+    <message>
         <source>无法在“%1”旁边保留原文件的备份，文件未改动：%2</source>
         <translation>Cannot keep the original of '%1' beside it as a backup; the file is unchanged: %2</translation>
     </message>

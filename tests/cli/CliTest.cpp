@@ -9,12 +9,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -40,14 +42,15 @@ struct Outcome {
     QByteArray err;
 };
 
+// settings: NAME=VALUE, put in the program's environment.
 Outcome run(const QStringList& arguments, const QByteArray& input = {}, const QString& locale = QStringLiteral("C"),
-            const QString& temporaryFolder = {})
+            const QStringList& settings = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), locale);
-    if (!temporaryFolder.isEmpty())
-        environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+    for (const QString& setting : settings)
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     environment.insert(QStringLiteral("LANGUAGE"), QString());
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(OMBREL_CLI), arguments);
@@ -278,7 +281,7 @@ TEST(Cli, FilterModeConvertsStandardInputOrWritesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempTree spool;
-        const Outcome outcome = run(c.arguments, c.input, QStringLiteral("C"), spool.path());
+        const Outcome outcome = run(c.arguments, c.input, QStringLiteral("C"), {QStringLiteral("TMPDIR=") + spool.path()});
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(outcome.err, c.err);
@@ -315,9 +318,10 @@ TEST(Cli, HelpAndManualPageListTheSameOptions)
 
     QStringList helped;
     for (const QByteArray& line : run({QStringLiteral("--help")}).out.split('\n')) {
-        // An option's line: its names, then two spaces or more, then what it does.
+        // An option's line: its names from the third column or the seventh, then two
+        // spaces or more, then what it does (whose further lines start further right).
         const QString text = QString::fromUtf8(line);
-        if (text.trimmed().startsWith(u'-'))
+        if (text.startsWith(QStringLiteral("  -")) || text.startsWith(QStringLiteral("      -")))
             helped += namesIn(text.trimmed().section(QStringLiteral("  "), 0, 0));
     }
 
@@ -955,4 +959,123 @@ TEST(Cli, OutputDirHoldsTheConvertedTreeAndLeavesTheOriginals)
                                 tree.path(QStringLiteral("site/out")), tree.path(QStringLiteral("site"))});
     EXPECT_EQ(inside.status, 2);
     EXPECT_FALSE(QFile::exists(tree.path(QStringLiteral("site/out/a.htm"))));
+}
+
+TEST(Cli, UndoPutsBackEveryOriginalButAFileChangedSinceTheRun)
+{
+    TempTree tree;
+    QStringList files;
+    for (const char* name : {"a.txt", "b.htm", "c.txt"})
+        files.append(tree.write(QStringLiteral("site/") + QLatin1StringView(name), Gb));
+    tree.write(QStringLiteral("site/done.txt"), Utf8Marked);
+    QList<ino_t> originals;
+    for (const QString& file : files)
+        originals.append(statOf(file).st_ino);
+    const QString journal = tree.path(QStringLiteral("state/run.tsv"));
+    const Outcome converted = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), QStringLiteral("--journal"),
+                                   journal, tree.path(QStringLiteral("site"))});
+    ASSERT_EQ(converted.status, 0) << converted.out.constData();
+    EXPECT_TRUE(converted.err.contains("ombrel-cli undo " + journal.toUtf8())) << converted.err.constData();
+    tree.write(QStringLiteral("site/b.htm"), "edited after the run");
+
+    const Outcome undone = run({QStringLiteral("undo"), journal});
+    EXPECT_EQ(undone.status, 1);
+    for (qsizetype i : {0, 2}) {
+        EXPECT_EQ(tree.read(QStringLiteral("site/") + QFileInfo(files[i]).fileName()), Gb);
+        EXPECT_EQ(statOf(files[i]).st_ino, originals[i]);
+        EXPECT_TRUE(undone.out.contains("restore\t" + files[i].toUtf8() + "\t\t\n")) << undone.out.constData();
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("site/b.htm")), "edited after the run");
+    EXPECT_TRUE(undone.out.contains("fail\t" + files[1].toUtf8() + "\t'" + files[1].toUtf8()
+                                    + "' was changed after the run; not put back\tchanged-since-run\n"))
+        << undone.out.constData();
+    // The backup of the file left alone stays, for the user to look at.
+    EXPECT_EQ(tree.entries(QStringLiteral("site")),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.htm"), QStringLiteral("b.htm~"), QStringLiteral("c.txt"),
+                           QStringLiteral("done.txt")}));
+    EXPECT_EQ(tree.read(QStringLiteral("site/done.txt")), Utf8Marked);
+    // A second undo finds nothing as the run left it.
+    EXPECT_EQ(run({QStringLiteral("undo"), journal}).status, 1);
+    EXPECT_EQ(tree.read(QStringLiteral("site/a.txt")), Gb);
+    EXPECT_EQ(run({QStringLiteral("undo"), tree.path(QStringLiteral("site/a.txt"))}).status, 2);
+}
+
+TEST(Cli, ABackupRunKeepsItsJournalInTheStateFolder)
+{
+    TempTree tree;
+    const QString file = tree.write(QStringLiteral("a.txt"), Gb);
+    const Outcome converted = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-b"), file}, {},
+                                  QStringLiteral("C"), {QStringLiteral("XDG_STATE_HOME=") + tree.path(QStringLiteral("state"))});
+    ASSERT_EQ(converted.status, 0);
+    const QStringList journals = tree.entries(QStringLiteral("state/ombrel"));
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_EQ(run({QStringLiteral("undo"), tree.path(QStringLiteral("state/ombrel/")) + journals.first()}).status, 0);
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Gb);
+    EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("state")}));
+}
+
+// Names in GBK bytes (old zip archives, Windows shares) were kept: only their contents
+// could be converted.
+namespace {
+
+// The names in a folder by their bytes, sorted: QDir reads them as text, and loses those
+// that are not UTF-8.
+QList<QByteArray> namesIn(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* listed = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(listed)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(listed);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(Cli, RenameNamesGivesGbkNamesTheirUtf8NamesAndUndoTakesThemBack)
+{
+    TempTree tree;
+    const QByteArray root = NativePath(tree.path());
+    const auto make = [&](const QByteArray& name, bool folder) {
+        const QByteArray path = root + '/' + name;
+        if (folder)
+            ASSERT_EQ(::mkdir(path.constData(), 0700), 0) << name.constData();
+        else
+            tree.write(PathFromNative(name), "x");
+    };
+    make("\xD6\xD0", true);                          // 中, a folder
+    make("\xD6\xD0/\xCE\xC4.txt", false);            // 中/文.txt
+    make("\xB1\xA8\xB8\xE6.txt", false);             // 报告.txt
+    make("\xE6\x8A\xA5\xE5\x91\x8A.txt", false);     // 报告.txt already in UTF-8: a collision
+    make("bad\xFF.txt", false);                      // no GBK
+    make("plain.txt", false);
+    const QList<QByteArray> before = namesIn(root);
+
+    const QString journal = tree.path(QStringLiteral("names.tsv"));
+    const Outcome dry = run({QStringLiteral("rename-names"), QStringLiteral("--dry-run"), tree.path()});
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(namesIn(root), before);
+    const Outcome renamed = run({QStringLiteral("rename-names"), QStringLiteral("--journal"), journal, tree.path()});
+    EXPECT_EQ(renamed.status, 1);
+    EXPECT_EQ(dry.out, renamed.out);
+    EXPECT_EQ(namesIn(root), (QList<QByteArray>{"bad\xFF.txt", "names.tsv", "plain.txt", "\xB1\xA8\xB8\xE6.txt",
+                                                "\xE4\xB8\xAD", "\xE6\x8A\xA5\xE5\x91\x8A.txt"}));
+    EXPECT_EQ(namesIn(root + "/\xE4\xB8\xAD"), QList<QByteArray>{"\xE6\x96\x87.txt"});
+    EXPECT_TRUE(renamed.out.contains("\tname-taken\n")) << renamed.out.constData();
+    EXPECT_TRUE(renamed.out.contains("\tname-not-gbk\n")) << renamed.out.constData();
+    EXPECT_TRUE(renamed.out.contains("rename\t" + root + "/\xD6\xD0/\xCE\xC4.txt\t" + root + "/\xD6\xD0/文.txt\t\t\n"))
+        << renamed.out.constData();
+
+    const Outcome undone = run({QStringLiteral("undo"), journal});
+    EXPECT_EQ(undone.status, 0) << undone.out.constData();
+    QList<QByteArray> restored = before;
+    restored.append("names.tsv");
+    std::sort(restored.begin(), restored.end());
+    EXPECT_EQ(namesIn(root), restored);
+    EXPECT_EQ(namesIn(root + "/\xD6\xD0"), QList<QByteArray>{"\xCE\xC4.txt"});
 }
