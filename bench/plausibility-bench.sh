@@ -3,10 +3,14 @@
 # Whether files of each legacy encoding are converted right, refused, or converted into
 # wrong characters: bench/plausibility-corpus.py writes real translated text in each
 # encoding and size, ombrel-cli converts a fresh copy to each target, and each file is
-# compared with its text. Prints one table per target (markdown).
+# compared with its text. Prints one table per target (markdown); then what each design
+# of the judge reads each file as (bench/plausibility-designs.py: the judge, uchardet,
+# ICU's detector and two combinations, on the same files), and how many files a second
+# `ombrel-cli detect` judges (median of RUNS runs).
 #
 #   bench/plausibility-bench.sh [--count N] [--seed S] [--targets "utf8 utf16 gb2312"]
 #                               [--catalogs main|held-out] [--work DIR] [--build DIR]
+#                               [--runs RUNS]
 #
 # The files converted wrong are listed in DIR/wrong-TARGET.tsv: path, outcome, text.
 # Right: converted to exactly its characters in the target, or left alone where it already
@@ -15,7 +19,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-COUNT=200 SEED=1 TARGETS="utf8 utf16 gb2312" CATALOGS=main WORK=/var/tmp/ombrel-plausibility
+COUNT=200 SEED=1 TARGETS="utf8 utf16 gb2312" CATALOGS=main WORK=/var/tmp/ombrel-plausibility RUNS=5
 while [ $# -gt 0 ]; do
     case "$1" in
     --count) COUNT=$2 ;;
@@ -24,7 +28,8 @@ while [ $# -gt 0 ]; do
     --catalogs) CATALOGS=$2 ;;
     --work) WORK=$2 ;;
     --build) BUILD=$(realpath "$2") ;;
-    *) echo "usage: $0 [--count N] [--seed S] [--targets T] [--catalogs C] [--work DIR] [--build DIR]" >&2; exit 2 ;;
+    --runs) RUNS=$2 ;;
+    *) echo "usage: $0 [--count N] [--seed S] [--targets T] [--catalogs C] [--work DIR] [--build DIR] [--runs R]" >&2; exit 2 ;;
     esac
     shift 2
 done
@@ -32,7 +37,7 @@ done
 install_missing python3
 read -r -a CATALOG_PACKAGES < <(python3 "$ROOT/bench/plausibility-corpus.py" --catalogs "$CATALOGS" --packages)
 install_missing "${PACKAGES[@]}" "${CATALOG_PACKAGES[@]}"
-build_targets ombrel-cli
+build_targets ombrel-cli ombrel-readings
 
 CORPUS="$WORK/corpus-$CATALOGS-$COUNT-$SEED"
 if [ ! -f "$CORPUS/manifest.tsv" ]; then
@@ -98,3 +103,24 @@ for kind in dict.fromkeys(k for k, _ in counts):
 EOF
     rm -rf "$COPY"
 done
+
+# The designs, on the corpus as it is (detect changes nothing).
+cut -f1 "$CORPUS/manifest.tsv" >"$WORK/files.list"
+(cd "$CORPUS" && "$BUILD/cli/ombrel-cli" detect --from "$WORK/files.list" >"$WORK/detect.tsv" 2>/dev/null) || true
+(cd "$CORPUS" && "$BUILD/bench/ombrel-readings" "$WORK/files.list" >"$WORK/readings.tsv")
+python3 "$ROOT/bench/plausibility-designs.py" "$CORPUS" "$WORK/detect.tsv" "$WORK/readings.tsv"
+
+# Judging speed: the files are in the page cache after the runs above.
+FILES=$(wc -l <"$WORK/files.list")
+for _ in $(seq "$RUNS"); do
+    start=$(date +%s.%N)
+    (cd "$CORPUS" && "$BUILD/cli/ombrel-cli" detect --from "$WORK/files.list" >/dev/null 2>&1) || true
+    end=$(date +%s.%N)
+    echo "$start $end"
+done | python3 -c '
+import statistics, sys
+files = int(sys.argv[1])
+times = [float(b) - float(a) for a, b in (line.split() for line in sys.stdin)]
+median = statistics.median(times)
+print(f"\nombrel-cli detect: {files} files in {median:.2f} s (median of {len(times)}), {files / median:,.0f} files a second")
+' "$FILES"

@@ -149,9 +149,15 @@ def main():
             kept = []
             for text in texts:
                 try:
-                    kept.append(text.encode(codec))
+                    encoded = text.encode(codec)
                 except UnicodeEncodeError:
-                    pass
+                    continue
+                # Python's EUC-KR writes a syllable KS X 1001 lacks as eight bytes of jamo,
+                # which neither iconv nor any other reader composes: such a text is no
+                # EUC-KR file anyone has.
+                if codec == "euc_kr" and encoded != text.encode("cp949"):
+                    continue
+                kept.append(encoded)
             return kept
 
         usable = encodable(by_language[language])

@@ -308,6 +308,12 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
         const bool gbkFirst = rival->source == Source::Gbk;
         throw ambiguous(path, gbkFirst ? rival->source : best->source, gbkFirst ? best->source : rival->source);
     }
+    // Big5-HKSCS reads Big5 text as Big5 does, and the Hong Kong characters too, which Big5
+    // reads as private use: a file that goes on past its sample may hold them further on.
+    const Reading& hkscs = readings.all()[size_t(std::find(ReadingSources.begin(), ReadingSources.end(),
+                                                              Source::Big5Hkscs) - ReadingSources.begin())];
+    if (best->source == Source::Big5 && sample.cut && hkscs.characters && sameText(*best, hkscs, sample))
+        return Source::Big5Hkscs;
     return best->source;
 }
 
@@ -426,12 +432,13 @@ Source judgeUtf8(const TextSample& sample, const QString& path)
             text.push_back(character.c);
     }
     const std::optional<double> utf8Bits = LikeliestBits(text);
-    // One character alone among ASCII is as likely a letter of either reading (抹 or Ĩ in
-    // a table of letters): no model tells them apart.
-    if (gbk.nonAscii < 2)
-        throw ambiguous(path, Source::Utf8, Source::Gbk);
-    if (!utf8Bits || *gbk.bits + Utf8AsGbkBits <= *utf8Bits)
+    if (!utf8Bits || *gbk.bits + Utf8AsGbkBits <= *utf8Bits) {
+        // One character alone among ASCII is as likely a letter of either reading (抹 or
+        // Ĩ in a table of letters): no model tells them apart.
+        if (gbk.nonAscii < 2)
+            throw ambiguous(path, Source::Utf8, Source::Gbk);
         return Source::Gbk;
+    }
     if (plausible && (!onlyTwoByte || *utf8Bits + Utf8AsGbkBits <= *gbk.bits))
         return Source::Utf8;
     throw ambiguous(path, Source::Utf8, Source::Gbk);

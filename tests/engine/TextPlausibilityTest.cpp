@@ -153,6 +153,29 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
     }
 }
 
+// A Big5 file that goes on past the judged sample is read as Big5-HKSCS, which reads its
+// Big5 text the same: a Hong Kong character further on (ā, 0x8867) once became a
+// private-use character, Big5's reading of it.
+TEST(TextPlausibility, ALongBig5FileIsReadAsBig5HkscsBeyondItsSample)
+{
+    const QByteArray sentence = "\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C\n";
+    const QString text = QStringLiteral(u"無法開啟檔案：權限不足。\n");
+    QByteArray bytes;
+    QString expected;
+    while (bytes.size() < 3 * 1024) {
+        bytes += sentence;
+        expected += text;
+    }
+    bytes += "\x88\x67\n";
+    expected += QStringLiteral(u"\u0101\n");
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("f.txt"), bytes);
+    const StepResult result = ConvertListedFile(path, Utf8, false);
+    EXPECT_EQ(result.kind, StepResult::Converted);
+    EXPECT_EQ(int(result.readAs.source), int(Source::Big5Hkscs));
+    EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Utf8Mark + expected.toUtf8());
+}
+
 // A page's declaration of its charset is evidence for the reading it names: a Big5 page
 // that declares big5 (無變換 once converted as 礚跑传), and a short page whose readings
 // stay close without it (列数 in GBK, 双方 in EUC-JP), which is refused when it declares
@@ -299,6 +322,8 @@ TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
     } cases[] = {
         {"Chinese", "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80", false},
         {"French", "Op\xC3\xA9ration termin\xC3\xA9" "e", false},
+        // Once refused as ambiguous: é is a Hanzi alone in GBK.
+        {"a French word", "\xC3\xA9t\xC3\xA9", false},
         {"Russian", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", false},
         {"one odd letter in a long text",
          QStringLiteral("Turc (Q latin, \u00E9change i et \u0131) : param\u00E8tres, \u00E9cran, r\u00E9seau, "
