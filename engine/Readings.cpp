@@ -55,11 +55,12 @@ UConverter* converterOf(const Charset& charset)
 
 } // namespace
 
-bool IsUnusable(UChar32 c)
+namespace {
+
+bool unusableByProperties(UChar32 c)
 {
-    // ASCII's controls read the same in every charset: they tell none from another. The
-    // CJK ideographs and Hangul syllables, most of any reading, need no lookup.
-    if (c < 0x80 || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3))
+    // ASCII's controls read the same in every charset: they tell none from another.
+    if (c < 0x80)
         return false;
     switch (u_charType(c)) {
     case U_PRIVATE_USE_CHAR:
@@ -70,6 +71,21 @@ bool IsUnusable(UChar32 c)
     default:
         return u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT);
     }
+}
+
+} // namespace
+
+bool IsUnusable(UChar32 c)
+{
+    // Every character of every reading is asked: the Basic Multilingual Plane's answers
+    // are looked up once.
+    static const std::vector<bool> bmp = [] {
+        std::vector<bool> answers(0x10000);
+        for (UChar32 point = 0; point < 0x10000; ++point)
+            answers[size_t(point)] = unusableByProperties(point);
+        return answers;
+    }();
+    return c < 0x10000 ? bmp[size_t(c)] : unusableByProperties(c);
 }
 
 std::optional<std::vector<Character>> ReadSample(const Charset& charset, const TextSample& sample)

@@ -22,9 +22,10 @@ constexpr std::array<Source, 9> ReadingSources = {Source::Gbk,   Source::Big5,  
                                                   Source::Koi8R, Source::Cp1251, Source::Cp1252};
 
 // How much of a sample past its ASCII context is weighed: every reading weighs the same
-// bytes, and past a kilobyte the likeliest reading is ahead by hundreds of bits on every
-// text of the corpus (bench/plausibility-bench.sh), while weighing costs per character.
-constexpr qsizetype ScoredBytes = 1024;
+// bytes, and past half a kilobyte the likeliest reading is ahead by hundreds of bits on
+// every text of the corpus (bench/plausibility-bench.sh: the verdicts on its 34,200 files
+// are the same at 512 bytes as at 1 KB and 2 KB), while weighing costs per character.
+constexpr qsizetype ScoredBytes = 512;
 
 struct Character {
     UChar32 c;
