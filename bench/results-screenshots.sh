@@ -1,25 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb over a folder of 20,000 notes in subfolders (19,700 GBK, 300
-# Big5 too short to tell from GBK, which the run refuses): opened as `ombrel FOLDER`, run with "转换" through the mouse,
-# its end messages answered; then the results view filtered to "失败" and the list with its
-# outcome marks are shot into doc/, and the view's "保存…" report is checked to name every
-# refused file and nothing else as failed.
+# Big5 too short to tell from GBK, which the run refuses): opened as `ombrel FOLDER`, run
+# with "转换" through the mouse, its end messages answered; then the results view filtered
+# to "失败" and the list with its outcome marks are shot into doc/, and the view's "保存…"
+# report is checked to name every refused file and nothing else as failed.
 #
 #   bench/results-screenshots.sh [BUILD] [DOC]
 #
-# BUILD is the build folder holding ombrel (default build/); DOC where the pictures go
-# (default doc/). Needs xvfb-run, xdotool and imagemagick's import.
+# BUILD is the build folder ombrel is built in (default build/); DOC where the pictures go
+# (default doc/).
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=${1:-$ROOT/build}
+BUILD=${1:-$BUILD}
 DOC=${2:-$ROOT/doc}
 OMBREL=$BUILD/ombrel
-[ -x "$OMBREL" ] || { echo "no $OMBREL: build first" >&2; exit 2; }
-for tool in xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 2; }
-done
+# xvfb-run, xdotool to drive the window, imagemagick's import and convert for the pictures.
+install_missing "${PACKAGES[@]}" python3 xvfb xauth xdotool imagemagick
+build_targets ombrel
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ombrel.XXXX")
 trap 'rm -rf "$WORK"' EXIT
