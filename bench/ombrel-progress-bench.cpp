@@ -22,6 +22,7 @@
 #include "platform/FolderDialog.h"
 #include "platform/NativePath.h"
 #include "platform/OpenFileLimit.h"
+#include "ui/FrmOpen.h"
 #include "ui/frmMain.h"
 
 #include <QAbstractButton>
@@ -123,7 +124,7 @@ int runListed(Dialogs& dialogs, const QString& listName)
     }
     PendingList list;
     list.append(paths);
-    frmMain window(dialogs, PlatformFileDialog(), PlatformFolderDialog(), list, frmMain::ProgressRepaintInterval);
+    frmMain window(dialogs, WindowFileDialog(), PlatformFolderDialog(), list, frmMain::ProgressRepaintInterval);
     window.findChild<QAbstractButton*>(QStringLiteral("OptCode0"))->click();
     window.show();
     QApplication::processEvents();
@@ -182,7 +183,7 @@ int main(int argc, char** argv)
     for (const auto& mode : modes) {
         PendingList list;
         list.append(writeFiles(folder.path(), count));
-        frmMain window(dialogs, PlatformFileDialog(), PlatformFolderDialog(), list, mode.interval);
+        frmMain window(dialogs, WindowFileDialog(), PlatformFolderDialog(), list, mode.interval);
         // The target is UTF-8 whatever the store restored.
         window.findChild<QAbstractButton*>(QStringLiteral("OptCode0"))->click();
         window.show();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Open dialog, behind an interface so that a test can answer it. It hands the chosen
-// files back as one text, in the form the add-files command parses; the program uses the
-// platform's own (PlatformFileDialog).
+// The window's Open and Save dialogs, behind an interface so that a test can answer them.
+// The Open dialog hands the chosen files back as one text, in the form the add-files
+// command parses. The program's Open dialog is its own (Qt's lists no name that is not
+// UTF-8); its Save dialog is Qt's (PlatformSaveFileName).
 #pragma once
 
 #include <QList>
@@ -31,8 +32,8 @@ public:
     virtual QString chooseSaveFile(const QString& title, const QList<FileFilter>& filters, const QString& suggested) = 0;
 };
 
-// In ombrel_platform_ui, on Qt Widgets.
-FileDialog& PlatformFileDialog();
+// Qt's Save dialog, as chooseSaveFile shows it. In ombrel_platform_ui, on Qt Widgets.
+QString PlatformSaveFileName(const QString& title, const QList<FileFilter>& filters, const QString& suggested);
 
 // The longest result text the dialog hands back.
 constexpr qsizetype MaxOpenResultLength = 32767;

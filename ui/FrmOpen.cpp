@@ -53,7 +53,7 @@ public:
 
     QString chooseSaveFile(const QString& title, const QList<FileFilter>& filters, const QString& suggested) override
     {
-        return PlatformFileDialog().chooseSaveFile(title, filters, suggested);
+        return PlatformSaveFileName(title, filters, suggested);
     }
 
 private:

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileDialog.h"
-#include "platform/FileSystem.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -21,42 +20,16 @@ QString qtNameFilter(const FileFilter& filter)
     return filter.description + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
-class QtFileDialog final : public FileDialog
-{
-public:
-    QString chooseFiles(const QString& title, const QList<FileFilter>& filters) override
-    {
-        QStringList nameFilters;
-        for (const FileFilter& filter : filters)
-            nameFilters.append(qtNameFilter(filter));
-        // Qt's own dialog, not the desktop's: the GTK one cuts each description at its first
-        // "(" and matches patterns with letter case, where Qt's ignores it.
-        const QStringList chosen = QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, QString(),
-                                                                 nameFilters.join(QStringLiteral(";;")), nullptr,
-                                                                 QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-        // Qt reads each name that is not UTF-8 with U+FFFD in it: each chosen path is
-        // handed back as the files it may stand for, by their own bytes.
-        QStringList exact;
-        for (const QString& path : chosen)
-            exact.append(PathsReadAs(path));
-        return OpenResultText(exact);
-    }
-
-    QString chooseSaveFile(const QString& title, const QList<FileFilter>& filters, const QString& suggested) override
-    {
-        QStringList nameFilters;
-        for (const FileFilter& filter : filters)
-            nameFilters.append(qtNameFilter(filter));
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested,
-                                            nameFilters.join(QStringLiteral(";;")), nullptr,
-                                            QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-    }
-};
-
 } // namespace
 
-FileDialog& PlatformFileDialog()
+QString PlatformSaveFileName(const QString& title, const QList<FileFilter>& filters, const QString& suggested)
 {
-    static QtFileDialog dialog;
-    return dialog;
+    QStringList nameFilters;
+    for (const FileFilter& filter : filters)
+        nameFilters.append(qtNameFilter(filter));
+    // Qt's own dialog, not the desktop's: the GTK one cuts each description at its first
+    // "(" and matches patterns with letter case, where Qt's ignores it.
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested,
+                                        nameFilters.join(QStringLiteral(";;")), nullptr,
+                                        QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
 }

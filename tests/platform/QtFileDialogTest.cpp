@@ -23,11 +23,12 @@ struct Seen {
     QString title;
     QStringList filterTexts;
     QStringList nameFilters;
-    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString suggested;
 };
 
-// Shows the real dialog, reads what it shows, then types names into it and accepts, or
-// cancels when there are none.
+// Shows the real Save dialog, reads what it shows, then types a name into it and accepts,
+// or cancels when there is none.
 QString chooseInRealDialog(const QString& folder, const QString& typed, Seen& seen)
 {
     QTimer::singleShot(0, [&] {
@@ -38,7 +39,8 @@ QString chooseInRealDialog(const QString& folder, const QString& typed, Seen& se
         }
         seen.title = dialog->windowTitle();
         seen.nameFilters = dialog->nameFilters();
-        seen.mode = dialog->fileMode();
+        seen.mode = dialog->acceptMode();
+        seen.suggested = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         for (int i = 0; types && i < types->count(); ++i)
             seen.filterTexts.append(types->itemText(i));
@@ -50,16 +52,14 @@ QString chooseInRealDialog(const QString& folder, const QString& typed, Seen& se
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog makes its override protected
     });
-    return PlatformFileDialog().chooseFiles(QStringLiteral("新增"), Filters);
+    return PlatformSaveFileName(QStringLiteral("保存"), Filters, QStringLiteral("转换结果.tsv"));
 }
 
 } // namespace
 
-TEST(QtFileDialog, ShowsTheFiltersAndHandsBackTheResultText)
+TEST(QtFileDialog, TheSaveDialogShowsTheFiltersAndHandsBackThePathChosen)
 {
     TempTree tree;
-    tree.write(QStringLiteral("a.txt"), "a");
-    tree.write(QStringLiteral("B.TXT"), "b");
     const QString folder = tree.path();
     const struct {
         const char* what;
@@ -67,15 +67,15 @@ TEST(QtFileDialog, ShowsTheFiltersAndHandsBackTheResultText)
         QString result;
     } cases[] = {
         {"cancelled", QString(), QString()},
-        {"one file", QStringLiteral("a.txt"), folder + QStringLiteral("/a.txt")},
-        {"two files", QStringLiteral("\"a.txt\" \"B.TXT\""), folder + QChar(u'\0') + QStringLiteral("a.txt") + QChar(u'\0') + QStringLiteral("B.TXT")},
+        {"a new file", QStringLiteral("new.txt"), folder + QStringLiteral("/new.txt")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Seen seen;
         EXPECT_EQ(chooseInRealDialog(folder, c.typed, seen), c.result);
-        EXPECT_EQ(seen.title, QStringLiteral("新增"));
-        EXPECT_EQ(seen.mode, QFileDialog::ExistingFiles);
+        EXPECT_EQ(seen.title, QStringLiteral("保存"));
+        EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
+        EXPECT_EQ(seen.suggested, QStringLiteral("转换结果.tsv"));
         EXPECT_EQ(seen.filterTexts, (QStringList{QStringLiteral("文本文件(*.txt)"), QStringLiteral("HTML文件(*.htm;*.html;*.asp;*.php)"),
                                                  QStringLiteral("所有文件(*.*)")}));
         EXPECT_EQ(seen.nameFilters,
