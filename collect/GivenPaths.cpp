@@ -16,15 +16,20 @@ QString fullPath(const QString& path)
 {
     if (path.startsWith(PathSeparator()))
         return path;
-    std::error_code unknown;
-    const std::filesystem::path current = std::filesystem::current_path(unknown);
-    if (unknown)
+    const QString folder = CurrentFolder();
+    if (folder.isEmpty())
         return path;
-    const QString folder = PathFromNative(current.native());
     return folder.endsWith(PathSeparator()) ? folder + path : folder + PathSeparator() + path;
 }
 
 } // namespace
+
+QString CurrentFolder()
+{
+    std::error_code unknown;
+    const std::filesystem::path current = std::filesystem::current_path(unknown);
+    return unknown ? QString() : PathFromNative(current.native());
+}
 
 QStringList LocalPathsOf(const QList<QUrl>& urls)
 {

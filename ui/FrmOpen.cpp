@@ -3,13 +3,12 @@
 
 #include "collect/FileSelection.h"
 #include "collect/FolderScan.h"
+#include "collect/GivenPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,7 +42,7 @@ public:
     QString chooseFiles(const QString& title, const QList<FileFilter>& filters) override
     {
         // The folder of the last choice while it is there, else the current one.
-        const QString start = !m_folder.isEmpty() && NamesFolder(m_folder) ? m_folder : PathFromNative(QFile::encodeName(QDir::currentPath()));
+        const QString start = !m_folder.isEmpty() && NamesFolder(m_folder) ? m_folder : CurrentFolder();
         FrmOpen dialog(QApplication::activeWindow(), title, filters, start);
         if (dialog.exec() != QDialog::Accepted)
             return {};

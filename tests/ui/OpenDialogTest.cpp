@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -21,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -31,8 +31,9 @@ const QString Report = PathFromNative("\xB1\xA8\xB8\xE6.txt"); // 报告.txt in 
 // gets the dialog while it is shown, and must end it.
 QStringList addFiles(const QString& folder, const std::function<void(FrmOpen&)>& inDialog)
 {
-    const QString current = QDir::currentPath();
-    QDir::setCurrent(folder);
+    // By its bytes: Qt would not find a folder whose name is not UTF-8.
+    const std::filesystem::path current = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(NativePath(folder).toStdString()));
     bool reached = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<FrmOpen*>(QApplication::activeModalWidget());
@@ -50,7 +51,7 @@ QStringList addFiles(const QString& folder, const std::function<void(FrmOpen&)>&
     PendingList list;
     ScriptedDialogs dialogs;
     AddFiles(list, WindowFileDialog(), dialogs);
-    QDir::setCurrent(current);
+    std::filesystem::current_path(current);
     EXPECT_TRUE(reached);
     return list.entries();
 }
@@ -96,6 +97,19 @@ TEST(OpenDialog, ListsAndHandsBackAGbkNamedFileByItsBytes)
     EXPECT_EQ(added, (QStringList{page, gbk}));
     ASSERT_EQ(added.size(), 2);
     EXPECT_EQ(NativePath(added[1]), NativePath(tree.path(QStringLiteral("docs"))) + "/\xB1\xA8\xB8\xE6.txt");
+}
+
+TEST(OpenDialog, ItStartsInTheCurrentFolderWhateverItsNameBytes)
+{
+    EmptyConfigHome();
+    TempTree tree;
+    const QString inGbkFolder = tree.write(PathFromNative("\xB1\xA8\xB8\xE6/a.txt"), "x");
+    const QStringList added = addFiles(tree.path(PathFromNative("\xB1\xA8\xB8\xE6")), [&](FrmOpen& d) {
+        EXPECT_EQ(shown(d), QStringList{QStringLiteral("a.txt")});
+        select(d, QStringLiteral("a.txt"), {});
+        Find<QPushButton>(d, QStringLiteral("CmdOpen"))->click();
+    });
+    EXPECT_EQ(added, QStringList{inGbkFolder});
 }
 
 TEST(OpenDialog, ADoubleClickEntersAFolderAndUpLeavesIt)
