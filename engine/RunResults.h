@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The results of the window's runs, one row per file of the last run over the list: the
 // path as the list shows it, the outcome, what the text was read as and the reason of a
-// failure (naming the file by its bare name, its tool tip by its path); the counts per outcome, and the rows as the lines of ombrel-cli's tab-separated
-// report. A table model, so that the results view shows it; a later run over some of the
-// files (a retry) replaces their rows in place.
+// failure (naming the file by its bare name, its tool tip by its path); the counts per
+// outcome, and the rows as the lines of ombrel-cli's tab-separated report. A table model,
+// so that the results view shows it; a later run over some of the files (a retry) replaces
+// their rows in place.
 #pragma once
 
 #include "collect/PendingList.h"

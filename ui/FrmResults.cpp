@@ -156,10 +156,13 @@ void FrmResults::CmdSave_Click()
 
 void FrmResults::CmdRetry_Click()
 {
+    // Without a selection, rows() answers every row shown: none of them is meant.
     QStringList failed;
-    for (const int row : rows(true)) {
-        if (m_results.outcomeAt(row) == EntryOutcome::Failed && grdResults->selectionModel()->hasSelection())
-            failed.append(m_results.pathAt(row));
+    if (grdResults->selectionModel()->hasSelection()) {
+        for (const int row : rows(true)) {
+            if (m_results.outcomeAt(row) == EntryOutcome::Failed)
+                failed.append(m_results.pathAt(row));
+        }
     }
     if (failed.isEmpty()) {
         m_dialogs.showMessage(ApplicationTitle(), QStringLiteral("请选择要重新转换的失败文件。"));

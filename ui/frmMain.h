@@ -2,8 +2,8 @@
 // The main window: the pending list with its four commands, the target-encoding options,
 // the choice of UTF-8 without its mark, the tag option, the source charset, the progress
 // line, the option that keeps the files' modification times, and the buttons that start a
-// conversion run, show its results again and show the About box. Its options come from the settings store when it is made and go back
-// there when it is closed.
+// conversion run, show its results again and show the About box. Its options come from the
+// settings store when it is made and go back there when it is closed.
 #pragma once
 
 #include "engine/ConversionRun.h"
@@ -40,8 +40,8 @@ class QTimer;
 
 // The members of the control arrays are told apart by their object names: "CmdFileOp0"
 // to "CmdFileOp3" and "OptCode0" to "OptCode2". Every other control has its own name as
-// object name ("List1", "ChkMeta", "ChkNoBom", "ChkKeepDate", "lblInput", "lblProcessing", "barProgress",
-// "CmdRun", "CmdResults", "CmdAbout"). At the end of each run the results view shows every
+// object name ("List1", "ChkMeta", "ChkNoBom", "ChkKeepDate", "CboSource", "lblInput",
+// "lblProcessing", "barProgress", "CmdRun", "CmdResults", "CmdAbout"). At the end of each run the results view shows every
 // file's outcome, and the list marks each entry with its own.
 class frmMain : public QWidget
 {
