@@ -90,7 +90,12 @@ FrmOpen::FrmOpen(QWidget* owner, const QString& title, const QList<FileFilter>& 
     CmdOpen->setDefault(true);
 
     connect(cboType, &QComboBox::currentIndexChanged, this, [this] { showFolder(m_folder); });
-    connect(txtFolder, &QLineEdit::returnPressed, this, [this] { showFolder(txtFolder->text()); });
+    // The field shows a folder as the user reads it, which for a name that is not UTF-8 is
+    // no path: left as it shows, it stands for the folder listed.
+    connect(txtFolder, &QLineEdit::returnPressed, this, [this] {
+        const QString typed = txtFolder->text();
+        showFolder(typed == ShownPath(m_folder) ? m_folder : typed);
+    });
     connect(CmdUp, &QPushButton::clicked, this, &FrmOpen::CmdUp_Click);
     connect(CmdOpen, &QPushButton::clicked, this, &FrmOpen::CmdOpen_Click);
     connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -106,6 +106,9 @@ TEST(OpenDialog, ItStartsInTheCurrentFolderWhateverItsNameBytes)
     const QString inGbkFolder = tree.write(PathFromNative("\xB1\xA8\xB8\xE6/a.txt"), "x");
     const QStringList added = addFiles(tree.path(PathFromNative("\xB1\xA8\xB8\xE6")), [&](FrmOpen& d) {
         EXPECT_EQ(shown(d), QStringList{QStringLiteral("a.txt")});
+        // Enter in the folder field as it shows the folder lists it again.
+        QTest::keyClick(Find<QLineEdit>(d, QStringLiteral("txtFolder")), Qt::Key_Return);
+        EXPECT_EQ(shown(d), QStringList{QStringLiteral("a.txt")});
         select(d, QStringLiteral("a.txt"), {});
         Find<QPushButton>(d, QStringLiteral("CmdOpen"))->click();
     });
