@@ -18,12 +18,12 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/SystemWords.h"
 
 #include <QSet>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <unistd.h>
 
@@ -205,7 +205,7 @@ int runFiles(const CommandLine& line)
                        .arg(ShownPath(line.outputDir)));
     if (reportLost) {
         WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("cannot write the report: %1")
-                       .arg(QString::fromLocal8Bit(std::strerror(reportError))));
+                       .arg(SystemReason(reportError)));
         return ExitSomeFailed;
     }
     return counts.failed > 0 || !journalKept ? ExitSomeFailed : ExitFine;

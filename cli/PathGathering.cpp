@@ -8,12 +8,12 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/SystemWords.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -41,7 +41,7 @@ QStringList ReadPathList(const QString& listName, bool nulSeparated)
         return Error(Error::WrongUse).withDetail(CliText::tr("cannot read the list '%1': %2").arg(ShownPath(listName), reason));
     };
     if (!standardInput && !named)
-        throw cannotRead(QString::fromLocal8Bit(std::strerror(openError)));
+        throw cannotRead(SystemReason(openError));
     if (!list.open(standardInput ? stdin : named.get(), QIODevice::ReadOnly))
         throw cannotRead(list.errorString());
     const QByteArray bytes = list.readAll();

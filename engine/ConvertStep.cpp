@@ -8,6 +8,7 @@
 #include "platform/FileContents.h"
 #include "platform/NativePath.h"
 #include "platform/OpenFileLimit.h"
+#include "platform/SystemWords.h"
 
 #include <QPair>
 #include <QSet>
@@ -36,7 +37,7 @@ void reportingFailure(const QString& path, StepResult& result, Work&& work)
     } catch (const std::exception& error) {
         // A failure of the system's own (a thread or a lock refused): still this file's.
         result.kind = StepResult::Failed;
-        result.reason = Error(Error::SystemRefused, path).withDetail(QString::fromLocal8Bit(error.what()));
+        result.reason = Error(Error::SystemRefused, path).withDetail(FromLocaleCharset(error.what()));
     }
 }
 

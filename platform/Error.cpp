@@ -2,8 +2,7 @@
 #include "platform/Error.h"
 
 #include "platform/NativePath.h"
-
-#include <cstring>
+#include "platform/SystemWords.h"
 
 Error::Error(Kind kind, QString path)
     : m_kind(kind)
@@ -80,14 +79,14 @@ QString Error::message() const
     // The sentences are Chinese as written here; a program that shows them in another
     // language (ombrel-cli outside a zh_* locale) installs their translation (Error's
     // context, platform/translations/).
-    // The system's reason: strerror's words for errno (C locale, so in English), else the
-    // words the system gave some other way.
+    // The system's reason: its words for errno (in the locale's language), else the words
+    // the system gave some other way.
     // Paths as the user reads them: a name that is not UTF-8 in its GBK reading, or escaped.
     QString path = ShownPath(m_path);
     // The mark of a name read as GBK is a word of the sentence, in the sentence's language.
     if (path.endsWith(GbkNameMark))
         path = path.chopped(GbkNameMark.size()) + tr("（GBK文件名）");
-    const QString reason = m_errorNumber != 0 ? QString::fromLocal8Bit(std::strerror(m_errorNumber)) : m_detail;
+    const QString reason = m_errorNumber != 0 ? SystemReason(m_errorNumber) : m_detail;
     // Each sentence takes its facts in one arg() call: a chained one would read a "%2" in a
     // path that an earlier call put in as a placeholder.
     const auto failed = [&](const QString& action) { return tr("%1“%2”失败：%3").arg(action, path, reason); };
