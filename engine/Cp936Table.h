@@ -7,9 +7,9 @@
 // file, or names a character GB2312 cannot hold, exactly as it always does.
 #pragma once
 
+#include "engine/ByteSink.h"
 #include "engine/Charsets.h"
 #include "engine/IcuConverter.h"
-#include "engine/TextCodec.h"
 
 #include <QByteArrayView>
 

@@ -4,9 +4,9 @@
 // throws Error::Unrepresentable with its line. The one place a mark is written.
 #pragma once
 
+#include "engine/ByteSink.h"
 #include "engine/Charsets.h"
 #include "engine/IcuConverter.h"
-#include "engine/TextCodec.h"
 
 #include <QString>
 #include <QStringView>

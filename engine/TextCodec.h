@@ -4,6 +4,7 @@
 // target cannot hold, throws an Error that names the file and the place.
 #pragma once
 
+#include "engine/ByteSink.h"
 #include "engine/Charsets.h"
 #include "engine/EncodingCode.h"
 
@@ -18,7 +19,6 @@ QString DecodeText(QByteArrayView bytes, Source from, const QString& path);
 
 // The text in the target's charset, handed to sink piece by piece: UTF-8 with EF BB BF in
 // front, UTF-16LE with FF FE in front, GB2312 as code page 936 without a mark.
-using ByteSink = std::function<void(const char* data, qint64 size)>;
 void EncodeText(const QString& text, EncodingCode target, const QString& path, const ByteSink& sink);
 
 // A file's bytes for the codec to read in pieces.
