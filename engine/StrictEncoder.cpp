@@ -132,7 +132,8 @@ void StrictEncoder::encodeWithIcu(QStringView piece, bool last)
     for (;;) {
         char* out = m_buffer;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_fromUnicode(m_converter.get(), &out, m_buffer + sizeof m_buffer, &source, end, nullptr, last, &status);
+        ucnv_fromUnicode(m_converter.get(), &out, m_buffer + sizeof m_buffer, &source, end, nullptr, UBool(last),
+                         &status);
         if (out > m_buffer)
             m_sink(m_buffer, out - m_buffer);
         if (status == U_BUFFER_OVERFLOW_ERROR)

@@ -64,6 +64,7 @@ protected:
         for (const QString& path : paths)
             args.push_back(QFile::encodeName(path));
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (QByteArray& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);

@@ -10,7 +10,7 @@
 
 QString ConfigHome()
 {
-    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString folder = qEnvironmentVariable("XDG_CONFIG_HOME");
     // Never let a test empty the user's own folder.
     if (folder.isEmpty() || !folder.startsWith(QDir::tempPath()))
         throw std::runtime_error("XDG_CONFIG_HOME is not a temporary folder");

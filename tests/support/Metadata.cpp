@@ -107,7 +107,7 @@ QString AccessListText(const QString& path)
     if (!acl)
         return QStringLiteral("(none: %1)").arg(errno);
     char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
-    const QString result = QString::fromUtf8(text);
+    QString result = QString::fromUtf8(text);
     acl_free(text);
     acl_free(acl);
     return result;

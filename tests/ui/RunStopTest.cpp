@@ -82,7 +82,7 @@ protected:
     // from `from` on: the run is under way then, with files converted and files to go.
     void whenUnderWay(qsizetype from, std::function<void()> request)
     {
-        m_watch = std::make_unique<PaintWatch>(label("lblProcessing"), [this, from, request] {
+        m_watch = std::make_unique<PaintWatch>(label("lblProcessing"), [this, from, request = std::move(request)] {
             const QString text = progressCaption();
             if (m_requested || !text.startsWith(QStringLiteral("正在处理第")))
                 return;
