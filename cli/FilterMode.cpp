@@ -12,11 +12,11 @@
 #include "platform/EndSignals.h"
 #include "platform/Error.h"
 #include "platform/NativePath.h"
+#include "platform/SystemWords.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -98,7 +98,7 @@ Copied copy(int from, int to, const EndSignals& endSignals, const std::unique_pt
 
 int failedTo(const QString& what, int error)
 {
-    WriteError(QStringLiteral("ombrel-cli: ") + what.arg(QString::fromLocal8Bit(std::strerror(error))));
+    WriteError(QStringLiteral("ombrel-cli: ") + what.arg(SystemReason(error)));
     return ExitSomeFailed;
 }
 

@@ -5,13 +5,13 @@
 #include "cli/Descriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/SystemWords.h"
 
 #include <QSet>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,7 +113,7 @@ void CheckOutputFolder(const QString& folder, const QStringList& given)
 {
     const auto wrong = [](const QString& message) { return Error(Error::WrongUse).withDetail(message); };
     if (!makeFolders(NativePath(folder)))
-        throw wrong(CliText::tr("cannot make the output folder '%1': %2").arg(ShownPath(folder), QString::fromLocal8Bit(std::strerror(errno))));
+        throw wrong(CliText::tr("cannot make the output folder '%1': %2").arg(ShownPath(folder), SystemReason(errno)));
     const QByteArray output = resolved(NativePath(folder));
     for (const QString& path : given) {
         const QByteArray original = resolved(NativePath(path));
