@@ -22,7 +22,7 @@ void RunCounts::add(const StepResult& result)
 QString SummaryText(const RunCounts& counts, bool changedNothing)
 {
     const qsizetype files = counts.converted + counts.skipped + counts.failed;
-    const QString summary = changedNothing
+    QString summary = changedNothing
         ? CliText::tr("%n file(s): %1 to convert, %2 to skip, %3 would fail; nothing was changed", nullptr, int(files))
               .arg(counts.converted)
               .arg(counts.skipped)

@@ -41,7 +41,7 @@ char escapeLetter(unsigned char byte)
     static constexpr QByteArrayView Controls = "\a\b\f\n\r\t\v";
     static constexpr QByteArrayView Letters = "abfnrtv";
     const qsizetype at = Controls.indexOf(char(byte));
-    return at < 0 ? 0 : Letters.at(at);
+    return at < 0 ? '\0' : Letters.at(at);
 }
 
 // The name as GNU ls --quoting-style=shell-escape writes it, by the locale's character
@@ -56,6 +56,8 @@ QByteArray shellEscaped(const QByteArray& name)
     std::mbstate_t state{};
     for (qsizetype i = 0; i < name.size();) {
         wchar_t character = 0;
+        // With a state of its own, mbrtowc is safe on any thread.
+        // NOLINTNEXTLINE(concurrency-mt-unsafe)
         const size_t length = std::mbrtowc(&character, name.constData() + i, size_t(name.size() - i), &state);
         if (length == size_t(-1) || length == size_t(-2) || length == 0 || !std::iswprint(wint_t(character))) {
             state = {};

@@ -43,6 +43,8 @@ public:
 
     WorkerPool()
     {
+        // Once, at the pool's one construction; glibc takes its arenas' lock for it.
+        // NOLINTNEXTLINE(concurrency-mt-unsafe)
         mallopt(M_ARENA_MAX, MostArenas);
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
