@@ -84,7 +84,7 @@ bool closeJournal(std::optional<Journal>& journal)
         return true;
     if (!journal->close()) {
         WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("cannot write the journal '%1': %2")
-                       .arg(ShownPath(journal->path()), QString::fromLocal8Bit(std::strerror(errno))));
+                       .arg(ShownPath(journal->path()), SystemReason(errno)));
         return false;
     }
     WriteError(CliText::tr("journal: %1 (ombrel-cli undo %1 puts back what this run changed)").arg(ShownPath(journal->path())));
