@@ -103,19 +103,29 @@ void RunResults::setRun(const QStringList& entries, const RunOutcome& outcome)
 
 void RunResults::updateRun(const QStringList& entries, const RunOutcome& outcome)
 {
+    QList<int> changed;
+    QList<qsizetype> added;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const auto found = m_rowOf.constFind(entries.at(i));
-        if (found != m_rowOf.cend()) {
-            m_rows[*found] = rowOf(entries.at(i), outcome.results.at(i));
-            emit dataChanged(index(*found, 0), index(*found, ColumnCount - 1));
+        if (found == m_rowOf.cend()) {
+            added.append(i);
             continue;
         }
-        beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
+        m_rows[*found] = rowOf(entries.at(i), outcome.results.at(i));
+        changed.append(*found);
+    }
+    // The counts are new before any signal: what the signals reach shows them.
+    if (!added.isEmpty())
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + added.size() - 1));
+    for (const qsizetype i : added) {
         m_rowOf.insert(entries.at(i), int(m_rows.size()));
         m_rows.append(rowOf(entries.at(i), outcome.results.at(i)));
-        endInsertRows();
     }
     recount();
+    if (!added.isEmpty())
+        endInsertRows();
+    for (const int row : changed)
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 void RunResults::remove(const QStringList& paths)

@@ -42,14 +42,22 @@ TEST(RunResults, RowsOfARunOfARetryAndTheirReportLines)
     EXPECT_TRUE(results.reportLines({2}).startsWith("fail\t?\t-\t-\t/d/c.txt\t"));
 
     RunOutcome retried;
-    retried.results = {resultOf(StepResult::Converted), resultOf(StepResult::Converted)};
-    results.updateRun({gbkNamed, QStringLiteral("/d/c.txt")}, retried);
-    EXPECT_EQ(CountsText(results), QStringLiteral("共4个文件：已转换3个，已跳过1个，失败0个，未处理0个"));
+    retried.results = {resultOf(StepResult::Converted), resultOf(StepResult::Converted), resultOf(StepResult::Skipped)};
+    // What the model's signals reach reads the counts as they are then: the new ones.
+    QStringList countsSignalled;
+    const auto takeCounts = [&] { countsSignalled.append(CountsText(results)); };
+    QObject::connect(&results, &QAbstractItemModel::dataChanged, takeCounts);
+    QObject::connect(&results, &QAbstractItemModel::rowsInserted, takeCounts);
+    results.updateRun({gbkNamed, QStringLiteral("/d/c.txt"), QStringLiteral("/d/e.txt")}, retried);
+    const QString counts = QStringLiteral("共5个文件：已转换3个，已跳过2个，失败0个，未处理0个");
+    EXPECT_EQ(CountsText(results), counts);
+    EXPECT_EQ(countsSignalled, QStringList(3, counts));
+    EXPECT_EQ(results.pathAt(4), QStringLiteral("/d/e.txt"));
     EXPECT_EQ(results.pathAt(2), QStringLiteral("/d/c.txt"));
     EXPECT_EQ(results.outcomeAt(2), EntryOutcome::Converted);
     EXPECT_EQ(results.outcomes().value(gbkNamed), EntryOutcome::Converted);
 
-    results.remove({QStringLiteral("/d/a.txt"), gbkNamed});
+    results.remove({QStringLiteral("/d/a.txt"), gbkNamed, QStringLiteral("/d/e.txt")});
     EXPECT_EQ(results.rowCount(), 2);
     EXPECT_EQ(results.pathAt(0), QStringLiteral("/d/b.txt"));
     EXPECT_EQ(results.outcomes().value(QStringLiteral("/d/c.txt")), EntryOutcome::Converted);
