@@ -18,8 +18,8 @@
 namespace {
 
 // The margins that decide between readings, in bits of the language models' costs
-// (LanguageModel.h). bench/plausibility-bench.sh measures them on the corpus (the README
-// has its tables); with them, on the tuning corpus of seed 1, 200 files a kind and size:
+// (LanguageModel.h). bench/plausibility-bench.sh measures them on the corpus
+// (doc/benchmarks.md has its tables); with them, on the tuning corpus of seed 1, 200 files a kind and size:
 //
 // A reading other than GBK is taken when it is likelier than GBK and than every other
 // reading of a different text by DecisiveBits. Most readings taken wrongly are no close
