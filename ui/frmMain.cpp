@@ -453,12 +453,17 @@ void frmMain::askToStopLater(bool closing)
 
 void frmMain::askToStop(bool closing)
 {
-    // The run may have ended before the question's turn came: a close then is an ordinary one.
-    if (!m_runThread) {
+    // The run may have ended before the question's turn came (its end then waits for the
+    // question): nothing is asked, and a close then is an ordinary one.
+    if (!m_runThread || m_endedWhileAsking) {
         m_questionPending = false;
         m_gate.open();
-        if (closing)
+        if (std::exchange(m_endedWhileAsking, false)) {
+            m_closeAfterRun = m_closeAfterRun || closing;
+            endRun();
+        } else if (closing) {
             close();
+        }
         return;
     }
     setBusy(false);

@@ -26,11 +26,14 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <memory>
@@ -685,4 +688,23 @@ TEST_F(MainWindow, KeepTheModificationTimeKeepsItWhenTicked)
         EXPECT_EQ(Find<QCheckBox>(*window, QStringLiteral("ChkKeepDate"))->isChecked(), tick);
         dialogs.shown.clear();
     }
+}
+
+// A stop asked for as the run ends, when its end already waits its turn on the window's
+// thread, is not asked once the run has ended.
+TEST_F(MainWindow, AStopAskedForAsTheRunEndsIsNotAskedAfterIt)
+{
+    using namespace std::chrono_literals;
+    list.append(tree.write(QStringLiteral("a.txt"), GbText));
+    open();
+    QSignalSpy finished(window.get(), &frmMain::runFinished);
+    Find<QPushButton>(*window, QStringLiteral("CmdRun"))->click();
+    // The window's thread waits, handling nothing, while the run's thread ends.
+    for (int look = 0; look < 1000 && tree.read(QStringLiteral("a.txt")) != Utf8Text; ++look)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(tree.read(QStringLiteral("a.txt")), Utf8Text);
+    std::this_thread::sleep_for(300ms);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("转换完毕！")});
 }
