@@ -208,6 +208,11 @@ Source SourceOfCode(EncodingCode code)
     return Source::Auto;
 }
 
+bool BeginsWithUtf32Mark(QByteArrayView bytes)
+{
+    return bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) || bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4));
+}
+
 std::optional<Source> MarkedSource(QByteArrayView bytes)
 {
     for (const Source marked : {Source::Utf8, Source::Utf16Le, Source::Utf16Be}) {

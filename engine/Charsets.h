@@ -156,6 +156,9 @@ std::optional<Source> SourceNamed(QStringView name);
 // code 1, the UTF rows for 2 to 4; Auto for code 0.
 Source SourceOfCode(EncodingCode code);
 
+// Whether bytes begin with a UTF-32 byte-order mark, FF FE 00 00 or 00 00 FE FF.
+bool BeginsWithUtf32Mark(QByteArrayView bytes);
+
 // The UTF row whose byte-order mark begins bytes; none when they begin with no mark.
 std::optional<Source> MarkedSource(QByteArrayView bytes);
 

@@ -246,7 +246,23 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
         return false;
     BytesDevice content(*bytes);
     const TextSample sample = ReadTextSample(content, File1);
+    // A mark has a high byte: a file that begins with one has its sample from its start.
+    if (sample.offset == 0 && BeginsWithUtf32Mark(sample.bytes))
+        throw Error(Error::Utf32Text, File1);
+    // NUL bytes are text only in UTF-16, where they are half of ASCII.
+    const auto refuseMostlyNul = [&](const Charset& charset) {
+        if (ReadsAsciiAsItIs(charset) && sample.mostlyNul())
+            throw Error(Error::NotText, File1);
+    };
+    // A file left alone as already in the target is that for the whole of it: a file
+    // whose start is UTF-8 and whose rest is GBK fails where the GBK begins.
+    const auto leaveAlone = [&] {
+        FileSource source(*bytes);
+        CheckText(source, readAs.source, File1);
+        return false;
+    };
     if (from == Source::Auto) {
+        refuseMostlyNul(EncodingOf(code).charset);
         // A file is left alone only as what it plausibly is: a file that merely looks
         // like the target is judged first.
         const Source judged = JudgeText(sample, code, File1, declaredIn(bytes->head(), EncodingOf(code).charset));
@@ -254,11 +270,11 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
         EncodingCode target = NewCode;
         if (IsAlreadyIn(code, NewCode) && judged == SourceOfCode(code)
             && !rewrittenAnyway(bytes->head(), EncodingOf(code).charset, target, OpMeta, File1))
-            return false;
+            return leaveAlone();
     } else {
-        // A mark has a high byte: a file that begins with one has its sample from its start.
         const std::optional<Source> marked = sample.offset == 0 ? MarkedSource(sample.bytes) : std::nullopt;
         readAs = marked && *marked != from ? ReadAs{*marked, ReadAs::Mark} : ReadAs{from, ReadAs::Name};
+        refuseMostlyNul(*SourceOf(readAs.source).charset);
     }
     const SourceCharset& reading = SourceOf(readAs.source);
     // A file of plain ASCII read and written without a mark in charsets that keep ASCII as
@@ -269,7 +285,7 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
         return false;
     if (reading.code != NothingToConvert && IsAlreadyIn(reading.code, NewCode)
         && !rewrittenAnyway(bytes->head(), *reading.charset, NewCode, OpMeta, File1))
-        return false;
+        return leaveAlone();
     if (staleDeclaration && !OpMeta)
         *staleDeclaration = declaresOther(bytes->head(), *reading.charset, NewCode);
     reader->checkReplaceable();

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <cstring>
+
 namespace {
 
 constexpr qint64 Window = 2048;
@@ -33,48 +35,6 @@ QByteArray readUpTo(QIODevice& in, qint64 n, const QString& name)
     return bytes;
 }
 
-// UTF-8 structure judged by each lead byte's count of leading one bits alone: overlong
-// forms, encoded surrogates and values above U+10FFFF pass.
-class Utf8Structure
-{
-public:
-    // False once b breaks the structure.
-    bool feed(quint8 b)
-    {
-        if (b >= 0x80)
-            m_sawHighByte = true;
-        if (m_pending > 0) {
-            if ((b & 0xC0) != 0x80)
-                return false;
-            --m_pending;
-            return true;
-        }
-        if (b < 0x80)
-            return true;
-        int leadingOnes = 0;
-        for (quint8 v = b; v & 0x80; v = ShiftByte(v))
-            ++leadingOnes;
-        m_pending = leadingOnes - 1;
-        return m_pending > 0; // a continuation byte where a lead byte is due
-    }
-
-    bool feed(QByteArrayView bytes)
-    {
-        for (char c : bytes) {
-            if (!feed(quint8(c)))
-                return false;
-        }
-        return true;
-    }
-
-    int pending() const { return m_pending; }
-    bool sawHighByte() const { return m_sawHighByte; }
-
-private:
-    int m_pending = 0;
-    bool m_sawHighByte = false;
-};
-
 qsizetype firstHighByte(const QByteArray& bytes, qsizetype from)
 {
     for (qsizetype i = from; i < bytes.size(); ++i) {
@@ -86,9 +46,50 @@ qsizetype firstHighByte(const QByteArray& bytes, qsizetype from)
 
 } // namespace
 
-quint8 ShiftByte(quint8 b)
+qsizetype Utf8WellFormedPrefix(QByteArrayView bytes)
 {
-    return quint8((b & 0x7F) * 2);
+    const auto* p = reinterpret_cast<const quint8*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // ASCII 8 bytes at a time.
+        quint64 eight;
+        if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080) == 0)) {
+            i += 8;
+            continue;
+        }
+        const quint8 b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length the lead byte asks for, and the range of the byte after it, which
+        // leaves out over-long forms, surrogates and values past U+10FFFF.
+        int length;
+        quint8 low = 0x80;
+        quint8 high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
+            return i;
+        for (int k = 2; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
+        }
+        i += length;
+    }
+    return n;
 }
 
 EncodingCode ClassifyContent(QIODevice& content, const QString& name)
@@ -119,17 +120,18 @@ EncodingCode ClassifyContent(QIODevice& content, const QString& name)
             bytes += readUpTo(content, Window + LongestTail - bytes.size(), name);
     }
 
-    Utf8Structure structure;
-    if (!structure.feed(QByteArrayView(bytes).first(qMin(bytes.size(), Window))))
-        return Gb2312;
-    // A sequence cut by the window's end is judged by the bytes that follow it; one left
-    // unfinished by the end of the file fails.
-    if (structure.pending() > 0) {
-        const QByteArrayView following = QByteArrayView(bytes).sliced(qMin(bytes.size(), Window));
-        if (following.size() < structure.pending() || !structure.feed(following.first(structure.pending())))
+    const QByteArrayView window = QByteArrayView(bytes).first(qMin(bytes.size(), Window));
+    const qsizetype wellFormed = Utf8WellFormedPrefix(window);
+    if (wellFormed < window.size()) {
+        // A sequence cut by the window's end is judged by the bytes that follow it; one
+        // left unfinished by the end of the file fails.
+        const quint8 lead = quint8(bytes[wellFormed]);
+        const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (wellFormed + length <= window.size() || wellFormed + length > bytes.size()
+            || Utf8WellFormedPrefix(QByteArrayView(bytes).sliced(wellFormed, length)) < length)
             return Gb2312;
     }
-    return structure.sawHighByte() ? Utf8 : Gb2312;
+    return firstHighByte(bytes.left(Window), 0) >= 0 ? Utf8 : Gb2312;
 }
 
 TextSample ReadTextSample(QIODevice& content, const QString& name)
@@ -139,6 +141,7 @@ TextSample ReadTextSample(QIODevice& content, const QString& name)
     // A text starts with no long ASCII head as a rule: read no more than its sample first.
     for (qint64 chunk = TextSample::SampleBytes + 1;; chunk = ScanChunk) {
         QByteArray bytes = readUpTo(content, chunk, name);
+        sample.nulBytes += bytes.count('\0');
         const qsizetype high = firstHighByte(bytes, 0);
         if (bytes.isEmpty() || high >= 0) {
             bytes.prepend(kept.right(TextSample::ContextBytes));
@@ -148,9 +151,13 @@ TextSample ReadTextSample(QIODevice& content, const QString& name)
             sample.context = high < 0 ? bytes.size() : context + high - start;
             bytes.remove(0, start);
             const qsizetype wanted = sample.context + TextSample::SampleBytes;
-            if (bytes.size() < wanted + 1)
-                bytes += readUpTo(content, wanted + 1 - bytes.size(), name);
+            if (bytes.size() < wanted + 1) {
+                const QByteArray more = readUpTo(content, wanted + 1 - bytes.size(), name);
+                sample.nulBytes += more.count('\0');
+                bytes += more;
+            }
             sample.cut = bytes.size() > wanted;
+            sample.nulBytes -= QByteArrayView(bytes).sliced(qMin(bytes.size(), wanted)).count('\0');
             bytes.truncate(wanted);
             sample.bytes = std::move(bytes);
             return sample;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Classifies a file's encoding from its first bytes: byte-order marks first, then a UTF-8
-// structure test over a window of 2048 bytes. Reads little of a file and never writes it.
+// structure test over a window of 2048 bytes, which only well-formed UTF-8 passes. Reads
+// little of a file and never writes it.
 #pragma once
 
 #include "engine/EncodingCode.h"
@@ -29,8 +30,14 @@ struct TextSample {
     qint64 offset = 0;     // in the content, of bytes[0]
     qsizetype context = 0; // ASCII bytes before the first high byte; all of them when none
     bool cut = false;      // the content goes on after bytes
+    qint64 nulBytes = 0;   // NUL bytes in the content up to the end of bytes
+
+    // Whether more than half of the content up to the end of bytes is NUL bytes.
+    bool mostlyNul() const { return nulBytes * 2 > offset + bytes.size(); }
 };
 TextSample ReadTextSample(QIODevice& content, const QString& nameForMessages);
 
-// (b And 0x7F) * 2 as a byte: drops the top bit and shifts the rest left by one.
-quint8 ShiftByte(quint8 b);
+// How much of bytes from their start is well-formed UTF-8: the offset of the first
+// sequence that is not (an over-long form, a surrogate, a value past U+10FFFF, a stray
+// continuation byte) or that the end cuts; all of bytes when none is.
+qsizetype Utf8WellFormedPrefix(QByteArrayView bytes);

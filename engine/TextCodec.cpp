@@ -3,6 +3,7 @@
 
 #include "engine/Charsets.h"
 #include "engine/Cp936Table.h"
+#include "engine/EncodingDetection.h"
 #include "engine/IcuConverter.h"
 #include "engine/StrictEncoder.h"
 #include "platform/Error.h"
@@ -172,6 +173,25 @@ QString DecodeText(QByteArrayView bytes, Source from, const QString& path)
     });
     text.squeeze();
     return text;
+}
+
+void CheckText(ByteSource& source, Source from, const QString& path)
+{
+    const Charset& charset = *SourceOf(from).charset;
+    if (charset.sequences != Charset::Utf8Sequences) {
+        decodeFile(source, charset, path, [](const QString&, bool) { return true; });
+        return;
+    }
+    readPieces(source, charset, PieceBytes, [&](QByteArrayView body, qint64 bodyOffset, bool) -> bool {
+        const qsizetype wellFormed = Utf8WellFormedPrefix(body);
+        if (wellFormed == body.size())
+            return true;
+        const std::optional<Error> fault = DecodeWithIcu(charset, body.sliced(wellFormed), [](QStringView) {});
+        Error error(Error::InvalidBytes, path);
+        throw error.inCharset(QLatin1String(charset.shownName))
+            .atOffset(bodyOffset + wellFormed + (fault ? fault->offset() : 0),
+                      fault ? fault->bytes() : body.sliced(wellFormed, 1).toByteArray());
+    });
 }
 
 void EncodeText(const QString& text, EncodingCode target, const QString& path, const ByteSink& sink)

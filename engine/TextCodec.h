@@ -48,6 +48,11 @@ public:
     virtual void filter(QString& piece, bool last) = 0;
 };
 
+// Reads all of source in from's charset, writing nothing: throws what DecodeText would at
+// the first fault in the file. UTF-8 goes through a validator of its own, ICU saying only
+// what the fault is.
+void CheckText(ByteSource& source, Source from, const QString& path);
+
 // DecodeText then EncodeText without ever holding the whole text or the whole file: the
 // file is read from source in pieces of a few megabytes, cut between characters, and the
 // text goes to sink in the target's charset as it is decoded, through filter when one is

@@ -104,6 +104,10 @@ QString Error::message() const
         return tr("“%1”不是有效的%2文本：偏移%3处的字节%4无法解码，文件未改动")
             .arg(path, m_charset, QString::number(m_offset), shown);
     }
+    case Utf32Text:
+        return tr("“%1”是UTF-32文本，不能转换，文件未改动").arg(path);
+    case NotText:
+        return tr("“%1”大半是NUL字节，不是文本，文件未改动").arg(path);
     case Unrepresentable:
         return tr("“%1”第%2行的字符“%3”（U+%4）无法用%5表示，文件未改动")
             .arg(path, QString::number(m_line), QStringView(QChar::fromUcs4(m_character)).toString(),
@@ -226,6 +230,10 @@ const char* Error::nameOf(Kind kind) noexcept
         return "cannot-read";
     case InvalidBytes:
         return "invalid-bytes";
+    case Utf32Text:
+        return "utf32-text";
+    case NotText:
+        return "not-text";
     case Unrepresentable:
         return "unrepresentable";
     case ChangedMeanwhile:

@@ -31,6 +31,8 @@ public:
         CannotOpen,             // opening for reading failed: errno, or the system's words
         CannotRead,             // reading or a look at the file failed: errno or the words
         InvalidBytes,           // not valid text in charset: offset and bytes of the fault
+        Utf32Text,              // begins with a UTF-32 mark, which is no charset read here
+        NotText,                // mostly NUL bytes
         Unrepresentable,        // charset cannot hold the character at line
         ChangedMeanwhile,       // another program changed the file during its conversion
         ChangedAtReplacement,   // another program changed the file at the instant it was replaced

@@ -35,6 +35,14 @@
         <translation>'%1' is not valid %2 text: the bytes %4 at offset %3 cannot be decoded; the file is unchanged</translation>
     </message>
     <message>
+        <source>“%1”是UTF-32文本，不能转换，文件未改动</source>
+        <translation>'%1' is UTF-32 text, which cannot be converted; the file is unchanged</translation>
+    </message>
+    <message>
+        <source>“%1”大半是NUL字节，不是文本，文件未改动</source>
+        <translation>'%1' is mostly NUL bytes, not text; the file is unchanged</translation>
+    </message>
+    <message>
         <source>“%1”第%2行的字符“%3”（U+%4）无法用%5表示，文件未改动</source>
         <translation>The character '%3' (U+%4) on line %2 of '%1' cannot be written in %5; the file is unchanged</translation>
     </message>

@@ -185,6 +185,81 @@ TEST(Convert, NamedSourceIsReadAsNamedUnlessTheFileHasAMark)
     }
 }
 
+// A verdict holds for the whole file: a file whose start is UTF-8 (or GBK) and whose rest
+// is not was left alone as UTF-8 on its sample; a UTF-32 file was converted as UTF-16LE
+// with a NUL after every character; a file of NUL bytes was text.
+TEST(Convert, VerdictsHoldForTheWholeFile)
+{
+    const QByteArray utf8Start = QByteArray("\xE4\xB8\xAD\xE6\x96\x87").repeated(500); // 中文, 3000 bytes
+    const QByteArray gbkStart = QByteArray("\xD6\xD0\xCE\xC4").repeated(750);         // 中文, 3000 bytes
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        Source from;
+        EncodingCode target;
+        Error::Kind kind;
+        qint64 offset = -1; // of an InvalidBytes fault
+    } cases[] = {
+        {"UTF-8, then GBK, left alone as UTF-8", utf8Start + gbkStart, Source::Auto, Utf8, Error::InvalidBytes, 3000},
+        {"UTF-8, then GBK, named UTF-8", utf8Start + gbkStart, Source::Utf8, Utf8WithoutMark, Error::InvalidBytes, 3000},
+        {"UTF-8, then GBK, converted", utf8Start + gbkStart, Source::Auto, Gb2312, Error::InvalidBytes, 3000},
+        {"GBK, then 0xFF, left alone as GB2312", gbkStart + "\xFF", Source::Auto, Gb2312, Error::InvalidBytes, 3000},
+        {"UTF-32LE", bytes("\xFF\xFE\0\0\x2D\x4E\0\0"), Source::Auto, Utf8, Error::Utf32Text},
+        {"UTF-32LE once left alone as UTF-16LE", bytes("\xFF\xFE\0\0\x2D\x4E\0\0"), Source::Auto, Utf16Le,
+         Error::Utf32Text},
+        {"UTF-32BE", bytes("\0\0\xFE\xFF\0\0\x4E\x2D"), Source::Auto, Utf8, Error::Utf32Text},
+        {"UTF-32LE named UTF-16LE", bytes("\xFF\xFE\0\0\x2D\x4E\0\0"), Source::Utf16Le, Utf8, Error::Utf32Text},
+        {"NUL bytes", QByteArray(100000, '\0'), Source::Auto, Utf16Le, Error::NotText},
+        {"NUL bytes once left alone as GB2312", QByteArray(5000, '\0'), Source::Auto, Gb2312, Error::NotText},
+        {"NUL bytes named GBK", QByteArray(5000, '\0'), Source::Gbk, Utf8, Error::NotText},
+        {"mostly NUL bytes after a word", "words" + QByteArray(100, '\0') + "\xD6\xD0", Source::Auto, Utf8,
+         Error::NotText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
+        const StepResult result = ConvertListedFile(path, c.target, false, c.from);
+        ASSERT_EQ(result.kind, StepResult::Failed);
+        EXPECT_EQ(result.reason->kind(), c.kind) << result.reason->message().toStdString();
+        if (c.kind == Error::InvalidBytes) {
+            EXPECT_EQ(result.reason->offset(), c.offset);
+        }
+        EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
+    }
+
+    // What stays text: UTF-16's NULs, and a few NUL bytes among text.
+    TempTree tree;
+    const QString utf16 = tree.write(QStringLiteral("u.txt"), bytes("\xFF\xFE" "a\0b\0"));
+    EXPECT_EQ(ConvertListedFile(utf16, Utf8WithoutMark, false).kind, StepResult::Converted);
+    EXPECT_EQ(tree.read(QStringLiteral("u.txt")), "ab");
+    const QString unmarked = tree.write(QStringLiteral("n.txt"), bytes("a\0b\0"));
+    EXPECT_EQ(ConvertListedFile(unmarked, Utf8WithoutMark, false, Source::Utf16Le).kind, StepResult::Converted);
+    const QString padded = tree.write(QStringLiteral("p.txt"), gbkStart + QByteArray(100, '\0'));
+    EXPECT_EQ(ConvertListedFile(padded, Utf8WithoutMark, false).kind, StepResult::Converted);
+}
+
+// The offset in a reason is the offset in the file, past the pieces a large file is read
+// in, whichever way it is converted.
+TEST(Convert, AFaultInALargeFileIsReportedAtItsOffsetInTheFile)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    const QByteArray line = "\xE4\xB8\xAD\xE6\x96\x87 line\n";
+    QByteArray text = line.repeated(40 * MiB / line.size());
+    const qint64 at = 32 * MiB + 7 - (32 * MiB % line.size());
+    ASSERT_EQ(text[at], 'l');
+    text[at] = '\xFF';
+    TempTree tree;
+    for (const EncodingCode target : {Utf8, Gb2312, Utf16Le}) {
+        SCOPED_TRACE(int(target));
+        const QString path = tree.write(QStringLiteral("large.txt"), text);
+        const StepResult result = ConvertListedFile(path, target, false);
+        ASSERT_EQ(result.kind, StepResult::Failed);
+        EXPECT_EQ(result.reason->offset(), at);
+        EXPECT_EQ(result.reason->bytes(), "\xFF");
+    }
+}
+
 TEST(Convert, NamedSourceFailsAtTheFirstByteItDoesNotDefine)
 {
     const struct {

@@ -41,9 +41,18 @@ TEST(EncodingDetection, ClassifiesByMarkThenStructure)
         {"GB2312 of the same character", "\xD6\xD0", Gb2312},
         {"continuation byte at the start", "\x80zz", Gb2312},
         {"continuation byte after a complete sequence", "\xE4\xB8\xAD\xBF", Gb2312},
-        {"overlong C0 80 passes the structure test", "\xC0\x80", Utf8},
+        // Only well-formed UTF-8 passes: Korean 위젯 in CP949 once passed through its C0
+        // and C1 lead bytes, and was read as GBK.
+        {"위젯 in CP949: over-long C0 and C1 leads", "\xC0\xA7\xC1\xAC", Gb2312},
+        {"over-long three-byte form", "\xE0\x80\x80", Gb2312},
+        {"over-long four-byte form", "\xF0\x80\x80\x80", Gb2312},
+        {"an encoded surrogate", "\xED\xA0\x80", Gb2312},
+        {"the last character before the surrogates", "\xED\x9F\xBF", Utf8},
+        {"a value past U+10FFFF", "\xF4\x90\x80\x80", Gb2312},
+        {"F5 and above lead nothing", "\xF5\x80\x80\x80", Gb2312},
+        {"a four-byte character", "\xF0\x9F\x98\x80", Utf8},
         {"file ends inside a sequence", "\xE4\xB8", Gb2312},
-        {"FF asks for seven continuation bytes", "\xFF\x80\x80\x80\x80\x80\x80\x80", Utf8},
+        {"FF leads nothing", "\xFF\x80\x80\x80\x80\x80\x80\x80", Gb2312},
         {"ASCII of any length", ascii(100000), Gb2312},
         {"ASCII to the 2048th byte, the file ending there", ascii(2048), Gb2312},
         // A sequence cut by the 2048-byte window is judged by the bytes after it.
@@ -77,21 +86,4 @@ TEST(EncodingDetection, NothingToConvertForWhatTheListingDoesNotFind)
         SCOPED_TRACE(name);
         EXPECT_EQ(DetectEncoding(tree.path(QString::fromUtf8(name))), NothingToConvert);
     }
-}
-
-TEST(EncodingDetection, ShiftByteCountsLeadingOnes)
-{
-    const struct {
-        quint8 lead;
-        int ones;
-    } cases[] = {{0x41, 0}, {0x80, 1}, {0xC3, 2}, {0xE4, 3}, {0xF0, 4}, {0xF8, 5}, {0xFC, 6}, {0xFE, 7}, {0xFF, 8}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.lead));
-        int ones = 0;
-        for (quint8 b = c.lead; b & 0x80; b = ShiftByte(b))
-            ++ones;
-        EXPECT_EQ(ones, c.ones);
-    }
-    EXPECT_EQ(ShiftByte(0xFF), 0xFE);
-    EXPECT_EQ(ShiftByte(0x7F), 0xFE);
 }
