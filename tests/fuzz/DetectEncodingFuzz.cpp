@@ -30,26 +30,46 @@ EncodingCode reference(const QByteArray& b)
         return Gb2312;
     if (start < 2048)
         start = 0;
-    // Lead bytes ask for as many continuation bytes as they have leading ones, less one.
+    // Well-formed UTF-8 as the Unicode Standard's table of byte sequences has it: each
+    // lead byte with the range its second byte must fall in (no over-long forms, no
+    // surrogates, nothing past U+10FFFF), every further byte 80 to BF.
+    struct Lead {
+        quint8 first, last;
+        int length;
+        quint8 secondLow, secondHigh;
+    };
+    static constexpr Lead leads[] = {
+        {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
+        {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+        {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+    };
     int pending = 0;
+    bool second = false;
+    quint8 low = 0x80, high = 0xBF;
     for (qsizetype i = start; i < b.size(); ++i) {
         const quint8 c = at(i);
         if (i >= start + 2048 && pending == 0)
             return Utf8;
         if (pending > 0) {
-            if ((c & 0xC0) != 0x80)
+            if (second ? (c < low || c > high) : (c & 0xC0) != 0x80)
                 return Gb2312;
+            second = false;
             --pending;
             continue;
         }
         if (c < 0x80)
             continue;
-        int ones = 0;
-        while (ones < 8 && (c & (0x80 >> ones)))
-            ++ones;
-        if (ones == 1)
+        const Lead* lead = nullptr;
+        for (const Lead& l : leads) {
+            if (c >= l.first && c <= l.last)
+                lead = &l;
+        }
+        if (!lead)
             return Gb2312;
-        pending = ones - 1;
+        pending = lead->length - 1;
+        second = true;
+        low = lead->secondLow;
+        high = lead->secondHigh;
     }
     return pending > 0 ? Gb2312 : Utf8;
 }
