@@ -79,9 +79,15 @@ struct Entry {
     std::unique_ptr<FileReplacement> replacement;
 };
 
-// Prepares the files of a list ahead of the run on the worker pool, each file once it is
-// handed over, and gives them back in list order. Without threads, a file is prepared on
-// the caller's thread as it is handed over.
+// The files of the list one task of the pool prepares, one after the other: a task a file
+// would cost the pool's lock and a thread's wake-up for each file, and consecutive files
+// of a folder prepared on one thread share its descriptor (ReachedPath.h).
+constexpr qsizetype FilesATask = 8;
+
+// Prepares the files of a list ahead of the run on the worker pool, FilesATask consecutive
+// files a task once they are handed over (the last ones once the list's last is), and
+// gives them back in list order. Without threads, a file is prepared on the caller's
+// thread as it is handed over.
 class Preparer
 {
 public:
@@ -112,11 +118,19 @@ public:
             slot.replacement = prepare(slot.position, slot.result);
             return;
         }
+        if (m_handedOver % FilesATask != 0 && m_handedOver < m_paths.size())
+            return;
         // A deque keeps its elements in place while others are added and taken at its ends.
-        m_group.post([this, &slot] {
-            if (m_gate)
-                m_gate->pass();
-            slot.replacement = prepare(slot.position, slot.result);
+        const qsizetype first = (m_handedOver - 1) / FilesATask * FilesATask;
+        std::vector<Entry*> chunk;
+        for (auto it = m_slots.end() - (m_handedOver - first); it != m_slots.end(); ++it)
+            chunk.push_back(&*it);
+        m_group.post([this, chunk = std::move(chunk)] {
+            for (Entry* entry : chunk) {
+                if (m_gate)
+                    m_gate->pass();
+                entry->replacement = prepare(entry->position, entry->result);
+            }
         });
     }
 
@@ -124,7 +138,7 @@ public:
     Entry take()
     {
         if (m_threaded)
-            m_group.wait(m_taken, false);
+            m_group.wait(m_taken / FilesATask, false);
         ++m_taken;
         Entry entry = std::move(m_slots.front());
         m_slots.pop_front();
@@ -148,7 +162,7 @@ private:
     // the task has ended, and then taken.
     std::deque<Entry> m_slots;
     qsizetype m_handedOver = 0;
-    qsizetype m_taken = 0; // also the number of the task of m_slots.front()
+    qsizetype m_taken = 0; // the position of m_slots.front(), in task m_taken / FilesATask
     // Last, so that it goes first: it drops the files not begun and waits for those begun,
     // whose slots are still there. Their replacements go with the slots, their temporary
     // files with them.
