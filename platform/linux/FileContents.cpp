@@ -230,7 +230,8 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
 {
     // Before anything is written.
     const FileMetadata metadata = replaceableMetadata(original);
-    RemoveDeadTemporaries(m_place->folder());
+    if (m_place->firstToClaim())
+        RemoveDeadTemporaries(m_place->folder());
 
     // The folder is the original's, so that the rename stays on one file system. A file
     // system without unnamed files refuses them (EOPNOTSUPP; EISDIR from a kernel that

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class ReachedPath
@@ -45,10 +46,14 @@ public:
 
     // Whether other, reached, holds its name in the very folder this one does.
     bool sameFolder(const ReachedPath& other) const;
+    // True for the first caller alone of all the paths that share this one's descriptor of
+    // the folder, for work due once each time a folder is reached.
+    bool firstToClaim() const { return m_folder && !m_folder->claimed.test_and_set(); }
 
 private:
     struct Descriptor {
         const int fd;
+        mutable std::atomic_flag claimed;
         explicit Descriptor(int descriptor) : fd(descriptor) {}
         Descriptor(const Descriptor&) = delete;
         Descriptor& operator=(const Descriptor&) = delete;

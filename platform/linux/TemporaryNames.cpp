@@ -40,6 +40,13 @@ QByteArray pidNamespace()
     return id;
 }
 
+// The process's pid, asked once: the program does not fork to go on working.
+pid_t ownPid()
+{
+    static const pid_t pid = ::getpid();
+    return pid;
+}
+
 // Whether the temporary file named name belongs to a process that no longer exists.
 bool ofADeadProcess(const QByteArray& name)
 {
@@ -50,7 +57,7 @@ bool ofADeadProcess(const QByteArray& name)
         return true;
     bool number = false;
     const pid_t pid = pid_t(fields[2].toLongLong(&number));
-    if (fields[1] != pidNamespace() || fields[1] == "0" || !number || pid <= 0 || pid == ::getpid())
+    if (fields[1] != pidNamespace() || fields[1] == "0" || !number || pid <= 0 || pid == ownPid())
         return false;
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -61,7 +68,7 @@ QByteArray NewTemporaryName()
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name = Prefix + (bootId().isEmpty() ? QByteArray("unknown") : bootId()) + '-' + pidNamespace() + '-'
-        + QByteArray::number(::getpid()) + '-';
+        + QByteArray::number(ownPid()) + '-';
     for (int i = 0; i < 6; ++i)
         name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
     return name;
