@@ -8,7 +8,6 @@
 #include "engine/TextPlausibility.h"
 #include "platform/Error.h"
 #include "platform/FileContents.h"
-#include "platform/FileSystem.h"
 
 #include <QIODevice>
 
@@ -231,11 +230,11 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
     if (!IsTarget(NewCode))
         throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
     // What the listing with mask 0 does not find (missing, folder, hidden, system).
-    if (ListNames(File1, 0).isEmpty()) {
+    reader = FileReader::openListed(File1);
+    if (!reader) {
         detected = NothingToConvert;
         return false;
     }
-    reader = std::make_unique<FileReader>(File1);
     bytes = std::make_unique<FileBytes>(*reader);
     const EncodingCode code = [&] {
         BytesDevice content(*bytes);

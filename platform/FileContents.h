@@ -49,6 +49,12 @@ class FileReader
 public:
     // Throws when it cannot be opened and for anything but a regular file.
     explicit FileReader(const QString& path);
+    // The reader of what the path names when a listing finds it (ListNames with mask 0):
+    // none for a path that is missing, hidden, a folder, or anything but a regular file or
+    // a link to one, looked at before anything is opened, since opening a device may act
+    // on it. The look and the reader reach the path's folder once. Throws as ListNames and
+    // the constructor do.
+    static std::unique_ptr<FileReader> openListed(const QString& path);
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
@@ -63,6 +69,8 @@ public:
     void seek(qint64 offset);
 
 private:
+    FileReader(const QString& path, QByteArray native, std::shared_ptr<const ReachedPath> place);
+
     FileSnapshot m_snapshot; // its lease holds the file open
     int m_fd = -1;
     bool m_heldForWriting = false; // and so no lease is held

@@ -2,6 +2,7 @@
 #include "platform/FileContents.h"
 
 #include "platform/Error.h"
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/linux/FileMetadata.h"
 #include "platform/linux/ReachedPath.h"
@@ -109,6 +110,22 @@ void OpenRegularFile(QFile& file, const QString& path)
 }
 
 FileReader::FileReader(const QString& path)
+    : FileReader(path, NativePath(path), nullptr)
+{
+}
+
+std::unique_ptr<FileReader> FileReader::openListed(const QString& path)
+{
+    QByteArray native = NativePath(path);
+    // While place holds the folder's descriptor, the listing's look reaches the same
+    // folder through it (ReachedPath::MayReuse) instead of opening it again.
+    auto place = std::make_shared<const ReachedPath>(native);
+    if (ListNames(path, 0).isEmpty())
+        return nullptr;
+    return std::unique_ptr<FileReader>(new FileReader(path, std::move(native), std::move(place)));
+}
+
+FileReader::FileReader(const QString& path, QByteArray target, std::shared_ptr<const ReachedPath> place)
 {
     m_snapshot.path = path;
     // Only a link as the last part of the path must be resolved, for the rename to
@@ -116,8 +133,8 @@ FileReader::FileReader(const QString& path)
     // Most paths are no link, which the open itself tells (O_NOFOLLOW refuses a link
     // with ELOOP); a path that turns into a link after its link was followed is refused.
     // The folder reached here is the one the file is replaced in.
-    QByteArray target = NativePath(path);
-    auto place = std::make_shared<const ReachedPath>(target);
+    if (!place)
+        place = std::make_shared<const ReachedPath>(target);
     m_fd = openForReading(*place, path, O_NOFOLLOW);
     if (m_fd < 0 && errno == ELOOP) {
         target = lastLinkFollowed(target, path);
