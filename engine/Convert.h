@@ -23,7 +23,7 @@ bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta, Source fr
 // Convert2 up to the rename: the file's new bytes are in a temporary file beside it and on
 // their way to the disk; committing the answer replaces the file, dropping it leaves the
 // file as it was. Null when the skip rule leaves the file alone. The file is opened and
-// read once: classified as DetectEncoding would (detected then holds its code), judged
+// read once: classified by ClassifyContent (detected then holds its code), judged
 // and converted from the same descriptor and the same bytes.
 // With from Auto the text is read as the judge reads it (JudgeText). A named source is
 // read strictly as named, never judged: invalid bytes fail at their offset. Only a

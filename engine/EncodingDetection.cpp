@@ -4,11 +4,9 @@
 #include "engine/Charsets.h"
 
 #include "platform/Error.h"
-#include "platform/FileContents.h"
-#include "platform/FileSystem.h"
 
 #include <QByteArray>
-#include <QFile>
+#include <QIODevice>
 
 #include <cstring>
 
@@ -165,13 +163,4 @@ TextSample ReadTextSample(QIODevice& content, const QString& name)
         sample.offset += kept.size();
         kept = std::move(bytes);
     }
-}
-
-EncodingCode DetectEncoding(const QString& path)
-{
-    if (ListNames(path, 0).isEmpty())
-        return NothingToConvert;
-    QFile file;
-    OpenRegularFile(file, path);
-    return ClassifyContent(file, path);
 }

@@ -10,13 +10,9 @@
 
 class QIODevice;
 
-// The code of the file at path; NothingToConvert for what the listing with mask 0 does not
-// find (missing, folder, hidden, system) and for an empty file. Throws when a listed file
-// cannot be read.
-EncodingCode DetectEncoding(const QString& path);
-
-// The same classification over the bytes a device yields from its current position.
-// A device that fails to read throws.
+// The code of the bytes a device yields from its current position; NothingToConvert for
+// none. A device that fails to read throws. A file is classified as it is converted
+// (PrepareConversion), from the descriptor it is read and judged from.
 EncodingCode ClassifyContent(QIODevice& content, const QString& nameForMessages);
 
 // The bytes the plausibility check judges (TextPlausibility.h): from a few ASCII bytes

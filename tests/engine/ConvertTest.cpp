@@ -311,6 +311,23 @@ TEST(Convert, FailureLeavesTheFileAsItWas)
     }
 }
 
+// A FIFO put where a listed file had been once made the classification wait for ever.
+TEST(Convert, WhatTheListingDoesNotFindIsNothingToConvert)
+{
+    TempTree tree;
+    tree.write(QStringLiteral(".hidden.txt"), "\xD6\xD0");
+    tree.makeFolder(QStringLiteral("folder.htm"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(tree.path(QStringLiteral("pipe.txt"))).constData(), 0644), 0);
+    for (const char* name : {"missing.txt", ".hidden.txt", "folder.htm", "pipe.txt"}) {
+        SCOPED_TRACE(name);
+        std::optional<EncodingCode> detected;
+        EXPECT_FALSE(PreviewConversion(tree.path(QString::fromUtf8(name)), Utf8, false, Source::Auto, detected));
+        EXPECT_EQ(detected, NothingToConvert);
+        EXPECT_FALSE(Convert2(tree.path(QString::fromUtf8(name)), Utf8, false));
+    }
+    EXPECT_EQ(tree.read(QStringLiteral(".hidden.txt")), QByteArray("\xD6\xD0"));
+}
+
 TEST(Convert, KeepsPermissionsAndLinks)
 {
     TempTree tree;

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/EncodingDetection.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/TempTree.h"
 
-#include <QFile>
+#include <QBuffer>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -71,19 +69,9 @@ TEST(EncodingDetection, ClassifiesByMarkThenStructure)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempTree tree;
-        EXPECT_EQ(DetectEncoding(tree.write(QStringLiteral("f.txt"), c.bytes)), c.code);
-    }
-}
-
-TEST(EncodingDetection, NothingToConvertForWhatTheListingDoesNotFind)
-{
-    TempTree tree;
-    tree.write(QStringLiteral(".hidden.txt"), "\xE4\xB8\xAD");
-    tree.makeFolder(QStringLiteral("folder.htm"));
-    mkfifo(QFile::encodeName(tree.path(QStringLiteral("pipe.txt"))).constData(), 0644);
-    for (const char* name : {"missing.txt", ".hidden.txt", "folder.htm", "pipe.txt"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(DetectEncoding(tree.path(QString::fromUtf8(name))), NothingToConvert);
+        QBuffer content;
+        content.setData(c.bytes);
+        content.open(QIODevice::ReadOnly);
+        EXPECT_EQ(ClassifyContent(content, QStringLiteral("f.txt")), c.code);
     }
 }

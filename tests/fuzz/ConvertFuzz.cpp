@@ -13,6 +13,7 @@
 #include "engine/TextCodec.h"
 #include "platform/Error.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -94,7 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray original(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString path = folder().filePath(QStringLiteral("f.htm"));
     write(path, original);
-    const EncodingCode code = DetectEncoding(path);
+    const EncodingCode code = [&] {
+        QBuffer content;
+        content.setData(original);
+        content.open(QIODevice::ReadOnly);
+        return ClassifyContent(content, path);
+    }();
 
     for (const EncodingCode target : {Gb2312, Utf8, Utf16Le, Utf8WithoutMark}) {
         for (const bool meta : {false, true}) {
