@@ -7,7 +7,6 @@
 #include "platform/Error.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -76,10 +75,6 @@ private:
     bool m_heldForWriting = false; // and so no lease is held
 };
 
-
-// Opens the regular file the path names (through symbolic links) for reading into file.
-// Throws when it cannot, and for anything but a regular file, which is never waited for.
-void OpenRegularFile(QFile& file, const QString& path);
 
 // Throws when the file that was read may not be replaced: it has other hard links, which
 // a rename would split, or it or its folder is immutable or append-only (chattr +i, +a),

@@ -10,7 +10,6 @@
 #include "platform/linux/SystemCalls.h"
 #include "platform/linux/TemporaryNames.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -87,27 +86,6 @@ int openForReading(const ReachedPath& place, const QString& path, int flags = 0)
 }
 
 } // namespace
-
-void OpenRegularFile(QFile& file, const QString& path)
-{
-    const int fd = openForReading(ReachedPath(NativePath(path)), path);
-    if (fd < 0)
-        throw Error(Error::CannotOpen, path, errno);
-    struct stat st {};
-    if (Calls().fstat(fd, &st) != 0) {
-        const int error = errno;
-        Calls().close(fd);
-        throw Error(Error::CannotRead, path, error);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        Calls().close(fd);
-        throw Error(Error::NotRegularFile, path);
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        Calls().close(fd);
-        throw Error(Error::CannotOpen, path).withDetail(file.errorString());
-    }
-}
 
 FileReader::FileReader(const QString& path)
     : FileReader(path, NativePath(path), nullptr)

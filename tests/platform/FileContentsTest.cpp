@@ -63,16 +63,11 @@ TEST(FileContents, ReadsTheFileInPieces)
 TEST(FileContents, OpensOnlyARegularFileAndNeverWaits)
 {
     TempTree tree;
-    QFile file;
-    OpenRegularFile(file, tree.write(QStringLiteral("a.txt"), "abc"));
-    EXPECT_EQ(file.readAll(), QByteArray("abc"));
     const QString pipe = tree.path(QStringLiteral("pipe"));
     ASSERT_EQ(mkfifo(native(pipe).constData(), 0644), 0);
     for (const QString& path : {pipe, tree.makeFolder(QStringLiteral("folder")), tree.path(QStringLiteral("missing"))}) {
         SCOPED_TRACE(path.toStdString());
-        QFile other;
-        EXPECT_THROW(OpenRegularFile(other, path), Error);
-        EXPECT_FALSE(other.isOpen());
+        EXPECT_THROW(FileReader{path}, Error);
     }
 }
 
