@@ -7,9 +7,6 @@
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace {
 
 QString fullPath(const QString& path)
@@ -23,13 +20,6 @@ QString fullPath(const QString& path)
 }
 
 } // namespace
-
-QString CurrentFolder()
-{
-    std::error_code unknown;
-    const std::filesystem::path current = std::filesystem::current_path(unknown);
-    return unknown ? QString() : PathFromNative(current.native());
-}
 
 QStringList LocalPathsOf(const QList<QUrl>& urls)
 {

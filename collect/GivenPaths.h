@@ -10,10 +10,6 @@
 #include <QStringList>
 #include <QUrl>
 
-// The current folder by its own bytes (Qt's reading of a name that is not UTF-8 loses
-// them); the empty text when it is gone.
-QString CurrentFolder();
-
 // The paths of the local files among urls (what a drag from a file manager carries), by
 // their own bytes: a name that is not UTF-8 comes percent-encoded.
 QStringList LocalPathsOf(const QList<QUrl>& urls);

@@ -22,6 +22,10 @@ constexpr int Archive = 32;
 // The separator of the platform's paths ("/" on Linux).
 QChar PathSeparator();
 
+// The current folder by its own bytes (Qt's reading of a name that is not UTF-8 loses
+// them); the empty text when it is gone.
+QString CurrentFolder();
+
 // Tells folders apart however they are reached (by another path, through a symbolic link):
 // two listings of the same folder carry equal identities. IdentityOf tells files apart
 // the same way.

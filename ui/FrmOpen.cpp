@@ -3,7 +3,6 @@
 
 #include "collect/FileSelection.h"
 #include "collect/FolderScan.h"
-#include "collect/GivenPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 

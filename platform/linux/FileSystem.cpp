@@ -22,10 +22,12 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -137,6 +139,13 @@ struct DirCloser {
 QChar PathSeparator()
 {
     return u'/';
+}
+
+QString CurrentFolder()
+{
+    std::error_code unknown;
+    const std::filesystem::path current = std::filesystem::current_path(unknown);
+    return unknown ? QString() : PathFromNative(current.native());
 }
 
 size_t qHash(const FolderIdentity& identity, size_t seed) noexcept
