@@ -169,6 +169,34 @@ private:
     TaskGroup m_group;
 };
 
+// Hands the replacements of the batch's entries that have one to together, which answers
+// each one's failure (FileReplacement::flushTogether, commitTogether): an entry whose
+// replacement failed fails, and loses it. Answers the entries whose replacement did not.
+template <typename Together>
+std::vector<Entry*> allTogether(std::vector<Entry>& batch, Together&& together)
+{
+    std::vector<FileReplacement*> replacements;
+    std::vector<Entry*> entries;
+    for (Entry& entry : batch) {
+        if (entry.replacement) {
+            replacements.push_back(entry.replacement.get());
+            entries.push_back(&entry);
+        }
+    }
+    const std::vector<std::optional<Error>> failures = together(replacements);
+    std::vector<Entry*> succeeded;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (failures[i]) {
+            entries[i]->result.kind = StepResult::Failed;
+            entries[i]->result.reason = failures[i];
+            entries[i]->replacement.reset();
+        } else {
+            succeeded.push_back(entries[i]);
+        }
+    }
+    return succeeded;
+}
+
 // Flushes the batch's new files, then replaces each file in list order. together: the
 // flushes go to the system at once (FileReplacement::flushTogether), else one by one.
 void commitBatch(const QStringList& paths, std::vector<Entry>& batch, QSet<QByteArray>& folders, bool together)
@@ -176,22 +204,7 @@ void commitBatch(const QStringList& paths, std::vector<Entry>& batch, QSet<QByte
     // All flushes first: the first makes the disk's journal take in every file of the
     // batch, and the renames then do not start a new round of it before each flush.
     if (together) {
-        std::vector<FileReplacement*> replacements;
-        std::vector<Entry*> flushed;
-        for (Entry& entry : batch) {
-            if (entry.replacement) {
-                replacements.push_back(entry.replacement.get());
-                flushed.push_back(&entry);
-            }
-        }
-        const std::vector<std::optional<Error>> failures = FileReplacement::flushTogether(replacements);
-        for (size_t i = 0; i < flushed.size(); ++i) {
-            if (failures[i]) {
-                flushed[i]->result.kind = StepResult::Failed;
-                flushed[i]->result.reason = failures[i];
-                flushed[i]->replacement.reset();
-            }
-        }
+        allTogether(batch, FileReplacement::flushTogether);
     } else {
         for (Entry& entry : batch) {
             if (entry.replacement)
@@ -200,14 +213,8 @@ void commitBatch(const QStringList& paths, std::vector<Entry>& batch, QSet<QByte
                 entry.replacement.reset();
         }
     }
-    for (Entry& entry : batch) {
-        if (!entry.replacement)
-            continue;
-        reportingFailure(paths.at(entry.position), entry.result, [&] {
-            entry.replacement->commitLeavingFolder();
-            folders.insert(entry.replacement->folder());
-        });
-    }
+    for (Entry* entry : allTogether(batch, FileReplacement::commitTogether))
+        reportingFailure(paths.at(entry->position), entry->result, [&] { folders.insert(entry->replacement->folder()); });
 }
 
 constexpr qsizetype LeastThreadedBatchFiles = 32;

@@ -129,11 +129,15 @@ public:
     // leads there, it is exchanged back and the file fails. The temporary file is gone
     // afterwards, whether it succeeded or threw.
     void commit();
-    // commit() without the folder's sync, for a batch that syncs each of its folders once
-    // (SyncFolder) after all its renames. Until then a crash may undo the rename: the
-    // original is then found as it was. The replaced file is held open until the
-    // replacement is dropped, whose close then frees its blocks.
-    void commitLeavingFolder();
+    // commit() for many replacements, in their order, without the folders' sync, for a
+    // batch that syncs each of its folders once (SyncFolder) after all its renames. Until
+    // then a crash may undo a rename: the original is then found as it was. The look that
+    // the folder's path still leads to the folder a file was read in is made once for each
+    // run of consecutive replacements in one folder, after their exchanges and before any
+    // original of the run is removed: a folder no longer there exchanges back every file
+    // of the run. Answers each one's failure, in the same order. The replaced files are
+    // held open until their replacements are dropped, whose close then frees their blocks.
+    static std::vector<std::optional<Error>> commitTogether(const std::vector<FileReplacement*>& replacements);
 
     const FileIdentity& original() const { return m_expected; }
     // The folder of the file replaced, as SyncFolder takes it.
@@ -145,9 +149,12 @@ private:
     // The last write, then the kept modification time: before a flush.
     void finishWriting();
     void writeThrough(const char* data, qint64 size);
-    void replaceOriginal();
+    bool exchange();
+    void settle(bool folderThere);
     void checkFolder() const;
-    void checkExchanged();
+    void checkTakenOut();
+    [[noreturn]] void exchangeBack(const Error& reason);
+    void replaced();
     void nameUnnamed();
     void linkBackup();
     void discard() noexcept;

@@ -15,7 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -404,21 +407,62 @@ std::vector<std::optional<Error>> FileReplacement::flushTogether(const std::vect
 
 void FileReplacement::commit()
 {
-    commitLeavingFolder();
+    const std::optional<Error> failure = commitTogether({this}).front();
+    if (failure)
+        throw *failure;
     SyncFolder(folder());
 }
 
-void FileReplacement::commitLeavingFolder()
+std::vector<std::optional<Error>> FileReplacement::commitTogether(const std::vector<FileReplacement*>& replacements)
 {
-    try {
-        replaceOriginal();
-    } catch (...) {
-        discard();
-        throw;
+    std::vector<std::optional<Error>> failures(replacements.size());
+    const auto failed = [&](size_t i, const Error& error) {
+        failures[i] = error;
+        replacements[i]->discard();
+    };
+    // Each step's failure is its file's, the replacement discarded.
+    const auto step = [&](size_t i, auto&& work) {
+        try {
+            work();
+        } catch (const Error& error) {
+            failed(i, error);
+        } catch (const std::bad_alloc&) {
+            failed(i, Error(Error::OutOfMemory, replacements[i]->m_path));
+        }
+    };
+    std::vector<bool> exchanged(replacements.size(), false);
+    for (size_t first = 0; first < replacements.size();) {
+        const QByteArray& folderPath = replacements[first]->folder();
+        size_t end = first;
+        for (; end < replacements.size() && replacements[end]->folder() == folderPath; ++end)
+            step(end, [&] { exchanged[end] = replacements[end]->exchange(); });
+        // The folder's path walked once for the run, and compared with each descriptor the
+        // run's files were reached through (consecutive ones share one).
+        std::optional<ReachedPath> now;
+        int compared = -1;
+        bool there = false;
+        for (size_t i = first; i < end; ++i) {
+            if (!exchanged[i])
+                continue;
+            FileReplacement& replacement = *replacements[i];
+            try {
+                if (!now)
+                    now.emplace(replacement.m_place->path(), ReachedPath::Afresh);
+                if (replacement.m_place->folder() != compared) {
+                    compared = replacement.m_place->folder();
+                    there = now->sameFolder(*replacement.m_place);
+                }
+            } catch (const std::bad_alloc&) {
+                there = false; // not known to be there: the run is undone
+            }
+            step(i, [&] { replacement.settle(there); });
+        }
+        first = end;
     }
+    return failures;
 }
 
-void FileReplacement::replaceOriginal()
+bool FileReplacement::exchange()
 {
     flush();
     const int folder = m_place->folder();
@@ -436,17 +480,35 @@ void FileReplacement::replaceOriginal()
     if (m_unnamed)
         nameUnnamed();
     if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), RENAME_EXCHANGE) == 0) {
-        checkExchanged();
-    } else if (errno == EINVAL) {
-        // A file system without exchanges (some network and FUSE ones; they have no
-        // unnamed files either, so the new file was named all along): the plain rename,
-        // after the last look, which a save in between is lost to.
-        checkFolder();
-        if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), 0) != 0)
-            throw Error(Error::CannotReplace, m_path, errno);
-    } else {
-        throw Error(Error::CannotReplace, m_path, errno);
+        checkTakenOut();
+        return true;
     }
+    if (errno != EINVAL)
+        throw Error(Error::CannotReplace, m_path, errno);
+    // A file system without exchanges (some network and FUSE ones; they have no unnamed
+    // files either, so the new file was named all along): the plain rename, after the
+    // last look, which a save in between is lost to.
+    checkFolder();
+    if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), 0) != 0)
+        throw Error(Error::CannotReplace, m_path, errno);
+    replaced();
+    return false;
+}
+
+void FileReplacement::settle(bool folderThere)
+{
+    // The rename went to the folder the file was read in, whatever its path leads to now;
+    // a path that leads elsewhere now (a folder on the way moved, or swapped for a link)
+    // means the file is no longer where the user named it.
+    if (!folderThere)
+        exchangeBack(Error(Error::ChangedMeanwhile, m_path));
+    // The original's name goes; should that fail, the next run in this folder removes it.
+    Calls().unlinkat(m_place->folder(), m_temporary.constData(), 0);
+    replaced();
+}
+
+void FileReplacement::replaced()
+{
     m_temporary.clear();
     m_backup.clear(); // kept
     // The new bytes are on the disk already: what closing the new file may still report
@@ -459,51 +521,41 @@ void FileReplacement::replaceOriginal()
 
 void FileReplacement::checkFolder() const
 {
-    // The rename goes to the folder the file was read in, whatever its path leads to now;
-    // a path that leads elsewhere now (a folder on the way moved, or swapped for a link)
-    // means the file is no longer where the user named it.
     if (!ReachedPath(m_place->path(), ReachedPath::Afresh).sameFolder(*m_place))
         throw Error(Error::ChangedMeanwhile, m_path);
 }
 
-void FileReplacement::checkExchanged()
+void FileReplacement::checkTakenOut()
 {
     // What the exchange took out, now under the temporary name, must be the file that was
     // read: another program may have saved over it (a new file renamed in its place),
     // written to it, or opened it for writing since the look before. The exchange itself
     // sets its change time, which is left out here.
-    const int folder = m_place->folder();
-    std::optional<Error> changed;
     struct stat st {};
-    if (Calls().fstatat(folder, m_temporary.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        changed = Error(Error::CannotRead, m_path, errno);
-    } else {
-        FileIdentity out = identityOf(st);
-        out.changedNs = m_expected.changedNs;
-        if (!sameFile(out, m_expected))
-            changed = Error(Error::ChangedAtReplacement, m_path);
+    if (Calls().fstatat(m_place->folder(), m_temporary.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        exchangeBack(Error(Error::CannotRead, m_path, errno));
+    FileIdentity out = identityOf(st);
+    out.changedNs = m_expected.changedNs;
+    if (!sameFile(out, m_expected))
+        exchangeBack(Error(Error::ChangedAtReplacement, m_path));
+    try {
+        m_original->check(m_path);
+    } catch (const Error& error) {
+        exchangeBack(error);
     }
-    if (!changed) {
-        try {
-            m_original->check(m_path);
-            checkFolder();
-        } catch (const Error& error) {
-            changed = error;
-        }
-    }
-    if (!changed) {
-        // The original's name goes; should that fail, the next run in this folder removes it.
-        Calls().unlinkat(folder, m_temporary.constData(), 0);
-        return;
-    }
+}
+
+void FileReplacement::exchangeBack(const Error& reason)
+{
     // Back as it was: the other program's file in its place, the new file under its
     // temporary name, which the failure removes. Should even that fail, both stay.
+    const int folder = m_place->folder();
     if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
         m_temporary.clear();
         throw Error(Error::CannotReplace, m_path, error);
     }
-    throw *changed;
+    throw reason;
 }
 
 void FileReplacement::nameUnnamed()

@@ -943,6 +943,39 @@ TEST(ConvertFaults, AFolderSwappedForALinkNeverLeadsTheWritesElsewhere)
     }
 }
 
+// The folder's path is looked at once for a batch's run of files in one folder, after
+// their exchanges: a folder swapped for a link during the renames of the run has every file
+// of the run exchanged back, the files renamed before the swap too.
+TEST(ConvertFaults, AFolderSwappedDuringABatchsRenamesUndoesTheWholeRun)
+{
+    const QByteArray precious = "precious\n";
+    TempTree tree;
+    QStringList paths;
+    for (int i = 0; i < 3; ++i)
+        paths << tree.write(QStringLiteral("bad/f%1.txt").arg(i), Gb);
+    tree.write(QStringLiteral("elsewhere/f1.txt"), precious);
+    FaultyCalls calls(paths[1]);
+    calls.beforeRename = [&tree] {
+        const QByteArray folder = native(tree.path(QStringLiteral("bad")));
+        ASSERT_EQ(::rename(folder.constData(), (folder + ".moved").constData()), 0);
+        ASSERT_EQ(symlink("elsewhere", folder.constData()), 0);
+    };
+    QList<StepResult> results;
+    {
+        ScopedSystemCalls scoped(calls);
+        results = run(paths, true);
+    }
+    ASSERT_EQ(results.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(results[i].reason) << i;
+        EXPECT_EQ(results[i].reason->kind(), Error::ChangedMeanwhile) << results[i].reason->what();
+        EXPECT_EQ(tree.read(QStringLiteral("bad.moved/f%1.txt").arg(i)), Gb) << i;
+    }
+    EXPECT_EQ(tree.entries(QStringLiteral("bad.moved")).size(), 3);
+    EXPECT_EQ(tree.entries(QStringLiteral("elsewhere")), QStringList{QStringLiteral("f1.txt")});
+    EXPECT_EQ(tree.read(QStringLiteral("elsewhere/f1.txt")), precious);
+}
+
 // Another program that saves the file at the very instant of its replacement, after the
 // last look at it: an editor that renames its new file over it, a program that appends to
 // it. What the exchange takes out is not the file that was read, so it is swapped back:
