@@ -3,9 +3,11 @@
 # Installs the Debian package in a fresh Debian 12 root (debootstrap --variant=minbase) with
 # apt alone, without its recommendations, and checks it there: the window opens under Xvfb
 # with a CJK font, its screenshot goes to build/install-check/window.png (look at it: the
-# captions must be Chinese, not boxes), and ombrel-cli's verdicts on files in a dozen
-# charsets are those of the build tree's ombrel-cli. Needs root, the network to Debian's
-# mirror, and a few minutes; CI does not run it.
+# captions must be Chinese, not boxes), ombrel-cli's verdicts on files in a dozen charsets
+# are those of the build tree's ombrel-cli, and the judge's tests of the build tree pass
+# there with nothing but what the package brought. Needs root, the network to Debian's
+# mirror, a build tree with its tests (scripts/test.sh), and a few minutes; CI does not
+# run it.
 #   sudo tests/install-check.sh [PACKAGE.deb]    (without one, scripts/package.sh makes it)
 set -euo pipefail
 
@@ -27,6 +29,8 @@ fi
 package=$(realpath "$package")
 host_cli="$ROOT/build/cli/ombrel-cli"
 [ -x "$host_cli" ] || { echo "no $host_cli to compare the verdicts with" >&2; exit 1; }
+judge_tests="$ROOT/build/tests/engine/engine_tests"
+[ -x "$judge_tests" ] || { echo "no $judge_tests: build the tests first (scripts/test.sh)" >&2; exit 1; }
 
 # Debian's mirror as apt is set up to reach it here.
 mirror=$(grep -hoE '^(URIs:|deb) +https?://[^ ]+/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/* \
@@ -119,6 +123,17 @@ if [ "$installed" = "$built" ] && [ -n "$built" ]; then
 else
     echo "FAIL: the verdicts differ (installed, then built):"
     diff "$WORK/verdicts-installed.tsv" "$WORK/verdicts-built.tsv" || true
+    status=1
+fi
+
+echo "== The judge's tests of the build tree, in the fresh root"
+cp "$judge_tests" "$FRESH/root/"
+if chroot "$FRESH" sh -c 'cd /tmp && LC_ALL=C.UTF-8 /root/engine_tests \
+        --gtest_filter="TextPlausibility.*:LanguageModel.*:Readings.*:SourceCharsets.*"' >"$WORK/judge-tests.log" 2>&1; then
+    echo "$(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$WORK/judge-tests.log"): passed"
+else
+    echo "FAIL: the judge's tests fail in the fresh root ($WORK/judge-tests.log):"
+    grep -E '^\[  FAILED  \]|error' "$WORK/judge-tests.log" | head -n 20
     status=1
 fi
 
