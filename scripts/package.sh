@@ -10,7 +10,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # dpkg-shlibdeps is in dpkg-dev; CPack finds the programs with file; hardening-check is in
 # devscripts.
 install_missing "${PACKAGES[@]}" dpkg-dev file lintian devscripts
-build -DOMBREL_BUILD_TESTS=OFF
+# A new build folder gets no tests (they need packages not installed here); one already set
+# up keeps its setting.
+if [ -f "$BUILD/CMakeCache.txt" ]; then build; else build -DOMBREL_BUILD_TESTS=OFF; fi
 rm -f "$BUILD"/ombrel_*.deb
 (cd "$BUILD" && cpack -G DEB >/dev/null)
 package=$(ls "$BUILD"/ombrel_*_amd64.deb)
