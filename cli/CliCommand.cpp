@@ -118,13 +118,22 @@ int runFiles(const CommandLine& line)
     qsizetype reported = 0;
     // A name's bytes reach a terminal quoted, as ls shows them; a pipe gets them as they are.
     const PathQuoting quoting = ::isatty(STDOUT_FILENO) == 1 ? PathQuoting::ShellEscape : PathQuoting::Bytes;
+    // The lines of the files reported since the last were written, written together: for
+    // a batch's files in one write.
+    QByteArray lines;
+    const auto writeLines = [&] {
+        if (lines.isEmpty())
+            return;
+        bar.aside([&] { WriteOut(lines); });
+        lines.clear();
+    };
     const auto report = [&](qsizetype position, const StepResult& stepResult) {
         ++reported;
         const StepResult result = withNoFileFailed(paths.at(position), stepResult);
         counts.add(result);
         if (journal && result.kind == StepResult::Converted)
             journal->converted(paths.at(position), line.backupSuffix);
-        bar.aside([&] { WriteOut(ReportLine(line.report, paths.at(position), result, quoting)); });
+        lines += ReportLine(line.report, paths.at(position), result, quoting);
     };
     // What the scans left out, with its reason, before the files they took.
     for (const Error& reason : leftOut) {
@@ -140,6 +149,7 @@ int runFiles(const CommandLine& line)
             bar.reached(position);
             report(position, secondNames.seen(paths.at(position), line.target,
                                               PreviewListedFile(paths.at(position), line.target, line.meta, line.from)));
+            writeLines();
         }
     } else if (intoOutput) {
         // The copies are converted in place; the report names the originals.
@@ -179,14 +189,16 @@ int runFiles(const CommandLine& line)
                 report(position, shown);
                 next = position + 1;
             },
-            [&](qsizetype converted) { bar.reached(originals.at(converted)); }, stopRequested, nullptr, line.keepDate);
+            [&](qsizetype converted) { bar.reached(originals.at(converted)); }, stopRequested, nullptr, line.keepDate,
+            {}, writeLines);
         if (!endSignals.caught())
             reportCopyFailuresBefore(paths.size());
     } else {
         ConvertListedFiles(
             paths, line.target, line.meta, line.from, report, [&bar](qsizetype position) { bar.reached(position); },
-            stopRequested, nullptr, line.keepDate, line.backupSuffix);
+            stopRequested, nullptr, line.keepDate, line.backupSuffix, writeLines);
     }
+    writeLines();
     // A report lost (a full disk, a closed output) fails the run, as it would cat's.
     const bool reportLost = std::fflush(stdout) != 0 || std::ferror(stdout);
     const int reportError = errno;

@@ -254,8 +254,12 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting,
                         const std::function<bool()>& stopRequested, const RunGate* gate, bool keepModified,
-                        const QString& backupSuffix)
+                        const QString& backupSuffix, const std::function<void()>& doneSoFar)
 {
+    const auto reported = [&doneSoFar] {
+        if (doneSoFar)
+            doneSoFar();
+    };
     // With threads, three batches' files are open at once (the batch being committed, the
     // one being gathered, and the files prepared ahead), each batch then a third of what
     // one may hold alone. Threads pay off only past one batch, and for batches that still
@@ -296,6 +300,8 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             tasks.wait(std::exchange(committer, -1), false);
         for (const Entry& entry : committing)
             done(entry.position, entry.result);
+        if (!committing.empty())
+            reported();
         if (releaser >= 0)
             tasks.wait(std::exchange(releaser, -1), false);
         releasing = std::move(committing);
@@ -334,6 +340,7 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             if (!entry.replacement)
                 done(entry.position, entry.result);
         }
+        reported();
         batch.clear(); // the replacements go, and their temporary files with them
     };
 
@@ -376,6 +383,7 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             if (committing.empty()) {
                 for (const Entry& left : batch)
                     done(left.position, left.result);
+                reported();
                 batch.clear();
             }
         }

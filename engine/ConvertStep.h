@@ -70,9 +70,12 @@ constexpr qint64 BatchBytes = 64 * 1024 * 1024;
 //
 // gate, when given, is passed before each file is begun, on every thread of the run: while
 // it is shut no file is begun (a batch already being flushed and renamed is let finish).
-// keepModified and backupSuffix as for ConvertListedFile.
+// keepModified and backupSuffix as for ConvertListedFile. doneSoFar, when given, is called
+// after each turn of done calls, once every file done so far is reported: a caller that
+// gathers what done tells may pass it on then, at once for the files of a batch.
 bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting = {},
                         const std::function<bool()>& stopRequested = {}, const RunGate* gate = nullptr,
-                        bool keepModified = false, const QString& backupSuffix = {});
+                        bool keepModified = false, const QString& backupSuffix = {},
+                        const std::function<void()>& doneSoFar = {});
