@@ -73,7 +73,33 @@ bool unusableByProperties(UChar32 c)
     }
 }
 
+// The scored characters of two bytes past the context whose second byte is an ASCII
+// letter, with an ASCII letter before or after them (LetterTrailBits).
+int letterTrailCount(const std::vector<Character>& characters, const TextSample& sample)
+{
+    int count = 0;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const Character& character = characters[i];
+        if (character.c < 0x80 || character.offset < sample.context
+            || character.offset >= sample.context + ScoredBytes)
+            continue;
+        const qsizetype end = i + 1 < characters.size() ? characters[i + 1].offset : sample.bytes.size();
+        if (end - character.offset != 2 || !IsAsciiLetter(uchar(sample.bytes[character.offset + 1]))
+            || !u_isalpha(character.c))
+            continue;
+        if ((i > 0 && IsAsciiLetter(characters[i - 1].c))
+            || (i + 1 < characters.size() && IsAsciiLetter(characters[i + 1].c)))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
+
+bool IsAsciiLetter(UChar32 c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool IsUnusable(UChar32 c)
 {
@@ -152,18 +178,19 @@ Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
     }
     if (reading.unusable)
         return reading;
+    const double letterTrails = LetterTrailBits * letterTrailCount(*reading.characters, sample);
     const std::span<const Language> languages = languagesOf(source);
     // Choosing one of several languages is a choice among them, at its cost.
     const double choice = std::log2(double(languages.size()));
     for (const Language language : languages) {
-        const std::optional<TextCost> cost = TextBits(language, text, stopAbove - choice);
+        const std::optional<TextCost> cost = TextBits(language, text, stopAbove - choice - letterTrails);
         // Characters the language does not hold are no text of it, at half the text or
         // more; but GBK's reading stands, for this program is mostly given GBK files, and
         // they hold Hanzi rarer than any word list's (龘, 齉).
         if (!cost || (source != Source::Gbk && cost->unknown * 2 >= scoredNonAscii))
             continue;
-        if (!reading.bits || cost->bits + choice < *reading.bits) {
-            reading.bits = cost->bits + choice;
+        if (!reading.bits || cost->bits + choice + letterTrails < *reading.bits) {
+            reading.bits = cost->bits + choice + letterTrails;
             reading.language = language;
         }
     }

@@ -27,6 +27,15 @@ constexpr std::array<Source, 9> ReadingSources = {Source::Gbk,   Source::Big5,  
 // are the same at 512 bytes as at 1 KB and 2 KB), while weighing costs per character.
 constexpr qsizetype ScoredBytes = 512;
 
+// What a reading pays for each character of two bytes whose second byte is an ASCII
+// letter and that stands beside an ASCII letter ("v鮮o", GBK's reading of Latin-1 "võro"):
+// the bytes of a Latin word with an accented letter in it far more often than a Hanzi,
+// kana or Hangul syllable against a Latin word (Shift_JIS "CFPフラン" and Big5 "I已用" are
+// the only short texts of the tuning corpus that hold one). bench/plausibility-bench.sh,
+// seeds 1 to 4, words and lines: Western, Korean and Japanese texts read wrongly fell from
+// 469 to 294 at 4 bits, 280 at 8 and 290 at 12, GBK texts read right stayed as they were.
+constexpr double LetterTrailBits = 8.0;
+
 struct Character {
     UChar32 c;
     qsizetype offset; // of its first byte in the sample
@@ -63,6 +72,8 @@ private:
 // The reading of the sample in one source of ReadingSources; without a cost where it
 // passes stopAbove bits.
 Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove = HUGE_VAL);
+
+bool IsAsciiLetter(UChar32 c);
 
 // Whether no real text holds c: private use, unassigned, controls past ASCII,
 // noncharacters.

@@ -50,11 +50,6 @@ UScriptCode scriptOf(UChar32 c)
     return uscript_getScript(c, &status);
 }
 
-bool isAsciiLetter(UChar32 c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The signs most often pasted into a text from UTF-8: ©, ®, °, ±, §, ×, ÷, « and », the
 // dashes, quotation marks, bullet and ellipsis, € and ™.
 bool isPastedSign(UChar32 c)
@@ -342,7 +337,7 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
             onlyTwoByte = false;
         const UChar32 before = i > 0 ? characters[i - 1].c : 0;
         const UChar32 after = i + 1 < characters.size() ? characters[i + 1].c : 0;
-        if (c <= 0x24F && u_isalpha(c) && (isAsciiLetter(before) || isAsciiLetter(after)))
+        if (c <= 0x24F && u_isalpha(c) && (IsAsciiLetter(before) || IsAsciiLetter(after)))
             latinInWords = true;
         // The rarer Latin letters (extended, IPA) and the spacing modifiers come in words,
         // never alone (the sample's last character may have its word cut off).

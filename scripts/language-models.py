@@ -220,16 +220,35 @@ def cyrillic_letter(c):
     return "\u0430" <= c <= "\u044F" or c == "\u0451"
 
 
+def repertoire(charset, letter):
+    """The letters of letter() that charset writes (one or two bytes), small ones only."""
+    found = set()
+    for code in list(range(0x80, 0x100)) + [a << 8 | b for a in range(0x81, 0xFF) for b in range(0x41, 0xFF)]:
+        raw = bytes([code]) if code < 0x100 else bytes([code >> 8, code & 0xFF])
+        try:
+            c = raw.decode(charset)
+        except UnicodeDecodeError:
+            continue
+        if len(c) == 1 and letter(c.lower()):
+            found.add(c.lower())
+    return found
+
+
 def hangul_syllable(c):
     return "\uAC00" <= c <= "\uD7A3"
 
 
-def build(name, words, alphabetic, punctuation=None):
+def build(name, words, alphabetic, punctuation=None, letters=None):
     counts = Counts()
     for word, weight in words:
         counts.add(word, weight, alphabetic)
     unigram = counts.unigram
     total = sum(unigram.values())
+    if letters:
+        repertoire, floor = letters
+        for c in repertoire:
+            unigram[c] = max(unigram[c], total * floor)
+        total = sum(unigram.values())
     if alphabetic:
         signs, share = ALPHABETIC_SIGNS
         weights = [1.0 / (i + 1) for i in range(len(signs))]
@@ -281,6 +300,14 @@ def build(name, words, alphabetic, punctuation=None):
     return bytes(out)
 
 
+# The floor of each letter its charset writes, as a share of a model's letters: the word
+# lists lack the letters of foreign names (õ, ð, ò in a French or German text: Võro,
+# Suðurnes, Phòng) and most Korean verb forms (했, 됐, 났), which a model without them
+# weighs as characters of no text of the language at all.
+WESTERN_FLOOR = 1e-4
+KOREAN_FLOOR = 1e-5
+
+
 def korean():
     stems = letters_only(hanja_readings() + hunspell("ko", False), hangul_syllable)
     return stems + as_much_as(letters_only(hunspell_suffixes("ko"), hangul_syllable), stems)
@@ -289,16 +316,17 @@ def korean():
 def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "engine", "LanguageModels.bin")
     traditional = essay()
+    western = (repertoire("cp1252", western_letter), WESTERN_FLOOR)
     models = [
         build("zh-Hans", simplified(traditional), False, CJK_PUNCTUATION["zh"]),
         build("zh-Hant", traditional, False, CJK_PUNCTUATION["zh"]),
         build("ja", mecab(), False, CJK_PUNCTUATION["ja"]),
-        build("ko", korean(), True),
+        build("ko", korean(), True, letters=(repertoire("cp949", hangul_syllable) & repertoire("euc_kr", hangul_syllable), KOREAN_FLOOR)),
         build("ru", letters_only(hunspell("ru_RU", True), cyrillic_letter), True),
-        build("fr", letters_only(hunspell("fr", True), western_letter), True),
-        build("de", letters_only(hunspell("de_DE", True), western_letter), True),
-        build("es", letters_only(hunspell("es_ES", True), western_letter), True),
-        build("en", letters_only(hunspell("en_US", True), western_letter), True),
+        build("fr", letters_only(hunspell("fr", True), western_letter), True, letters=western),
+        build("de", letters_only(hunspell("de_DE", True), western_letter), True, letters=western),
+        build("es", letters_only(hunspell("es_ES", True), western_letter), True, letters=western),
+        build("en", letters_only(hunspell("en_US", True), western_letter), True, letters=western),
     ]
     with open(out_path, "wb") as f:
         f.write(b"OMLM" + struct.pack("<II", 1, len(models)))

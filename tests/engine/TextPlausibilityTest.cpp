@@ -106,6 +106,10 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
         {"KOI8-R Да.", "\xE4\xC1.", u"Да.", Source::Koi8R},
         {"ß among capitals", "GR\xD6\xDF" "E", u"GRÖßE", Source::Cp1252},
         {"a number and a unit, once converted as 潇", "10.5 \xE4\xEC", u"10.5 дм", Source::Cp1251},
+        // Once read as GBK, a rare Hanzi between Latin letters (V鮮o, Ph騨g): the word
+        // lists lack õ and ò.
+        {"a foreign name in Latin-1", "V\xF5ro", u"Võro", Source::Cp1252},
+        {"a foreign name in Windows-1252", "Ph\xF2ng", u"Phòng", Source::Cp1252},
         {"a menu's access key among other words", "\xD6_ffnen, Schlie\xDF" "en, Gr\xF6\xDF" "e \xE4ndern, L\xF6schen, Einf\xFCgen, Zur\xFC" "ck, \xDC" "bernehmen, W\xF6rter", u"Ö_ffnen, Schließen, Größe ändern, Löschen, Einfügen, Zurück, Übernehmen, Wörter", Source::Cp1252},
     };
     for (const auto& c : cases) {
@@ -138,6 +142,8 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         // each is as likely the other.
         {"a GBK word that is a Japanese word in EUC-JP", "\xC1\xD0\xCA\xFD", "GB2312", "EUC-JP"},
         {"a Hanzi before an underscore", "\xE9_file", "GB2312", "Windows-1252"},
+        // Once read as GBK, Kuk雜: a Hanzi after Latin letters.
+        {"a foreign name in Latin-1", "Kuk\xEBs", "GB2312", "Windows-1252"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
