@@ -131,12 +131,11 @@ public:
     void commit();
     // commit() for many replacements, in their order, without the folders' sync, for a
     // batch that syncs each of its folders once (SyncFolder) after all its renames. Until
-    // then a crash may undo a rename: the original is then found as it was. The look that
-    // the folder's path still leads to the folder a file was read in is made once for each
-    // run of consecutive replacements in one folder, after their exchanges and before any
-    // original of the run is removed: a folder no longer there exchanges back every file
-    // of the run. Answers each one's failure, in the same order. The replaced files are
-    // held open until their replacements are dropped, whose close then frees their blocks.
+    // then a crash may undo a rename: the original is then found as it was. Each file is
+    // settled (its checks after the exchange, its original's name removed) before the next
+    // is exchanged, so that a kill leaves at most one temporary name. Answers each one's
+    // failure, in the same order. The replaced files are held open until their
+    // replacements are dropped, whose close then frees their blocks.
     static std::vector<std::optional<Error>> commitTogether(const std::vector<FileReplacement*>& replacements);
 
     const FileIdentity& original() const { return m_expected; }

@@ -430,34 +430,15 @@ std::vector<std::optional<Error>> FileReplacement::commitTogether(const std::vec
             failed(i, Error(Error::OutOfMemory, replacements[i]->m_path));
         }
     };
-    std::vector<bool> exchanged(replacements.size(), false);
-    for (size_t first = 0; first < replacements.size();) {
-        const QByteArray& folderPath = replacements[first]->folder();
-        size_t end = first;
-        for (; end < replacements.size() && replacements[end]->folder() == folderPath; ++end)
-            step(end, [&] { exchanged[end] = replacements[end]->exchange(); });
-        // The folder's path walked once for the run, and compared with each descriptor the
-        // run's files were reached through (consecutive ones share one).
-        std::optional<ReachedPath> now;
-        int compared = -1;
-        bool there = false;
-        for (size_t i = first; i < end; ++i) {
-            if (!exchanged[i])
-                continue;
-            FileReplacement& replacement = *replacements[i];
-            try {
-                if (!now)
-                    now.emplace(replacement.m_place->path(), ReachedPath::Afresh);
-                if (replacement.m_place->folder() != compared) {
-                    compared = replacement.m_place->folder();
-                    there = now->sameFolder(*replacement.m_place);
-                }
-            } catch (const std::bad_alloc&) {
-                there = false; // not known to be there: the run is undone
-            }
-            step(i, [&] { replacement.settle(there); });
-        }
-        first = end;
+    // Each file settled right after its exchange, before the next one's: the original's
+    // temporary name lives from the exchange to its removal, the instant a kill leaves it
+    // behind, and no longer.
+    for (size_t i = 0; i < replacements.size(); ++i) {
+        FileReplacement& replacement = *replacements[i];
+        step(i, [&] {
+            if (replacement.exchange())
+                replacement.settle(replacement.m_place->stillLeadsHere());
+        });
     }
     return failures;
 }
@@ -521,7 +502,7 @@ void FileReplacement::replaced()
 
 void FileReplacement::checkFolder() const
 {
-    if (!ReachedPath(m_place->path(), ReachedPath::Afresh).sameFolder(*m_place))
+    if (!m_place->stillLeadsHere())
         throw Error(Error::ChangedMeanwhile, m_path);
 }
 

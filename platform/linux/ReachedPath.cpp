@@ -155,11 +155,29 @@ void ReachedPath::check(Error::Kind kind, const QString& path) const
         throw Error(kind, path, m_error);
 }
 
+bool ReachedPath::Descriptor::identity(struct stat& st) const
+{
+    std::call_once(looked, [this] { known = Calls().fstatat(fd, "", &seen, AT_EMPTY_PATH) == 0; });
+    st = seen;
+    return known;
+}
+
 bool ReachedPath::sameFolder(const ReachedPath& other) const
 {
     struct stat mine {};
     struct stat theirs {};
-    return folder() >= 0 && other.folder() >= 0 && Calls().fstatat(folder(), "", &mine, AT_EMPTY_PATH) == 0
-        && Calls().fstatat(other.folder(), "", &theirs, AT_EMPTY_PATH) == 0 && mine.st_dev == theirs.st_dev
-        && mine.st_ino == theirs.st_ino;
+    return m_folder && other.m_folder && m_folder->identity(mine) && other.m_folder->identity(theirs)
+        && mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
+bool ReachedPath::stillLeadsHere() const
+{
+    struct stat here {};
+    struct stat now {};
+    if (!m_folder || !m_folder->identity(here))
+        return false;
+    if (m_folderPath.size() < PATH_MAX)
+        return Calls().fstatat(AT_FDCWD, m_folderPath.constData(), &now, 0) == 0 && now.st_dev == here.st_dev
+            && now.st_ino == here.st_ino;
+    return ReachedPath(m_path, Afresh).sameFolder(*this);
 }

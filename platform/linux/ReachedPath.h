@@ -17,6 +17,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+
+#include <sys/stat.h>
 
 class ReachedPath
 {
@@ -44,11 +47,13 @@ public:
     const QByteArray& path() const { return m_path; }
     const QByteArray& folderPath() const { return m_folderPath; }
 
-    // Whether other, reached, holds its name in the very folder this one does.
-    bool sameFolder(const ReachedPath& other) const;
     // True for the first caller alone of all the paths that share this one's descriptor of
     // the folder, for work due once each time a folder is reached.
     bool firstToClaim() const { return m_folder && !m_folder->claimed.test_and_set(); }
+    // Whether the folder's path, as it leads now, leads to the folder reached: one look at
+    // the path taken whole (a link on the way that leads here is no harm), the path reached
+    // afresh where the system does not take it whole.
+    bool stillLeadsHere() const;
 
 private:
     struct Descriptor {
@@ -58,7 +63,18 @@ private:
         Descriptor(const Descriptor&) = delete;
         Descriptor& operator=(const Descriptor&) = delete;
         ~Descriptor();
+        // The folder's device and inode, looked at once for all the paths that share it;
+        // false when the look failed.
+        bool identity(struct stat& st) const;
+
+    private:
+        mutable std::once_flag looked;
+        mutable struct stat seen {};
+        mutable bool known = false;
     };
+
+    // Whether other, reached, holds its name in the very folder this one does.
+    bool sameFolder(const ReachedPath& other) const;
 
     // Shared by the copies, and by the paths of one folder reached one after the other on
     // a thread, so that a batch of a folder's files holds the folder open once.

@@ -943,10 +943,12 @@ TEST(ConvertFaults, AFolderSwappedForALinkNeverLeadsTheWritesElsewhere)
     }
 }
 
-// The folder's path is looked at once for a batch's run of files in one folder, after
-// their exchanges: a folder swapped for a link during the renames of the run has every file
-// of the run exchanged back, the files renamed before the swap too.
-TEST(ConvertFaults, AFolderSwappedDuringABatchsRenamesUndoesTheWholeRun)
+// Each file of a batch is settled (the folder's path looked at, the original's name
+// removed) right after its exchange, so that a kill leaves at most one temporary name: a
+// folder swapped for a link during the batch's renames leaves the files replaced before
+// it converted, where their path led then, and fails this file and those after it; the
+// folder the link leads to is never written.
+TEST(ConvertFaults, AFolderSwappedDuringABatchsRenamesFailsTheFilesFromThere)
 {
     const QByteArray precious = "precious\n";
     TempTree tree;
@@ -966,7 +968,9 @@ TEST(ConvertFaults, AFolderSwappedDuringABatchsRenamesUndoesTheWholeRun)
         results = run(paths, true);
     }
     ASSERT_EQ(results.size(), 3);
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(results[0].kind, StepResult::Converted);
+    EXPECT_EQ(tree.read(QStringLiteral("bad.moved/f0.txt")), Converted);
+    for (int i = 1; i < 3; ++i) {
         ASSERT_TRUE(results[i].reason) << i;
         EXPECT_EQ(results[i].reason->kind(), Error::ChangedMeanwhile) << results[i].reason->what();
         EXPECT_EQ(tree.read(QStringLiteral("bad.moved/f%1.txt").arg(i)), Gb) << i;
