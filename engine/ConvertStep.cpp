@@ -75,6 +75,7 @@ std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, Encoding
 
 struct Entry {
     qsizetype position;
+    QString path;
     StepResult result;
     std::unique_ptr<FileReplacement> replacement;
 };
@@ -91,10 +92,8 @@ constexpr qsizetype FilesATask = 8;
 class Preparer
 {
 public:
-    Preparer(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from, Keeping keeping, bool threaded,
-             const RunGate* gate)
-        : m_paths(paths)
-        , m_newCode(newCode)
+    Preparer(EncodingCode newCode, bool opMeta, Source from, Keeping keeping, bool threaded, const RunGate* gate)
+        : m_newCode(newCode)
         , m_opMeta(opMeta)
         , m_from(from)
         , m_keeping(std::move(keeping))
@@ -109,16 +108,17 @@ public:
     bool threaded() const { return m_threaded; }
     qsizetype handedOver() const { return m_handedOver; }
 
-    // Hands over the next file of the list.
-    void handOver()
+    // Hands over the next file of the list; last: the list has no more.
+    void handOver(QString path, bool last)
     {
         Entry& slot = m_slots.emplace_back();
         slot.position = m_handedOver++;
+        slot.path = std::move(path);
         if (!m_threaded) {
-            slot.replacement = prepare(slot.position, slot.result);
+            slot.replacement = prepare(slot.path, slot.result);
             return;
         }
-        if (m_handedOver % FilesATask != 0 && m_handedOver < m_paths.size())
+        if (m_handedOver % FilesATask != 0 && !last)
             return;
         // A deque keeps its elements in place while others are added and taken at its ends.
         const qsizetype first = (m_handedOver - 1) / FilesATask * FilesATask;
@@ -129,7 +129,7 @@ public:
             for (Entry* entry : chunk) {
                 if (m_gate)
                     m_gate->pass();
-                entry->replacement = prepare(entry->position, entry->result);
+                entry->replacement = prepare(entry->path, entry->result);
             }
         });
     }
@@ -145,13 +145,12 @@ public:
         return entry;
     }
 
-    std::unique_ptr<FileReplacement> prepare(qsizetype position, StepResult& result) const
+    std::unique_ptr<FileReplacement> prepare(const QString& path, StepResult& result) const
     {
-        return prepareListedFile(m_paths.at(position), m_newCode, m_opMeta, m_from, m_keeping, result);
+        return prepareListedFile(path, m_newCode, m_opMeta, m_from, m_keeping, result);
     }
 
 private:
-    const QStringList& m_paths;
     const EncodingCode m_newCode;
     const bool m_opMeta;
     const Source m_from;
@@ -199,7 +198,7 @@ std::vector<Entry*> allTogether(std::vector<Entry>& batch, Together&& together)
 
 // Flushes the batch's new files, then replaces each file in list order. together: the
 // flushes go to the system at once (FileReplacement::flushTogether), else one by one.
-void commitBatch(const QStringList& paths, std::vector<Entry>& batch, QSet<QByteArray>& folders, bool together)
+void commitBatch(std::vector<Entry>& batch, QSet<QByteArray>& folders, bool together)
 {
     // All flushes first: the first makes the disk's journal take in every file of the
     // batch, and the renames then do not start a new round of it before each flush.
@@ -208,13 +207,13 @@ void commitBatch(const QStringList& paths, std::vector<Entry>& batch, QSet<QByte
     } else {
         for (Entry& entry : batch) {
             if (entry.replacement)
-                reportingFailure(paths.at(entry.position), entry.result, [&] { entry.replacement->flush(); });
+                reportingFailure(entry.path, entry.result, [&] { entry.replacement->flush(); });
             if (entry.result.kind == StepResult::Failed)
                 entry.replacement.reset();
         }
     }
     for (Entry* entry : allTogether(batch, FileReplacement::commitTogether))
-        reportingFailure(paths.at(entry->position), entry->result, [&] { folders.insert(entry->replacement->folder()); });
+        reportingFailure(entry->path, entry->result, [&] { folders.insert(entry->replacement->folder()); });
 }
 
 constexpr qsizetype LeastThreadedBatchFiles = 32;
@@ -256,19 +255,55 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
                         const std::function<bool()>& stopRequested, const RunGate* gate, bool keepModified,
                         const QString& backupSuffix, const std::function<void()>& doneSoFar)
 {
+    qsizetype next = 0;
+    return ConvertListedFiles(
+        [&](QString& path) {
+            if (next == paths.size())
+                return false;
+            path = paths.at(next++);
+            return true;
+        },
+        newCode, opMeta, from, done, starting, stopRequested, gate, keepModified, backupSuffix, doneSoFar);
+}
+
+bool ConvertListedFiles(const PathFeed& next, EncodingCode newCode, bool opMeta, Source from,
+                        const std::function<void(qsizetype position, const StepResult& result)>& done,
+                        const std::function<void(qsizetype position)>& starting,
+                        const std::function<bool()>& stopRequested, const RunGate* gate, bool keepModified,
+                        const QString& backupSuffix, const std::function<void()>& doneSoFar)
+{
     const auto reported = [&doneSoFar] {
         if (doneSoFar)
             doneSoFar();
     };
+    // The paths read from the list and not handed over yet: the first batch's and one more
+    // at the start, to tell whether the list is longer than a batch, then one ahead.
+    std::deque<QString> unread;
+    qsizetype read = 0; // handed over or unread
+    bool listEnded = false;
+    // Whether the list has more than count paths, reading on as far as that.
+    const auto readTo = [&](qsizetype count) {
+        while (!listEnded && read < count) {
+            QString path;
+            if (next(path)) {
+                unread.push_back(std::move(path));
+                ++read;
+            } else {
+                listEnded = true;
+            }
+        }
+        return read >= count;
+    };
+
     // With threads, three batches' files are open at once (the batch being committed, the
     // one being gathered, and the files prepared ahead), each batch then a third of what
     // one may hold alone. Threads pay off only past one batch, and for batches that still
     // share their flushes among many files: a shorter list, or a low open-file limit, is
     // worked through on the caller's thread alone.
     const qsizetype threadedBatchFiles = qBound(qint64(1), OpenFileLimit() / 12, qint64(MostBatchFiles));
-    const bool threaded = paths.size() > BatchFiles() && threadedBatchFiles >= LeastThreadedBatchFiles;
+    const bool threaded = readTo(BatchFiles() + 1) && threadedBatchFiles >= LeastThreadedBatchFiles;
     const qsizetype batchFiles = threaded ? threadedBatchFiles : BatchFiles();
-    Preparer preparer(paths, newCode, opMeta, from, {keepModified, NativePath(backupSuffix)}, threaded, gate);
+    Preparer preparer(newCode, opMeta, from, {keepModified, NativePath(backupSuffix)}, threaded, gate);
     const qsizetype ahead = preparer.threaded() ? batchFiles : 0;
 
     std::vector<Entry> batch;
@@ -321,13 +356,13 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             committed = false;
             committer = tasks.post(
                 [&] {
-                    commitBatch(paths, committing, folders, true);
+                    commitBatch(committing, folders, true);
                     committed = true;
                 },
                 true);
             return;
         }
-        commitBatch(paths, committing, folders, preparer.threaded());
+        commitBatch(committing, folders, preparer.threaded());
         joinCommitted();
     };
 
@@ -345,7 +380,7 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
     };
 
     bool stopped = false;
-    for (qsizetype position = 0; position < paths.size(); ++position) {
+    for (qsizetype position = 0; readTo(position + 1); ++position) {
         if (gate)
             gate->pass();
         if (stopRequested && stopRequested()) {
@@ -353,10 +388,12 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             stopped = true;
             break;
         }
-        while (preparer.handedOver() < paths.size() && preparer.handedOver() <= position + ahead) {
+        while (preparer.handedOver() <= position + ahead && readTo(preparer.handedOver() + 1)) {
             if (starting)
                 starting(preparer.handedOver());
-            preparer.handOver();
+            QString path = std::move(unread.front());
+            unread.pop_front();
+            preparer.handOver(std::move(path), !readTo(preparer.handedOver() + 2));
         }
         Entry entry = preparer.take();
         if (entry.replacement) {
@@ -364,7 +401,7 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             if (replaced.contains({original.device, original.inode})) {
                 entry.replacement.reset();
                 finishBatch(true);
-                entry.replacement = preparer.prepare(position, entry.result);
+                entry.replacement = preparer.prepare(entry.path, entry.result);
             }
         }
         if (entry.replacement) {

@@ -79,3 +79,16 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
                         const std::function<bool()>& stopRequested = {}, const RunGate* gate = nullptr,
                         bool keepModified = false, const QString& backupSuffix = {},
                         const std::function<void()>& doneSoFar = {});
+
+// The paths of a run, handed over one at a time as the run takes them, in list order: true
+// with the next path, false at the end of the list. A run reads a few batches ahead at most,
+// so that a list need never be held whole.
+using PathFeed = std::function<bool(QString& path)>;
+// ConvertListedFiles over the paths next hands over: position is then the path's place
+// among them.
+bool ConvertListedFiles(const PathFeed& next, EncodingCode newCode, bool opMeta, Source from,
+                        const std::function<void(qsizetype position, const StepResult& result)>& done,
+                        const std::function<void(qsizetype position)>& starting = {},
+                        const std::function<bool()>& stopRequested = {}, const RunGate* gate = nullptr,
+                        bool keepModified = false, const QString& backupSuffix = {},
+                        const std::function<void()>& doneSoFar = {});
