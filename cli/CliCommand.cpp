@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <unistd.h>
 
@@ -100,13 +101,15 @@ int renameNames(const CommandLine& line)
     return closeJournal(journal) ? status : ExitSomeFailed;
 }
 
+// How far ahead of the files worked on the list is read while a progress bar is shown, so
+// that the bar's total is the list's for any list shorter than that.
+constexpr size_t BarReadAhead = 100000;
+
 int runFiles(const CommandLine& line)
 {
     const bool changesNothing = line.job == Job::Detect || line.dryRun;
     const bool intoOutput = !line.outputDir.isNull() && !changesNothing;
-    QStringList relativeNames;
-    QList<Error> leftOut;
-    const QStringList paths = GatherPaths(line, intoOutput ? &relativeNames : nullptr, &leftOut);
+    PathGathering gathering(line);
     if (intoOutput)
         CheckOutputFolder(line.outputDir, line.paths);
     std::optional<Journal> journal;
@@ -114,12 +117,12 @@ int runFiles(const CommandLine& line)
         journal.emplace(line.journal);
     const EndSignals endSignals;
     RunCounts counts;
-    ProgressBar bar(paths);
-    qsizetype reported = 0;
+    ProgressBar bar;
+    qsizetype reported = 0; // files
     // A name's bytes reach a terminal quoted, as ls shows them; a pipe gets them as they are.
     const PathQuoting quoting = ::isatty(STDOUT_FILENO) == 1 ? PathQuoting::ShellEscape : PathQuoting::Bytes;
-    // The lines of the files reported since the last were written, written together: for
-    // a batch's files in one write.
+    // The lines of the entries reported since the last were written, written together:
+    // for a batch's files in one write.
     QByteArray lines;
     const auto writeLines = [&] {
         if (lines.isEmpty())
@@ -127,32 +130,89 @@ int runFiles(const CommandLine& line)
         bar.aside([&] { WriteOut(lines); });
         lines.clear();
     };
-    const auto report = [&](qsizetype position, const StepResult& stepResult) {
+    const auto report = [&](const QString& path, const StepResult& stepResult) {
         ++reported;
-        const StepResult result = withNoFileFailed(paths.at(position), stepResult);
+        const StepResult result = withNoFileFailed(path, stepResult);
         counts.add(result);
         if (journal && result.kind == StepResult::Converted)
-            journal->converted(paths.at(position), line.backupSuffix);
-        lines += ReportLine(line.report, paths.at(position), result, quoting);
+            journal->converted(path, line.backupSuffix);
+        lines += ReportLine(line.report, path, result, quoting);
     };
     // What the scans left out, with its reason, before the files they took.
-    for (const Error& reason : leftOut) {
+    const auto reportLeftOut = [&](const Error& reason) {
         StepResult skipped;
         skipped.reason = reason;
         counts.add(skipped);
-        bar.aside([&] { WriteOut(ReportLine(line.report, reason.path(), skipped, quoting)); });
-    }
+        lines += ReportLine(line.report, reason.path(), skipped, quoting);
+    };
+    // The entries gathered and not reported yet, in list order; those before handed went
+    // to the run.
+    std::deque<GatheredPath> pending;
+    size_t handed = 0;
+    qsizetype gathered = 0; // files
+    const auto gather = [&] {
+        GatheredPath entry;
+        if (!gathering.next(entry))
+            return false;
+        if (!entry.leftOut) {
+            ++gathered;
+            bar.gathered(entry.path);
+        }
+        pending.push_back(std::move(entry));
+        return true;
+    };
+    // Reports the entries left out at the front: every file before them is.
+    const auto reportLeftOutInFront = [&] {
+        for (; !pending.empty() && pending.front().leftOut; pending.pop_front()) {
+            reportLeftOut(*pending.front().leftOut);
+            handed -= handed > 0 ? 1 : 0;
+        }
+    };
+    // The next file for the run, in list order; false at the end of the list.
+    const auto nextFile = [&](QString& path) {
+        for (;;) {
+            reportLeftOutInFront();
+            writeLines();
+            if (handed == pending.size() && !gather())
+                return false;
+            while (bar.shown() && pending.size() - handed < BarReadAhead && gather()) {
+            }
+            const GatheredPath& entry = pending.at(handed++);
+            if (!entry.leftOut) {
+                path = entry.path;
+                return true;
+            }
+        }
+    };
+    // The file at position is the first not reported.
+    const auto reportNext = [&](const StepResult& result) {
+        reportLeftOutInFront();
+        report(pending.front().path, result);
+        pending.pop_front();
+        --handed;
+        reportLeftOutInFront();
+    };
     const auto stopRequested = [&endSignals] { return endSignals.caught(); };
     if (changesNothing) {
         SecondNames secondNames;
-        for (qsizetype position = 0; position < paths.size() && !endSignals.caught(); ++position) {
+        QString path;
+        for (qsizetype position = 0; !endSignals.caught() && nextFile(path); ++position) {
             bar.reached(position);
-            report(position, secondNames.seen(paths.at(position), line.target,
-                                              PreviewListedFile(paths.at(position), line.target, line.meta, line.from)));
+            reportNext(secondNames.seen(path, line.target, PreviewListedFile(path, line.target, line.meta, line.from)));
             writeLines();
         }
     } else if (intoOutput) {
-        // The copies are converted in place; the report names the originals.
+        // The copies are made first, the list whole; they are converted in place, and the
+        // report names the originals.
+        QStringList paths;
+        QStringList relativeNames;
+        QString path;
+        while (nextFile(path)) {
+            paths.append(path);
+            relativeNames.append(pending.at(handed - 1).relativeName);
+        }
+        pending.clear();
+        handed = 0;
         const QList<OutputCopy> copies = CopyIntoOutput(line.outputDir, paths, relativeNames, line.keepDate);
         QStringList copied;
         QList<qsizetype> originals; // the position in paths of each copy converted
@@ -169,7 +229,7 @@ int runFiles(const CommandLine& line)
                     StepResult failed;
                     failed.kind = StepResult::Failed;
                     failed.reason = copies.at(next).failure;
-                    report(next, failed);
+                    report(paths.at(next), failed);
                 }
             }
         };
@@ -186,7 +246,7 @@ int runFiles(const CommandLine& line)
                     if (shown.reason)
                         shown.reason->onPath(paths.at(position));
                 }
-                report(position, shown);
+                report(paths.at(position), shown);
                 next = position + 1;
             },
             [&](qsizetype converted) { bar.reached(originals.at(converted)); }, stopRequested, nullptr, line.keepDate,
@@ -195,9 +255,11 @@ int runFiles(const CommandLine& line)
             reportCopyFailuresBefore(paths.size());
     } else {
         ConvertListedFiles(
-            paths, line.target, line.meta, line.from, report, [&bar](qsizetype position) { bar.reached(position); },
-            stopRequested, nullptr, line.keepDate, line.backupSuffix, writeLines);
+            nextFile, line.target, line.meta, line.from, [&](qsizetype, const StepResult& result) { reportNext(result); },
+            [&bar](qsizetype position) { bar.reached(position); }, stopRequested, nullptr, line.keepDate,
+            line.backupSuffix, writeLines);
     }
+    reportLeftOutInFront();
     writeLines();
     // A report lost (a full disk, a closed output) fails the run, as it would cat's.
     const bool reportLost = std::fflush(stdout) != 0 || std::ferror(stdout);
@@ -205,16 +267,24 @@ int runFiles(const CommandLine& line)
     bar.finish();
     const bool journalKept = closeJournal(journal);
     if (endSignals.caught()) {
+        // The files of the list not read yet are counted too, changing nothing.
+        qsizetype notWorkedOn = gathered - reported;
+        for (GatheredPath entry; gathering.next(entry);)
+            notWorkedOn += entry.leftOut ? 0 : 1;
         WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("stopped by signal %1: %2 converted, %3 not worked on")
                        .arg(endSignals.signalNumber())
                        .arg(counts.converted)
-                       .arg(paths.size() - reported));
+                       .arg(notWorkedOn));
         endSignals.endAsSignalled();
     }
     WriteError(SummaryText(counts, changesNothing));
     if (intoOutput && counts.skipped > 0)
         WriteError(CliText::tr("%n file(s) with nothing to do copied into '%1' as they are", nullptr, int(counts.skipped))
                        .arg(ShownPath(line.outputDir)));
+    if (gathering.failure()) {
+        WriteError(QStringLiteral("ombrel-cli: ") + gathering.failure()->message());
+        return ExitUsage;
+    }
     if (reportLost) {
         WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("cannot write the report: %1")
                        .arg(SystemReason(reportError)));

@@ -10,16 +10,24 @@
 #include "platform/NativePath.h"
 #include "platform/SystemWords.h"
 
-#include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 bool isFolder(const QString& path)
 {
+    // Nearly every path is a file: one look tells it. Only a folder by that look is looked
+    // at again as a scan reaches it (its folders opened without another user's links), so
+    // that a path that cannot be reached so is taken as a file, which the run then reports.
+    struct stat st {};
+    if (::fstatat(AT_FDCWD, NativePath(path).constData(), &st, 0) == 0 && !S_ISDIR(st.st_mode))
+        return false;
     try {
         return ReadAttributes(path) & Attribute::Directory;
     } catch (const Error&) {
@@ -29,78 +37,142 @@ bool isFolder(const QString& path)
 
 } // namespace
 
-QStringList ReadPathList(const QString& listName, bool nulSeparated)
+// A list of paths read a piece at a time: lines (a CR before the LF dropped) or
+// NUL-separated, empty ones skipped; "-" is standard input. Opened by its own bytes: QFile
+// would take the name as text.
+class PathGathering::List
 {
-    // Opened by its own bytes: QFile would take the name as text.
-    const bool standardInput = listName == u"-";
-    const std::unique_ptr<FILE, decltype(&std::fclose)> named(standardInput ? nullptr : std::fopen(NativePath(listName).constData(), "rb"),
-                                                              &std::fclose);
-    const int openError = errno;
-    QFile list;
-    const auto cannotRead = [&](const QString& reason) {
-        return Error(Error::WrongUse).withDetail(CliText::tr("cannot read the list '%1': %2").arg(ShownPath(listName), reason));
-    };
-    if (!standardInput && !named)
-        throw cannotRead(SystemReason(openError));
-    if (!list.open(standardInput ? stdin : named.get(), QIODevice::ReadOnly))
-        throw cannotRead(list.errorString());
-    const QByteArray bytes = list.readAll();
-    if (list.error() != QFile::NoError)
-        throw cannotRead(list.errorString());
-    // Entry by entry from the bytes read, without a copy of each between.
-    QStringList paths;
-    const char separator = nulSeparated ? '\0' : '\n';
-    for (qsizetype from = 0; from < bytes.size();) {
-        qsizetype end = bytes.indexOf(separator, from);
-        if (end < 0)
-            end = bytes.size();
-        QByteArrayView entry = QByteArrayView(bytes).sliced(from, end - from);
-        if (!nulSeparated && entry.endsWith('\r'))
-            entry.chop(1);
-        if (!entry.isEmpty())
-            paths.append(PathFromNative(entry));
-        from = end + 1;
+public:
+    List(const QString& name, bool nulSeparated)
+        : m_name(name)
+        , m_separator(nulSeparated ? '\0' : '\n')
+        , m_standardInput(name == u"-")
+        , m_file(m_standardInput ? stdin : std::fopen(NativePath(name).constData(), "rb"))
+    {
+        if (!m_file)
+            throw cannotRead(errno);
     }
-    return paths;
-}
+    ~List()
+    {
+        if (!m_standardInput)
+            std::fclose(m_file);
+    }
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
 
-QStringList GatherPaths(const CommandLine& line, QStringList* relativeNames, QList<Error>* skipped)
-{
-    QStringList given = line.paths;
-    for (const QString& listName : line.lists)
-        given += ReadPathList(listName, line.nulSeparated);
-
-    const QStringList patterns = line.patterns.isEmpty() ? DefaultPatterns() : line.patterns;
-    const QString patternString = BuildPatternString(patterns);
-    PendingList list;
-    // The names of the entries from named on, below folder (a file's own name for none).
-    const auto nameFrom = [&](qsizetype named, const QString& folder) {
-        if (!relativeNames)
-            return;
-        const QString start = folder.endsWith(PathSeparator()) ? folder : folder + PathSeparator();
-        for (qsizetype k = named; k < list.count(); ++k)
-            relativeNames->append(folder.isNull() ? list.at(k).section(PathSeparator(), -1) : list.at(k).mid(start.size()));
-    };
-    // The files between two folders go to the list together: one update of its index for
-    // all of them rather than one a file, and no copy of a list that names no folder.
-    qsizetype files = 0; // where the files not yet appended start
-    for (qsizetype i = 0; i < given.size(); ++i) {
-        if (isFolder(given.at(i))) {
-            qsizetype named = list.count();
-            list.append(given.mid(files, i - files));
-            nameFrom(named, {});
-            files = i + 1;
-            named = list.count();
-            if (IsScannable(given.at(i), patterns))
-                ScanFolderText(list, given.at(i), line.recursive, patternString, [skipped](const Error& reason) {
-                    if (skipped)
-                        skipped->append(reason);
-                });
-            nameFrom(named, given.at(i));
+    // The next path of the list; false at its end. Throws Error when it cannot be read.
+    bool next(QString& path)
+    {
+        for (;;) {
+            const qsizetype end = m_bytes.indexOf(m_separator, m_from);
+            if (end < 0 && !m_ended) {
+                m_bytes.remove(0, m_from);
+                m_from = 0;
+                // What the list holds so far, without waiting for a whole piece: a pipe's
+                // writer may still be listing.
+                const qsizetype had = m_bytes.size();
+                m_bytes.resize(had + Piece);
+                ssize_t got;
+                while ((got = ::read(::fileno(m_file), m_bytes.data() + had, size_t(Piece))) < 0 && errno == EINTR) {
+                }
+                if (got < 0)
+                    throw cannotRead(errno);
+                m_bytes.resize(had + qsizetype(got));
+                m_ended = got == 0;
+                continue;
+            }
+            if (end < 0 && m_from == m_bytes.size())
+                return false;
+            const qsizetype stop = end < 0 ? m_bytes.size() : end;
+            QByteArrayView entry = QByteArrayView(m_bytes).sliced(m_from, stop - m_from);
+            m_from = stop + 1;
+            if (m_separator == '\n' && entry.endsWith('\r'))
+                entry.chop(1);
+            if (!entry.isEmpty()) {
+                path = PathFromNative(entry);
+                return true;
+            }
         }
     }
-    const qsizetype named = list.count();
-    list.append(given.mid(files));
-    nameFrom(named, {});
-    return list.entries();
+
+private:
+    static constexpr qsizetype Piece = 64 * 1024;
+
+    Error cannotRead(int error) const
+    {
+        return Error(Error::WrongUse).withDetail(CliText::tr("cannot read the list '%1': %2").arg(ShownPath(m_name), SystemReason(error)));
+    }
+
+    const QString m_name;
+    const char m_separator;
+    const bool m_standardInput;
+    FILE* const m_file;
+    QByteArray m_bytes; // read and not yet taken from m_from on
+    qsizetype m_from = 0;
+    bool m_ended = false;
+};
+
+PathGathering::PathGathering(const CommandLine& line)
+    : m_line(line)
+    , m_patterns(line.patterns.isEmpty() ? DefaultPatterns() : line.patterns)
+    , m_patternString(BuildPatternString(m_patterns))
+    , m_seeds{size_t(QRandomGenerator::system()->generate64()), size_t(QRandomGenerator::system()->generate64())}
+{
+    for (const QString& name : line.lists)
+        m_lists.push_back(std::make_unique<List>(name, line.nulSeparated));
+}
+
+PathGathering::~PathGathering() = default;
+
+bool PathGathering::nextGiven(QString& path)
+{
+    if (m_given < m_line.paths.size()) {
+        path = m_line.paths.at(m_given++);
+        return true;
+    }
+    try {
+        for (; m_list < m_lists.size(); ++m_list) {
+            if (m_lists[m_list]->next(path))
+                return true;
+        }
+    } catch (const Error& error) {
+        m_failure = error;
+        m_list = m_lists.size();
+    }
+    return false;
+}
+
+bool PathGathering::firstTime(const QString& path)
+{
+    const qsizetype before = m_taken.size();
+    m_taken.insert({qHash(path, m_seeds[0]), qHash(path, m_seeds[1])});
+    return m_taken.size() != before;
+}
+
+bool PathGathering::next(GatheredPath& entry)
+{
+    QString path;
+    while (m_ready.empty() && nextGiven(path)) {
+        if (!isFolder(path)) {
+            if (firstTime(path))
+                m_ready.push_back({path, path.section(PathSeparator(), -1), {}});
+            continue;
+        }
+        if (!IsScannable(path, m_patterns))
+            continue;
+        // The scan's own list keeps its entries unique; the fingerprints, those of the run.
+        PendingList scanned;
+        ScanFolderText(scanned, path, m_line.recursive, m_patternString,
+                       [this](const Error& reason) { m_ready.push_back({reason.path(), {}, reason}); });
+        const QString start = path.endsWith(PathSeparator()) ? path : path + PathSeparator();
+        for (const QString& found : scanned.entries()) {
+            if (firstTime(found))
+                m_ready.push_back({found, found.mid(start.size()), {}});
+        }
+    }
+    if (m_ready.empty())
+        return false;
+    entry = std::move(m_ready.front());
+    m_ready.pop_front();
+    return true;
 }

@@ -43,23 +43,23 @@ QString ProgressLine(qsizetype done, qsizetype total, qint64 bytesDone, qint64 b
 
 } // namespace
 
-ProgressBar::ProgressBar(const QStringList& paths)
+ProgressBar::ProgressBar()
     : m_shown(::isatty(STDERR_FILENO) == 1)
     , m_sharesLine(m_shown && ::isatty(STDOUT_FILENO) == 1)
 {
+    if (m_shown)
+        m_started.start();
+}
+
+void ProgressBar::gathered(const QString& path)
+{
+    ++m_total;
     if (!m_shown)
         return;
-    m_bytesBefore.reserve(paths.size() + 1);
-    qint64 bytes = 0;
-    for (const QString& path : paths) {
-        m_bytesBefore.append(bytes);
-        std::error_code unknown;
-        const std::uintmax_t size = std::filesystem::file_size(NativePath(path).constData(), unknown);
-        bytes += unknown ? 0 : qint64(size);
-    }
-    m_bytesBefore.append(bytes);
-    m_started.start();
-    draw();
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(NativePath(path).constData(), unknown);
+    m_sizes.push_back(unknown ? 0 : qint64(size));
+    m_bytesTotal += m_sizes.back();
 }
 
 ProgressBar::~ProgressBar()
@@ -71,6 +71,10 @@ void ProgressBar::reached(qsizetype position)
 {
     if (!m_shown)
         return;
+    for (; m_done < position && !m_sizes.empty(); ++m_done) {
+        m_bytesDone += m_sizes.front();
+        m_sizes.pop_front();
+    }
     m_done = position; // drawn now or at the next chance
     drawWhenDue();
 }
@@ -109,8 +113,7 @@ void ProgressBar::draw()
 {
     const qsizetype done = m_done;
     m_lastDrawn = m_started.elapsed();
-    const qsizetype total = m_bytesBefore.size() - 1;
-    const QByteArray line = ProgressLine(done, total, m_bytesBefore.at(done), m_bytesBefore.last(), m_lastDrawn).toLocal8Bit();
+    const QByteArray line = ProgressLine(done, m_total, m_bytesDone, m_bytesTotal, m_lastDrawn).toLocal8Bit();
     std::fprintf(stderr, "\r\033[K%s", line.constData());
     std::fflush(stderr);
     m_drawn = true;

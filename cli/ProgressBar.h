@@ -5,21 +5,24 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QList>
-#include <QStringList>
+#include <QString>
 
+#include <deque>
 #include <functional>
 
 class ProgressBar
 {
 public:
-    // Reads the size of each file only when the bar is drawn.
-    explicit ProgressBar(const QStringList& paths);
+    // Shown when standard error is a terminal; drawn first when the first file is reached.
+    ProgressBar();
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
     bool shown() const { return m_shown; }
+    // One more file to work on, after those before: its size is read only when the bar is
+    // shown.
+    void gathered(const QString& path);
     // The files before position are done.
     void reached(qsizetype position);
     // Takes the bar off the line while write prints to the terminal, then draws it again
@@ -33,11 +36,14 @@ private:
     void draw();
 
     qsizetype m_done = 0; // files done, as reached() last said
+    qsizetype m_total = 0; // files gathered
 
     bool m_shown = false;
     bool m_sharesLine = false; // the report goes to the same terminal
     bool m_drawn = false;      // the bar is on the line now
-    QList<qint64> m_bytesBefore; // the bytes of the files before each position, and in all
+    std::deque<qint64> m_sizes; // of the files gathered and not yet done
+    qint64 m_bytesDone = 0;
+    qint64 m_bytesTotal = 0;
     QElapsedTimer m_started;
     qint64 m_lastDrawn = -1;
 };

@@ -594,6 +594,61 @@ TEST(Cli, ListsOfPathsAndTheEndOfOptions)
     EXPECT_EQ(tree.read(QStringLiteral("-x.txt")), Utf8Marked) << dash.toStdString();
 }
 
+// A list was once read whole, each path looked at and indexed, before the first file was
+// worked on: 1,000,000 paths took seconds and hundreds of MB before the first line. The
+// run reads a few batches ahead of the files it works on, and no further: the first lines
+// come out while the list is still being written.
+TEST(Cli, AListIsWorkedOnAsItIsRead)
+{
+    TempTree tree;
+    const QString file = tree.write(QStringLiteral("a.txt"), Gb);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(OMBREL_CLI), {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"),
+                                               QStringLiteral("--from"), QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForStarted());
+    // Paths to no file, each failed and reported at once: more than the run reads ahead.
+    constexpr int Missing = 2000;
+    for (int i = 0; i < Missing; ++i)
+        process.write(tree.path(QStringLiteral("missing%1").arg(i)).toUtf8() + '\n');
+    while (process.bytesToWrite() > 0 && process.waitForBytesWritten(10000)) {
+    }
+    QByteArray out;
+    for (int wait = 0; wait < 100 && !out.contains('\n'); ++wait) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    EXPECT_TRUE(out.startsWith("fail\t0\t-\t-\t" + tree.path(QStringLiteral("missing0")).toUtf8() + '\t'))
+        << out.left(200).constData();
+    process.write(file.toUtf8() + '\n');
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(out.count('\n'), Missing + 1);
+    EXPECT_TRUE(out.endsWith("convert\t1\tGB2312\tplausible\t" + file.toUtf8() + "\t\t\n"));
+    EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Utf8Marked);
+}
+
+// Each path is worked on once however often it is named: listed twice, given and listed,
+// or found again by a folder's scan; a file under another name is converted once and
+// reported under each (Cli.DryRunChangesNothingAndReportsWhatConvertThenDoes).
+TEST(Cli, APathNamedAgainIsWorkedOnOnce)
+{
+    TempTree tree;
+    const QString a = tree.write(QStringLiteral("site/a.txt"), Gb);
+    const QString b = tree.write(QStringLiteral("site/b.txt"), Gb);
+    const QString list = tree.write(QStringLiteral("list"), (a + u'\n' + b + u'\n' + a + u'\n').toUtf8());
+    const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf16"), b,
+                                 tree.path(QStringLiteral("site")), QStringLiteral("--from"), list});
+    EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
+    EXPECT_EQ(outcome.out, tsv({"convert\t1\tGB2312\tplausible\t" + b.toUtf8() + "\t\t",
+                                "convert\t1\tGB2312\tplausible\t" + a.toUtf8() + "\t\t"}));
+    EXPECT_EQ(outcome.err, "2 file(s): 2 converted, 0 skipped, 0 failed\n");
+}
+
 TEST(Cli, UsageErrorsExitTwoAndTouchNothing)
 {
     TempTree tree;
