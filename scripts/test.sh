@@ -75,12 +75,9 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" || status=$?
 
-# The unit tests under the sanitizers: a report ends its test with a failure. The test that
-# times the window's event loop is left out: instrumented code is slower than its bound.
-TIMED_TESTS='^LongRun\.TheWindowTurnsItsEventLoopButTakesNoInput$'
+# The unit tests under the sanitizers: a report ends its test with a failure.
 sanitized_status=0
 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir "$FUZZ_BUILD" --output-on-failure --parallel "$(nproc)" \
-    --exclude-regex "$TIMED_TESTS" \
     || sanitized_status=$?
 
 [ "$fuzz_failed" -eq 0 ] || { echo "The fuzz run found a fault (see above)."; exit 1; }
