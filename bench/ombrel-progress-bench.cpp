@@ -12,9 +12,9 @@
 //
 //   ombrel-progress-bench --from LIST
 //
-// runs the main window's run (repaints at most 30/s, target UTF-8) once over the files
-// LIST names, one path a line, and nothing else: run-bench.sh times it against ombrel-cli
-// on the same list.
+// runs the main window's run (repaints at most 30/s) once over the files LIST names, one
+// path a line, and nothing else, with the options of "ombrel-cli convert --to utf8"
+// whatever the store restored: run-bench.sh times it against ombrel-cli on the same list.
 #include "collect/PendingList.h"
 #include "engine/ConversionRun.h"
 #include "platform/Dialogs.h"
@@ -27,6 +27,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -126,6 +128,9 @@ int runListed(Dialogs& dialogs, const QString& listName)
     list.append(paths);
     frmMain window(dialogs, WindowFileDialog(), PlatformFolderDialog(), list, frmMain::ProgressRepaintInterval);
     window.findChild<QAbstractButton*>(QStringLiteral("OptCode0"))->click();
+    for (const char* name : {"ChkNoBom", "ChkMeta", "ChkKeepDate"})
+        window.findChild<QCheckBox*>(QLatin1String(name))->setCheckState(Qt::Unchecked);
+    window.findChild<QComboBox*>(QStringLiteral("CboSource"))->setCurrentIndex(0); // 自动识别
     window.show();
     QApplication::processEvents();
     runToTheEnd(window, window.findChild<QPushButton*>(QStringLiteral("CmdRun")));

@@ -56,15 +56,14 @@ for tool in "${TOOLS[@]}"; do
     [[ ",$ALL_TOOLS," == *",$tool,"* ]] || usage
 done
 # Of the tools asked for, those fast enough for 100,000 files (the others start a program,
-# or wait for a flush, for each file; the window's run is compared on the mixed files),
-# and those of the cost at scale.
+# or wait for a flush, for each file), and those of the cost at scale.
 within() { # tool...: those of them asked for
     local tool
     for tool in "$@"; do
         if [[ ",$TOOL_LIST," == *",$tool,"* ]]; then echo "$tool"; fi
     done
 }
-mapfile -t TINY_TOOLS < <(within ombrel floor floor-pattern durable-floor-4 python recode)
+mapfile -t TINY_TOOLS < <(within ombrel window floor floor-pattern durable-floor-4 python recode)
 mapfile -t SCALE_TOOLS < <(within ombrel durable-floor-4)
 
 # recode, enca (enconv) and icu-devtools (uconv) are peers; strace and linux-perf are for
@@ -246,7 +245,7 @@ count_calls() { # set tool
     local calls converted
     # The total line: "100.00 seconds usecs/call calls [errors] total".
     calls=$(awk '$NF == "total" { print $4 }' "$WORK/strace.txt")
-    converted=$(grep -o '[0-9]* converted' "$WORK/stderr.txt" | cut -d' ' -f1 || true)
+    converted=$(grep -o '[0-9]* converted,' "$WORK/stderr.txt" | cut -d' ' -f1 || true)
     [ -n "$converted" ] || converted=$(wc -l <"$COPY/${LIST[$1]}")
     printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$calls" "$converted" >>"$CALLS"
     rm -rf "$COPY"
@@ -321,7 +320,8 @@ if ("scale", "ombrel") in median and ("scale-10000", "ombrel") in median:
     ratio = (big[3] / big[0]) / (small[3] / small[0])
     verdict(f"files/s at {big[3]} files / at {small[3]}", ratio, ratio >= 0.9, "at least 0.9")
     verdict(f"peak memory at {big[3]} files, MB", big[2] / 1024, big[2] / 1024 <= 100, "at most 100")
-goal("window / ombrel", ("files", "window"), ("files", "ombrel"), lambda r: r <= 1.05, "at most 1.05")
+for set_, what in (("files", "mixed files"), ("tiny", "tiny files")):
+    goal(f"{what}: the window's run / ombrel's", (set_, "window"), (set_, "ombrel"), lambda r: r <= 1.05, "at most 1.05")
 goal("mixed files: ombrel / the floor without flush", ("files", "ombrel"), ("files", "floor"), lambda r: r <= 1.3, "at most 1.3")
 for set_, wanted in (("gbk-utf8", 0.9), ("utf8-gb2312", 0.7), ("gbk-utf16", None)):
     name = f"large file, {titles[set_]}: ombrel's MB/s / a durable copy's"
