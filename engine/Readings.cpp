@@ -119,10 +119,16 @@ std::optional<std::vector<Character>> ReadSample(const Charset& charset, const T
     const QByteArrayView bytes(sample.bytes);
     if (charset.reading == Charset::ReadThroughGbTables) {
         std::vector<Character> characters;
+        characters.reserve(size_t(bytes.size()));
         qsizetype at = 0;
         const std::optional<Error> fault = DecodeGb18030(charset, bytes, [&](QStringView text) {
-            for (const char32_t c : text.toUcs4()) {
-                characters.push_back({UChar32(c), at});
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                UChar32 c = text[i].unicode();
+                if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                    c = UChar32(QChar::surrogateToUcs4(text[i], text[i + 1]));
+                    ++i;
+                }
+                characters.push_back({c, at});
                 at += GbSequenceLength(bytes, at);
             }
         });
@@ -131,8 +137,12 @@ std::optional<std::vector<Character>> ReadSample(const Charset& charset, const T
         return characters;
     }
     UConverter* const converter = converterOf(charset);
-    std::vector<UChar> text(size_t(bytes.size()) + 1);
-    std::vector<int32_t> offsets(text.size());
+    // Each of a sample's readings, and each file's, decodes into the same room: a thread
+    // that took new room each time would wait for the allocator's other threads.
+    thread_local std::vector<UChar> text;
+    thread_local std::vector<int32_t> offsets;
+    text.resize(size_t(bytes.size()) + 1);
+    offsets.resize(text.size());
     const char* source = bytes.data();
     UChar* target = text.data();
     UErrorCode status = U_ZERO_ERROR;
@@ -162,8 +172,8 @@ Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
         return reading;
     // The ASCII context is weighed too, the same in every reading: it tells where a letter
     // stands among Latin ones.
-    std::vector<UChar32> text;
-    text.reserve(reading.characters->size());
+    thread_local std::vector<UChar32> text; // as ReadSample's room
+    text.clear();
     int scoredNonAscii = 0;
     for (const Character& character : *reading.characters) {
         const bool scored = character.offset < sample.context + ScoredBytes;
