@@ -20,17 +20,16 @@
 
 namespace {
 
-const char Usage[] =
-    "Usage: ombrel [--] [PATH]...\n"
-    "Opens Ombrel's window (in Simplified Chinese), each PATH in its list of files to\n"
-    "convert: a file as it is, a folder scanned with its subfolders for the\n"
-    "add-folder dialog's patterns.\n"
-    "\n"
-    "  -h, --help     show this help\n"
-    "  --version      show the version\n"
-    "  --             what follows is a path, even if it begins with '-'\n"
-    "\n"
-    "The same conversions from scripts: ombrel-cli(1).\n";
+const char Usage[] = "Usage: ombrel [--] [PATH]...\n"
+                     "Opens Ombrel's window (in Simplified Chinese), each PATH in its list of files to\n"
+                     "convert: a file as it is, a folder scanned with its subfolders for the\n"
+                     "add-folder dialog's patterns.\n"
+                     "\n"
+                     "  -h, --help     show this help\n"
+                     "  --version      show the version\n"
+                     "  --             what follows is a path, even if it begins with '-'\n"
+                     "\n"
+                     "The same conversions from scripts: ombrel-cli(1).\n";
 
 } // namespace
 

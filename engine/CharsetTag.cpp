@@ -219,9 +219,9 @@ bool onlySpaces(QStringView text)
 // the one named name (any letter case), or the null text.
 QString rawTextElement(QStringView name)
 {
-    static const QStringList names{QStringLiteral("script"),  QStringLiteral("style"),    QStringLiteral("title"),
+    static const QStringList names{QStringLiteral("script"),   QStringLiteral("style"),    QStringLiteral("title"),
                                    QStringLiteral("textarea"), QStringLiteral("xmp"),      QStringLiteral("iframe"),
-                                   QStringLiteral("noembed"), QStringLiteral("noframes"), QStringLiteral("noscript")};
+                                   QStringLiteral("noembed"),  QStringLiteral("noframes"), QStringLiteral("noscript")};
     for (const QString& element : names) {
         if (element.size() == name.size() && hasWordAt(name, 0, element))
             return element;
@@ -251,7 +251,8 @@ AttributeRead readMeta(QStringView text, qsizetype start, qsizetype& at, Declara
                 found.start = start;
                 found.end = at + 1;
                 if (hasCharset) {
-                    QStringView value = text.sliced(found.charset.valueStart, found.charset.valueEnd - found.charset.valueStart);
+                    QStringView value =
+                        text.sliced(found.charset.valueStart, found.charset.valueEnd - found.charset.valueStart);
                     found.slash = !found.charset.quoted && value.endsWith(u'/');
                     if (found.slash)
                         value.chop(1);
@@ -267,8 +268,8 @@ AttributeRead readMeta(QStringView text, qsizetype start, qsizetype& at, Declara
             continue;
         seen.append(name);
         const QStringView value = attribute.valueStart < 0
-            ? QStringView()
-            : text.sliced(attribute.valueStart, attribute.valueEnd - attribute.valueStart);
+                                      ? QStringView()
+                                      : text.sliced(attribute.valueStart, attribute.valueEnd - attribute.valueStart);
         if (name == u"http-equiv") {
             pragma = asciiLower(value) == u"content-type";
         } else if (name == u"content") {
@@ -387,8 +388,7 @@ qsizetype scanMarkup(QStringView text, ScanState& state, bool hold, bool last, F
                 const QStringView name = text.sliced(nameStart, end - nameStart);
                 Attribute attribute;
                 AttributeRead read;
-                while ((read = getAttribute(text, end, attribute)) == AttributeRead::Found) {
-                }
+                while ((read = getAttribute(text, end, attribute)) == AttributeRead::Found) {}
                 if (read == AttributeRead::RanOut)
                     return ranOut(open);
                 at = end + 1;
@@ -398,7 +398,8 @@ qsizetype scanMarkup(QStringView text, ScanState& state, bool hold, bool last, F
                     if (head && findings->headEnd < 0 && open < FirstPiece)
                         findings->headEnd = at;
                     // An <html> tag ends the prologue; either tag in it shows an HTML page.
-                    const bool shown = html ? findings->extendPrologue(at) : head && findings->inPrologue && at <= FirstPiece;
+                    const bool shown =
+                        html ? findings->extendPrologue(at) : head && findings->inPrologue && at <= FirstPiece;
                     findings->looksHtml = findings->looksHtml || shown;
                     findings->inPrologue = false;
                 }
@@ -413,7 +414,8 @@ qsizetype scanMarkup(QStringView text, ScanState& state, bool hold, bool last, F
                 at = end + 1;
                 if (findings && findings->extendPrologue(at)) {
                     findings->looksHtml = findings->looksHtml
-                        || (hasWordAt(text, open + 2, u"doctype") && hasWordAt(text, skipSpaces(text, open + 9), u"html"));
+                                          || (hasWordAt(text, open + 2, u"doctype")
+                                              && hasWordAt(text, skipSpaces(text, open + 9), u"html"));
                 }
             } else {
                 if (findings)
@@ -433,10 +435,10 @@ qsizetype scanMarkup(QStringView text, ScanState& state, bool hold, bool last, F
 // past its first character.
 const QRegularExpression& xmlDeclaration()
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "\\A<\\?xml[ \\t\\r\\n]+version[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')1\\.[0-9]+\\1(?<version>)"
-        "(?:[ \\t\\r\\n]+encoding[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')(?<name>[A-Za-z][A-Za-z0-9._-]*)\\3)?"
-        "(?:[ \\t\\r\\n]+standalone[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')(?:yes|no)\\5)?[ \\t\\r\\n]*\\?>"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A<\\?xml[ \\t\\r\\n]+version[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')1\\.[0-9]+\\1(?<version>)"
+                       "(?:[ \\t\\r\\n]+encoding[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')(?<name>[A-Za-z][A-Za-z0-9._-]*)\\3)?"
+                       "(?:[ \\t\\r\\n]+standalone[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"|')(?:yes|no)\\5)?[ \\t\\r\\n]*\\?>"));
     return pattern;
 }
 
@@ -466,7 +468,6 @@ qint64 encodedLength(QStringView text, const Charset& charset)
     return bytes;
 }
 
-
 // Whether at lies inside a page's server code (<?php … ?>, <% … %>), where a tag added
 // would break the program.
 bool inServerCode(QStringView text, qsizetype at)
@@ -491,8 +492,9 @@ bool hasSuffixOf(const QString& path, const QStringList& suffixes)
 
 bool isPageName(const QString& path)
 {
-    return hasSuffixOf(path, {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("xhtml"), QStringLiteral("shtml"),
-                              QStringLiteral("asp"), QStringLiteral("php"), QStringLiteral("jsp")});
+    return hasSuffixOf(path,
+                       {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("xhtml"), QStringLiteral("shtml"),
+                        QStringLiteral("asp"), QStringLiteral("php"), QStringLiteral("jsp")});
 }
 
 struct Edit {
@@ -562,16 +564,21 @@ bool LacksDeclaration(QStringView head, const QString& path)
 bool LabelNames(QStringView label, EncodingCode code)
 {
     // The labels of the Encoding Standard for the charsets the targets write.
-    static const QStringList utf8{QStringLiteral("unicode-1-1-utf-8"), QStringLiteral("unicode11utf8"),
-                                  QStringLiteral("unicode20utf8"),     QStringLiteral("utf-8"),
-                                  QStringLiteral("utf8"),              QStringLiteral("x-unicode20utf8")};
-    static const QStringList gbk{QStringLiteral("chinese"),  QStringLiteral("csgb2312"),   QStringLiteral("csiso58gb231280"),
-                                 QStringLiteral("gb2312"),   QStringLiteral("gb_2312"),    QStringLiteral("gb_2312-80"),
-                                 QStringLiteral("gbk"),      QStringLiteral("iso-ir-58"),  QStringLiteral("x-gbk"),
-                                 QStringLiteral("gb18030")};
-    static const QStringList utf16{QStringLiteral("csunicode"),   QStringLiteral("iso-10646-ucs-2"), QStringLiteral("ucs-2"),
-                                   QStringLiteral("unicode"),     QStringLiteral("unicodefeff"),     QStringLiteral("unicodefffe"),
-                                   QStringLiteral("utf-16"),      QStringLiteral("utf-16le"),        QStringLiteral("utf-16be")};
+    static const QStringList utf8{QStringLiteral("unicode-1-1-utf-8"),
+                                  QStringLiteral("unicode11utf8"),
+                                  QStringLiteral("unicode20utf8"),
+                                  QStringLiteral("utf-8"),
+                                  QStringLiteral("utf8"),
+                                  QStringLiteral("x-unicode20utf8")};
+    static const QStringList gbk{
+        QStringLiteral("chinese"), QStringLiteral("csgb2312"),  QStringLiteral("csiso58gb231280"),
+        QStringLiteral("gb2312"),  QStringLiteral("gb_2312"),   QStringLiteral("gb_2312-80"),
+        QStringLiteral("gbk"),     QStringLiteral("iso-ir-58"), QStringLiteral("x-gbk"),
+        QStringLiteral("gb18030")};
+    static const QStringList utf16{
+        QStringLiteral("csunicode"), QStringLiteral("iso-10646-ucs-2"), QStringLiteral("ucs-2"),
+        QStringLiteral("unicode"),   QStringLiteral("unicodefeff"),     QStringLiteral("unicodefffe"),
+        QStringLiteral("utf-16"),    QStringLiteral("utf-16le"),        QStringLiteral("utf-16be")};
     const QString lower = asciiLower(label);
     switch (EncodingOf(code).charset.sequences) {
     case Charset::Utf8Sequences:
@@ -600,7 +607,8 @@ QString RewriteCharsetTag(QString text, EncodingCode newCode, const QString& pat
 CharsetTagFilter::CharsetTagFilter(EncodingCode newCode, const QString& path)
     : m_declared(EncodingOf(newCode))
     , m_page(isPageName(path))
-    , m_xml(hasSuffixOf(path, {QStringLiteral("xml"), QStringLiteral("xhtml"), QStringLiteral("svg"), QStringLiteral("xsl")}))
+    , m_xml(hasSuffixOf(path,
+                        {QStringLiteral("xml"), QStringLiteral("xhtml"), QStringLiteral("svg"), QStringLiteral("xsl")}))
 {
 }
 
@@ -671,7 +679,9 @@ void CharsetTagFilter::filter(QString& piece, bool last)
         const qsizetype at = findings.headEnd >= 0 ? findings.headEnd : findings.prologueEnd;
         if (!declared && (m_page || findings.looksHtml) && !inServerCode(piece, at)) {
             const bool closed = xml || m_xml;
-            const Edit insertion{at, 0, QStringLiteral("<meta charset=\"%1\"%2>").arg(htmlName, closed ? QStringLiteral(" /") : QString())};
+            const Edit insertion{
+                at, 0,
+                QStringLiteral("<meta charset=\"%1\"%2>").arg(htmlName, closed ? QStringLiteral(" /") : QString())};
             // After what is added at the same place, before what is replaced there.
             edits.insert(std::find_if(edits.begin(), edits.end(),
                                       [at](const Edit& e) { return e.start > at || (e.start == at && e.length > 0); }),

@@ -57,7 +57,8 @@ QString ReadAsText(const ReadAs& readAs)
 
 QString StaleDeclarationText(qsizetype pages)
 {
-    return QStringLiteral("有%1个网页文件的编码标签仍为旧编码，可勾选“同时转换网页文件中的编码标签”后再转换一次").arg(pages);
+    return QStringLiteral("有%1个网页文件的编码标签仍为旧编码，可勾选“同时转换网页文件中的编码标签”后再转换一次")
+        .arg(pages);
 }
 
 QString FailureReport(const QList<FailedFile>& failures)
@@ -68,7 +69,9 @@ QString FailureReport(const QList<FailedFile>& failures)
         QString message = failure.reason.message();
         if (const QString readAs = ReadAsText(failure.readAs); !readAs.isEmpty())
             message += QStringLiteral("（%1）").arg(readAs);
-        lines.append(failure.reason.path() == failure.path ? message : QStringLiteral("“%1”：%2").arg(ShownPath(failure.path), message));
+        lines.append(failure.reason.path() == failure.path
+                         ? message
+                         : QStringLiteral("“%1”：%2").arg(ShownPath(failure.path), message));
     }
     if (failures.size() > FailuresListed)
         lines.append(QStringLiteral("另有%1个文件未能转换，未列出。").arg(failures.size() - FailuresListed));

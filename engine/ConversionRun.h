@@ -31,7 +31,7 @@ struct RunOutcome {
     qsizetype staleDeclarations = 0; // converted files whose declaration names the old charset
     // Entries left as they were by a stop: never reached, or dropped with their batch.
     qsizetype unprocessed = 0;
-    bool stopped = false;       // whether a stop ended the run before its last entry
+    bool stopped = false; // whether a stop ended the run before its last entry
     // Each entry's result, by position; none for an entry left unprocessed.
     std::vector<std::optional<StepResult>> results;
 };

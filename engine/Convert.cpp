@@ -181,7 +181,8 @@ QString declaredIn(QByteArrayView head, const Charset& charset)
     const bool little = charset.sequences == Charset::Utf16LeUnits;
     QString units(text.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < units.size(); ++i)
-        units[i] = QChar(char16_t(quint8(text[2 * i + (little ? 1 : 0)]) << 8 | quint8(text[2 * i + (little ? 0 : 1)])));
+        units[i] =
+            QChar(char16_t(quint8(text[2 * i + (little ? 1 : 0)]) << 8 | quint8(text[2 * i + (little ? 0 : 1)])));
     return DeclaredCharset(QStringView(units));
 }
 
@@ -197,7 +198,8 @@ bool declaresOther(QByteArrayView head, const Charset& charset, EncodingCode new
 // declares another charset, or is a page without a mark that declares none, as a page
 // converted without the option does. Then only the mark or the declarations change:
 // newCode becomes the target without its mark for a file without one.
-bool rewrittenAnyway(QByteArrayView head, const Charset& charset, EncodingCode& newCode, bool opMeta, const QString& path)
+bool rewrittenAnyway(QByteArrayView head, const Charset& charset, EncodingCode& newCode, bool opMeta,
+                     const QString& path)
 {
     const bool marked = !charset.mark.isEmpty() && head.startsWith(charset.mark);
     if (marked && EncodingOf(newCode).charset.mark.isEmpty())
@@ -206,7 +208,8 @@ bool rewrittenAnyway(QByteArrayView head, const Charset& charset, EncodingCode& 
         return false;
     const EncodingCode kept = marked ? newCode : WithoutMark(newCode);
     const Encoding& written = EncodingOf(kept);
-    const bool undeclared = written.charset.mark.isEmpty() && *written.htmlName
+    const bool undeclared =
+        written.charset.mark.isEmpty() && *written.htmlName
         && LacksDeclaration(QString::fromLatin1(head.first(qMin<qsizetype>(head.size(), 1024))), path);
     if (!undeclared && !declaresOther(head, charset, newCode))
         return false;
@@ -308,7 +311,8 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
     std::unique_ptr<FileReader> reader;
     std::unique_ptr<FileBytes> bytes;
     ReadAs read;
-    const bool converting = readClassified(File1, NewCode, OpMeta, from, detected, reader, bytes, read, staleDeclaration);
+    const bool converting =
+        readClassified(File1, NewCode, OpMeta, from, detected, reader, bytes, read, staleDeclaration);
     if (readAs && read.source != Source::Auto)
         *readAs = read;
     if (!converting)
@@ -328,12 +332,14 @@ bool PreviewConversion(const QString& path, EncodingCode newCode, bool opMeta, S
     std::unique_ptr<FileReader> reader;
     std::unique_ptr<FileBytes> bytes;
     ReadAs read;
-    const bool converting = readClassified(path, newCode, opMeta, from, detected, reader, bytes, read, staleDeclaration);
+    const bool converting =
+        readClassified(path, newCode, opMeta, from, detected, reader, bytes, read, staleDeclaration);
     if (readAs && read.source != Source::Auto)
         *readAs = read;
     if (!converting)
         return false;
     CheckReplaceable(reader->snapshot());
-    writeConverted(*bytes, read.source, newCode, opMeta, [](const char*, qint64) {}, [] {});
+    writeConverted(
+        *bytes, read.source, newCode, opMeta, [](const char*, qint64) {}, [] {});
     return true;
 }

@@ -44,4 +44,5 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& path, Encoding
 // false when the skip rule leaves it alone. Throws what PrepareConversion would, but for
 // the failures that only writing shows (a full disk, a folder that refuses the new file).
 bool PreviewConversion(const QString& path, EncodingCode newCode, bool opMeta, Source from,
-                       std::optional<EncodingCode>& detected, ReadAs* readAs = nullptr, bool* staleDeclaration = nullptr);
+                       std::optional<EncodingCode>& detected, ReadAs* readAs = nullptr,
+                       bool* staleDeclaration = nullptr);

@@ -31,10 +31,10 @@ constexpr struct {
     quint16 bytes;
     char16_t c;
 } IndexDifferences[] = {
-    {0xA3A0, 0x3000}, {0xA6D9, 0xFE10}, {0xA6DA, 0xFE12}, {0xA6DB, 0xFE11}, {0xA6DC, 0xFE13}, {0xA6DD, 0xFE14},
-    {0xA6DE, 0xFE15}, {0xA6DF, 0xFE16}, {0xA6EC, 0xFE17}, {0xA6ED, 0xFE18}, {0xA6F3, 0xFE19}, {0xFE59, 0x9FB4},
-    {0xFE61, 0x9FB5}, {0xFE66, 0x9FB6}, {0xFE67, 0x9FB7}, {0xFE6D, 0x9FB8}, {0xFE7E, 0x9FB9}, {0xFE90, 0x9FBA},
-    {0xFEA0, 0x9FBB},
+    {0xA3A0, 0x3000}, {0xA6D9, 0xFE10}, {0xA6DA, 0xFE12}, {0xA6DB, 0xFE11}, {0xA6DC, 0xFE13},
+    {0xA6DD, 0xFE14}, {0xA6DE, 0xFE15}, {0xA6DF, 0xFE16}, {0xA6EC, 0xFE17}, {0xA6ED, 0xFE18},
+    {0xA6F3, 0xFE19}, {0xFE59, 0x9FB4}, {0xFE61, 0x9FB5}, {0xFE66, 0x9FB6}, {0xFE67, 0x9FB7},
+    {0xFE6D, 0x9FB8}, {0xFE7E, 0x9FB9}, {0xFE90, 0x9FBA}, {0xFEA0, 0x9FBB},
 };
 
 // The four-byte sequences that stand for characters of the Basic Multilingual Plane, by
@@ -50,7 +50,7 @@ constexpr int LastPointer = PlanesPointer + 0x10FFFF - 0x10000;
 struct GbTable {
     static constexpr char16_t None = 0xFFFF; // no one- or two-byte sequence is U+FFFF
     char16_t single[256];
-    char16_t pair[128][256]; // by lead byte - 0x80, then trail byte
+    char16_t pair[128][256];        // by lead byte - 0x80, then trail byte
     char16_t fourByte[BmpPointers]; // every one stands for a character
     // The same characters in UTF-8 and in UTF-16LE, to write a GB2312 file without text
     // between. Every one of them is in the Basic Multilingual Plane: 3 bytes at most.
@@ -428,7 +428,8 @@ std::optional<Error> DecodeGb18030(const Charset& charset, QByteArrayView bytes,
                 return fault(i, p[i + 1] < 0x80 ? 1 : 2);
             if (i + 3 >= n || !lead(p[i + 2]) || !digit(p[i + 3]))
                 return fault(i, 4);
-            const int pointer = (b - 0x81) * 12600 + (p[i + 1] - 0x30) * 1260 + (p[i + 2] - 0x81) * 10 + (p[i + 3] - 0x30);
+            const int pointer =
+                (b - 0x81) * 12600 + (p[i + 1] - 0x30) * 1260 + (p[i + 2] - 0x81) * 10 + (p[i + 3] - 0x30);
             if (pointer < BmpPointers) {
                 *out++ = table.fourByte[pointer];
             } else if (pointer >= PlanesPointer && pointer <= LastPointer) {

@@ -100,7 +100,8 @@ QString Error::message() const
     case CannotRead:
         return failed(tr("读取文件"));
     case InvalidBytes: {
-        const QString shown = m_bytes.isEmpty() ? tr("（文件末尾）") : QString::fromLatin1(m_bytes.toHex(' ').toUpper());
+        const QString shown =
+            m_bytes.isEmpty() ? tr("（文件末尾）") : QString::fromLatin1(m_bytes.toHex(' ').toUpper());
         return tr("“%1”不是有效的%2文本：偏移%3处的字节%4无法解码，文件未改动")
             .arg(path, m_charset, QString::number(m_offset), shown);
     }
@@ -117,7 +118,8 @@ QString Error::message() const
     case ChangedAtReplacement:
         return tr("“%1”：另一个程序刚刚修改了该文件，没有转换").arg(path);
     case LinkLeadsOutside:
-        return tr("“%1”是一个符号链接，它指向所扫描的目录之外或不属于该链接的所有者与当前用户的文件，没有加入").arg(path);
+        return tr("“%1”是一个符号链接，它指向所扫描的目录之外或不属于该链接的所有者与当前用户的文件，没有加入")
+            .arg(path);
     case OthersLinkOnTheWay:
         return tr("“%1”的路径经过一个既不属于当前用户也不属于root的符号链接，为安全起见没有跟随，文件未改动").arg(path);
     case HardLinked:
@@ -170,8 +172,7 @@ QString Error::message() const
     case ExtendedAttributeNotKept:
         return tr("无法让新文件保持“%1”的扩展属性%2：%3，因此没有转换").arg(path, m_attribute, reason);
     case ExtendedAttributeNotRemoved:
-        return tr("新文件从目录得到了“%1”没有的扩展属性%2，无法去掉：%3，因此没有转换")
-            .arg(path, m_attribute, reason);
+        return tr("新文件从目录得到了“%1”没有的扩展属性%2，无法去掉：%3，因此没有转换").arg(path, m_attribute, reason);
     case HeldOpenForWriting:
         return tr("“%1”正被其他程序以写入方式打开，替换后那个程序写入的内容会丢失，因此没有转换").arg(path);
     case OpenedForWritingMeanwhile:

@@ -75,7 +75,6 @@ private:
     bool m_heldForWriting = false; // and so no lease is held
 };
 
-
 // Throws when the file that was read may not be replaced: it has other hard links, which
 // a rename would split, or it or its folder is immutable or append-only (chattr +i, +a),
 // checked as FileReplacement checks them before anything is written; or no new file can
@@ -160,8 +159,8 @@ private:
 
     QString m_path;
     std::shared_ptr<const ReachedPath> m_place; // the original's
-    QByteArray m_temporary; // the new file's name in m_place's folder, while it has one
-    bool m_unnamed = false;  // made without a name, and not named yet
+    QByteArray m_temporary;                     // the new file's name in m_place's folder, while it has one
+    bool m_unnamed = false;                     // made without a name, and not named yet
     FileIdentity m_expected;
     std::shared_ptr<const ReadLease> m_original;
     int m_fd = -1;

@@ -29,7 +29,8 @@ public:
 
     // Shows the modal Save dialog, suggesting the name suggested, and answers the full path
     // chosen (the user confirmed replacing a file there), or the empty text on Cancel.
-    virtual QString chooseSaveFile(const QString& title, const QList<FileFilter>& filters, const QString& suggested) = 0;
+    virtual QString chooseSaveFile(const QString& title, const QList<FileFilter>& filters,
+                                   const QString& suggested) = 0;
 };
 
 // Qt's Save dialog, as chooseSaveFile shows it. In ombrel_platform_ui, on Qt Widgets.

@@ -17,7 +17,7 @@ constexpr int Hidden = 2;
 constexpr int System = 4;
 constexpr int Directory = 16;
 constexpr int Archive = 32;
-}
+} // namespace Attribute
 
 // The separator of the platform's paths ("/" on Linux).
 QChar PathSeparator();

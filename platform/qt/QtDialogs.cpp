@@ -20,20 +20,22 @@ public:
     {
         return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::Yes)
-            == QMessageBox::Yes;
+               == QMessageBox::Yes;
     }
 
     QString inputText(const QString& title, const QString& prompt, const QString& initial) override
     {
         bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, initial, &ok);
+        const QString text =
+            QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, initial, &ok);
         return ok ? text : QString();
     }
 
     int chooseItem(const QString& title, const QString& prompt, const QStringList& items, int current) override
     {
         bool ok = false;
-        const QString item = QInputDialog::getItem(QApplication::activeWindow(), title, prompt, items, current, false, &ok);
+        const QString item =
+            QInputDialog::getItem(QApplication::activeWindow(), title, prompt, items, current, false, &ok);
         return ok ? int(items.indexOf(item)) : -1;
     }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/FolderDialog.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderDialog.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -26,13 +26,14 @@ TEST(ConversionRun, AReasonThatDoesNotNameItsFileGetsThePathInFrontAndWhatItWasR
         {QStringLiteral("/d/d.txt"), unreadable("/d/d.txt"), {Source::Big5, ReadAs::Name}},
         {QStringLiteral("/d/e.txt"), unreadable("/d/e.txt"), {Source::Utf16Le, ReadAs::Mark}},
     };
-    EXPECT_EQ(FailureReport(failures), QStringLiteral("以下5个文件未能转换：\n"
-                                                      "读取文件“/d/a.txt”失败：Permission denied\n"
-                                                      "“/d/b.txt”：没有编码代码为9的字符集\n"
-                                                      "读取文件“/d/c.txt”失败：Permission denied（自动识别为GBK）\n"
-                                                      "读取文件“/d/d.txt”失败：Permission denied（按原文件编码BIG5读取）\n"
-                                                      "读取文件“/d/e.txt”失败：Permission denied"
-                                                      "（按文件的BOM读作UTF-16LE，而非所选的原文件编码）"));
+    EXPECT_EQ(FailureReport(failures),
+              QStringLiteral("以下5个文件未能转换：\n"
+                             "读取文件“/d/a.txt”失败：Permission denied\n"
+                             "“/d/b.txt”：没有编码代码为9的字符集\n"
+                             "读取文件“/d/c.txt”失败：Permission denied（自动识别为GBK）\n"
+                             "读取文件“/d/d.txt”失败：Permission denied（按原文件编码BIG5读取）\n"
+                             "读取文件“/d/e.txt”失败：Permission denied"
+                             "（按文件的BOM读作UTF-16LE，而非所选的原文件编码）"));
 }
 
 // While the gate is shut no file is begun, on the run's thread or on those preparing files
@@ -58,7 +59,8 @@ TEST(ConversionRun, AShutGateHoldsTheRunBetweenFilesUntilItOpens)
     std::atomic<qsizetype> done = 0;
     RunOutcome outcome;
     std::thread run([&] {
-        outcome = ConvertEntries(paths, Utf8, false, Source::Auto, [&](qsizetype) { ++started; }, {}, &gate);
+        outcome = ConvertEntries(
+            paths, Utf8, false, Source::Auto, [&](qsizetype) { ++started; }, {}, &gate);
         done = 1;
     });
     while (started < Files / 3)

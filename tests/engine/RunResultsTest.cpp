@@ -23,7 +23,8 @@ StepResult resultOf(StepResult::Kind kind)
 TEST(RunResults, RowsOfARunOfARetryAndTheirReportLines)
 {
     const QString gbkNamed = PathFromNative("/d/\xB1\xA8\xB8\xE6.txt");
-    const QStringList entries = {QStringLiteral("/d/a.txt"), QStringLiteral("/d/b.txt"), QStringLiteral("/d/c.txt"), gbkNamed};
+    const QStringList entries = {QStringLiteral("/d/a.txt"), QStringLiteral("/d/b.txt"), QStringLiteral("/d/c.txt"),
+                                 gbkNamed};
     RunOutcome stopped;
     stopped.results = {resultOf(StepResult::Converted), resultOf(StepResult::Skipped), resultOf(StepResult::Failed),
                        std::nullopt};
@@ -38,7 +39,8 @@ TEST(RunResults, RowsOfARunOfARetryAndTheirReportLines)
     EXPECT_EQ(results.index(2, RunResults::ReasonColumn).data().toString(),
               QString(reason).replace(QStringLiteral("“/d/c.txt”"), QStringLiteral("“c.txt”")));
     EXPECT_EQ(results.index(2, RunResults::ReasonColumn).data(Qt::ToolTipRole).toString(), reason);
-    EXPECT_EQ(results.reportLines({3}), QStringLiteral("unprocessed\t?\t-\t-\t/d/报告.txt（GBK文件名）\t\t\n").toUtf8());
+    EXPECT_EQ(results.reportLines({3}),
+              QStringLiteral("unprocessed\t?\t-\t-\t/d/报告.txt（GBK文件名）\t\t\n").toUtf8());
     EXPECT_TRUE(results.reportLines({2}).startsWith("fail\t?\t-\t-\t/d/c.txt\t"));
 
     RunOutcome retried;

@@ -28,9 +28,9 @@ namespace {
 // On a memory file system where there is one: the flushes cost nothing there.
 QTemporaryDir& folder()
 {
-    static const auto dir = std::make_unique<QTemporaryDir>(QDir(QStringLiteral("/dev/shm")).exists()
-                                                                ? QStringLiteral("/dev/shm/ombrel-fuzz-XXXXXX")
-                                                                : QDir::tempPath() + QStringLiteral("/ombrel-fuzz-XXXXXX"));
+    static const auto dir = std::make_unique<QTemporaryDir>(
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/ombrel-fuzz-XXXXXX")
+                                                  : QDir::tempPath() + QStringLiteral("/ombrel-fuzz-XXXXXX"));
     return *dir;
 }
 
@@ -57,7 +57,8 @@ QByteArray read(const QString& path)
 
 void onlyTheFileIsLeft()
 {
-    if (QDir(folder().path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size() != 1)
+    if (QDir(folder().path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size()
+        != 1)
         fault("a temporary file is left");
 }
 
@@ -126,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     const QString text = DecodeText(original, as, path);
                     // A file already in the target keeps its want of a mark.
                     return written == (meta ? RewriteCharsetTag(text, target, path) : text)
-                        || (meta && written == RewriteCharsetTag(text, WithoutMark(target), path));
+                           || (meta && written == RewriteCharsetTag(text, WithoutMark(target), path));
                 } catch (const Error&) {
                     return false;
                 }

@@ -76,10 +76,12 @@ TEST(QtFileDialog, TheSaveDialogShowsTheFiltersAndHandsBackThePathChosen)
         EXPECT_EQ(seen.title, QStringLiteral("保存"));
         EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
         EXPECT_EQ(seen.suggested, QStringLiteral("转换结果.tsv"));
-        EXPECT_EQ(seen.filterTexts, (QStringList{QStringLiteral("文本文件(*.txt)"), QStringLiteral("HTML文件(*.htm;*.html;*.asp;*.php)"),
-                                                 QStringLiteral("所有文件(*.*)")}));
+        EXPECT_EQ(seen.filterTexts,
+                  (QStringList{QStringLiteral("文本文件(*.txt)"), QStringLiteral("HTML文件(*.htm;*.html;*.asp;*.php)"),
+                               QStringLiteral("所有文件(*.*)")}));
         EXPECT_EQ(seen.nameFilters,
-                  (QStringList{QStringLiteral("文本文件(*.txt) (*.txt)"), QStringLiteral("HTML文件(*.htm;*.html;*.asp;*.php) (*.htm *.html *.asp *.php)"),
+                  (QStringList{QStringLiteral("文本文件(*.txt) (*.txt)"),
+                               QStringLiteral("HTML文件(*.htm;*.html;*.asp;*.php) (*.htm *.html *.asp *.php)"),
                                QStringLiteral("所有文件(*.*) (*)")}));
     }
 }

@@ -75,7 +75,8 @@ Metadata MetadataOf(const QString& path)
             continue;
         QByteArray value(std::max<ssize_t>(getxattr(name.constData(), attribute.constData(), nullptr, 0), 0), '\0');
         if (!value.isEmpty())
-            value.truncate(std::max<ssize_t>(getxattr(name.constData(), attribute.constData(), value.data(), size_t(value.size())), 0));
+            value.truncate(std::max<ssize_t>(
+                getxattr(name.constData(), attribute.constData(), value.data(), size_t(value.size())), 0));
         metadata.attributes.insert(attribute, value);
     }
     const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -96,7 +97,8 @@ int SetAccessList(const QString& path, const char* text, bool folderDefault)
     const acl_t acl = acl_from_text(text);
     if (!acl)
         return errno;
-    const int error = errnoOf(acl_set_file(native(path).constData(), folderDefault ? ACL_TYPE_DEFAULT : ACL_TYPE_ACCESS, acl));
+    const int error =
+        errnoOf(acl_set_file(native(path).constData(), folderDefault ? ACL_TYPE_DEFAULT : ACL_TYPE_ACCESS, acl));
     acl_free(acl);
     return error;
 }

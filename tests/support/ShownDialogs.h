@@ -8,7 +8,8 @@
 
 #include <QStringList>
 
-inline QString DescribedDialog(const QString& kind, const QString& title, const QString& text, const QString& initial = {})
+inline QString DescribedDialog(const QString& kind, const QString& title, const QString& text,
+                               const QString& initial = {})
 {
     return QStringList{kind, title, text, initial}.join(u'|');
 }
@@ -33,9 +34,9 @@ inline QStringList Shown(const ScriptedDialogs& dialogs)
     QStringList shown;
     for (const ScriptedDialogs::Shown& dialog : dialogs.shown) {
         const QString kind = dialog.kind == ScriptedDialogs::Kind::Message    ? QStringLiteral("message")
-                           : dialog.kind == ScriptedDialogs::Kind::Question ? QStringLiteral("question")
-                           : dialog.kind == ScriptedDialogs::Kind::Prompt   ? QStringLiteral("prompt")
-                                                                             : QStringLiteral("choice");
+                             : dialog.kind == ScriptedDialogs::Kind::Question ? QStringLiteral("question")
+                             : dialog.kind == ScriptedDialogs::Kind::Prompt   ? QStringLiteral("prompt")
+                                                                              : QStringLiteral("choice");
         shown.append(DescribedDialog(kind, dialog.title, dialog.text, dialog.initial));
     }
     return shown;

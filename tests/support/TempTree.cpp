@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,7 +102,8 @@ QString TempTree::write(const QString& name, const QByteArray& bytes)
 {
     const int fd = openFile(m_dir.path(), name, O_WRONLY | O_CREAT | O_TRUNC);
     QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || file.write(bytes) != bytes.size())
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
+        || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write fixture " + name.toStdString());
     return path(name);
 }
@@ -134,5 +134,6 @@ bool TempTree::offersUnnamedFiles() const
 
 QStringList TempTree::entries(const QString& folder) const
 {
-    return QDir(path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(path(folder))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
