@@ -21,9 +21,11 @@ constexpr double AsciiBits = 6.0;
 
 // What a letter of an alphabet other than Latin costs beside a Latin one, in a language
 // whose words are never written so (Russian): the bytes of Western letters read as
-// Cyrillic ones sit inside Latin words ("Opиration"). Not a measured figure: one such pair
-// in a thousand letters.
-constexpr double MixedScriptBits = 10.0;
+// Cyrillic ones sit inside Latin words ("Opиration", Windows-1251's reading of Latin-1
+// "Vlorë" as "Vlorл"). On the tuning corpus (seeds 1 to 4, words and lines of every
+// charset), texts read wrongly: 230 at 10 bits, 181 at 16, 188 at 24 (Windows-1251 words
+// in capitals after a Latin one went to KOI8-R's reading).
+constexpr double MixedScriptBits = 16.0;
 // The same for Chinese, Japanese and Korean, which do write Latin words against their own
 // ("USB接口", "task를"): one in sixteen. On the tuning corpus, 4 bits took a third of the
 // one-line Western texts once read as GBK, and no GBK text (0, 2 and 6 bits measured).

@@ -63,6 +63,12 @@ CJK_SIGN_RUNS = ["──────────", "━━━━━━━━━�
 # marks and the no-break space of French, ¡ ¿ of Spanish, № of Russian), and their share.
 # Weighed by their rank in the list, as the CJK punctuation.
 ALPHABETIC_SIGNS = ("\u00A0«»–—’“”„‘…·×•°№§©®™€¡¿ºª÷", 0.01)
+# The signs a language writes more than the others, ranked first in its list (Spanish
+# opens its questions with ¿ and its exclamations with ¡), and the runs of them its
+# typography makes, with their share of its signs (French guillemets hold a no-break
+# space inside: «\u00A0%s\u00A0»).
+FIRST_SIGNS = {"es": "¿¡"}
+SIGN_RUNS = {"fr": (["«\u00A0", "\u00A0»"], 0.5)}
 # A character an alphabetic model does not hold at all (a box-drawing sign in a Russian
 # text): one in a million.
 ALPHABETIC_UNKNOWN = 1e-6
@@ -251,9 +257,14 @@ def build(name, words, alphabetic, punctuation=None, letters=None):
         total = sum(unigram.values())
     if alphabetic:
         signs, share = ALPHABETIC_SIGNS
+        first = FIRST_SIGNS.get(name, "")
+        signs = first + "".join(c for c in signs if c not in first)
         weights = [1.0 / (i + 1) for i in range(len(signs))]
         for sign, w in zip(signs, weights):
             unigram[sign] += total * share * w / sum(weights)
+        runs, run_share = SIGN_RUNS.get(name, ([], 0))
+        for run in runs:
+            counts.add(run, total * share * run_share / len(runs), True)
         total = sum(unigram.values())
     else:
         # Punctuation and ASCII take their shares beside the words' characters.

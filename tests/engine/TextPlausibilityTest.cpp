@@ -110,6 +110,11 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
         // lists lack õ and ò.
         {"a foreign name in Latin-1", "V\xF5ro", u"Võro", Source::Cp1252},
         {"a foreign name in Windows-1252", "Ph\xF2ng", u"Phòng", Source::Cp1252},
+        // Once read as GBK: the French no-break spaces inside guillemets pair with them
+        // into two Hanzi, and ¿s is 縮.
+        {"French guillemets", "mode non valide \xAB\xA0%s\xA0\xBB", u"mode non valide «\u00A0%s\u00A0»",
+         Source::Cp1252},
+        {"a Spanish question", "\xBFse", u"¿se", Source::Cp1252},
         {"a menu's access key among other words", "\xD6_ffnen, Schlie\xDF" "en, Gr\xF6\xDF" "e \xE4ndern, L\xF6schen, Einf\xFCgen, Zur\xFC" "ck, \xDC" "bernehmen, W\xF6rter", u"Ö_ffnen, Schließen, Größe ändern, Löschen, Einfügen, Zurück, Übernehmen, Wörter", Source::Cp1252},
     };
     for (const auto& c : cases) {
@@ -144,6 +149,8 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         {"a Hanzi before an underscore", "\xE9_file", "GB2312", "Windows-1252"},
         // Once read as GBK, Kuk雜: a Hanzi after Latin letters.
         {"a foreign name in Latin-1", "Kuk\xEBs", "GB2312", "Windows-1252"},
+        // Once read as Windows-1251, a Cyrillic letter after Latin ones (Vlorл).
+        {"a foreign name ending in ë", "Vlor\xEB", "Windows-1252", "Windows-1251"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
