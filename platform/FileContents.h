@@ -170,7 +170,10 @@ private:
     bool m_keepModified = false;
     QByteArray m_backupSuffix;
     QByteArray m_backup; // the backup's name in m_place's folder, while the replacement may fail
-    static constexpr qint64 BufferSize = 64 * 1024;
+    // Room for the whole of most new files (twice the original and a mark), so that each
+    // goes out in one write, and never more than MostBuffered.
+    static constexpr qint64 MostBuffered = 1024 * 1024;
+    qint64 m_room = 0;
     qint64 m_buffered = 0;
     std::unique_ptr<char[]> m_buffer; // taken at the first small write, dropped at startFlush
 };

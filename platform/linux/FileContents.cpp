@@ -288,14 +288,16 @@ FileReplacement::~FileReplacement()
 void FileReplacement::write(const char* data, qint64 size)
 {
     // Small pieces (a byte-order mark, a short file's text) gather into one write.
-    if (m_buffered + size <= BufferSize) {
+    if (!m_buffer)
+        m_room = qBound(qint64(4096), 2 * m_expected.size + 64, MostBuffered);
+    if (m_buffered + size <= m_room) {
         std::memcpy(buffer() + m_buffered, data, size_t(size));
         m_buffered += size;
         m_flushed = false;
         return;
     }
     writeBuffered();
-    if (size < BufferSize) {
+    if (size < m_room) {
         std::memcpy(buffer(), data, size_t(size));
         m_buffered = size;
     } else {
@@ -307,7 +309,7 @@ void FileReplacement::write(const char* data, qint64 size)
 char* FileReplacement::buffer()
 {
     if (!m_buffer)
-        m_buffer = std::make_unique_for_overwrite<char[]>(size_t(BufferSize));
+        m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_room));
     return m_buffer.get();
 }
 
