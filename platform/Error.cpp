@@ -133,6 +133,16 @@ QString Error::message() const
         return tr("“%1”的原文件备份已不在或已被改动，没有恢复").arg(path);
     case NotAJournal:
         return tr("“%1”不是 ombrel-cli 运行的记录").arg(path);
+    case JournalOfOtherUser:
+        return tr("“%1”属于另一个用户，不能用作运行的记录").arg(path);
+    case JournalOpenToOthers:
+        return tr("其他用户可以改写“%1”或在它所在的目录中替换它，不能用作运行的记录").arg(path);
+    case BackupNotBeside:
+        return tr("“%1”的备份不在它所在的目录中或不以它的名称开头，没有恢复").arg(path);
+    case BackupOwnerDiffers:
+        return tr("“%1”的备份的所有者或组与它不同，没有恢复").arg(path);
+    case AlreadyRestored:
+        return tr("“%1”的原文件已经恢复过了").arg(path);
     case NameNotGbk:
         return tr("“%1”的名称既不是UTF-8也不是有效的GBK，没有改名").arg(path);
     case NameTaken:
@@ -317,6 +327,16 @@ const char* Error::nameOf(Kind kind) noexcept
         return "backup-gone";
     case NotAJournal:
         return "not-a-journal";
+    case JournalOfOtherUser:
+        return "journal-of-other-user";
+    case JournalOpenToOthers:
+        return "journal-open-to-others";
+    case BackupNotBeside:
+        return "backup-not-beside";
+    case BackupOwnerDiffers:
+        return "backup-owner-differs";
+    case AlreadyRestored:
+        return "already-restored";
     case NameNotGbk:
         return "name-not-gbk";
     case NameTaken:

@@ -42,6 +42,11 @@ public:
         ChangedSinceRun,             // undo: the file is no longer as the run left it
         BackupGone,                  // undo: the original's backup is gone, or changed
         NotAJournal,                 // undo: the file is no journal of a run
+        JournalOfOtherUser,          // the journal belongs to another user than the one running
+        JournalOpenToOthers,         // another user may write the journal, or replace it in its folder
+        BackupNotBeside,             // undo: the backup is not the file's name and a suffix in its folder
+        BackupOwnerDiffers,          // undo: the backup's owner or group is not the file's
+        AlreadyRestored,             // undo: the original is back already (an undo run before)
         NameNotGbk,                  // a name that is neither UTF-8 nor valid GBK
         NameTaken,                   // the name a file is to get belongs to another one already
         HardLinked,                  // refused: replacing the file would split its hard links

@@ -67,12 +67,32 @@
         <translation>'%1' is no journal of an ombrel-cli run</translation>
     </message>
     <message>
+        <source>“%1”属于另一个用户，不能用作运行的记录</source>
+        <translation>'%1' belongs to another user; it cannot be taken as the journal of a run</translation>
+    </message>
+    <message>
+        <source>其他用户可以改写“%1”或在它所在的目录中替换它，不能用作运行的记录</source>
+        <translation>Another user may write '%1' or replace it in its folder; it cannot be taken as the journal of a run</translation>
+    </message>
+    <message>
+        <source>“%1”的备份不在它所在的目录中或不以它的名称开头，没有恢复</source>
+        <translation>The backup of '%1' is not beside it in its folder under its name and a suffix; not put back</translation>
+    </message>
+    <message>
+        <source>“%1”的备份的所有者或组与它不同，没有恢复</source>
+        <translation>The backup of '%1' has another owner or group than the file; not put back</translation>
+    </message>
+    <message>
+        <source>“%1”的原文件已经恢复过了</source>
+        <translation>The original of '%1' was put back already</translation>
+    </message>
+    <message>
         <source>“%1”的名称既不是UTF-8也不是有效的GBK，没有改名</source>
         <translation>The name of '%1' is neither UTF-8 nor valid GBK; not renamed</translation>
     </message>
     <message>
         <source>“%1”要改成的名称已被另一个文件使用，没有改名</source>
-        <translation>The name '%1' is to get is another file's already; not renamed</translation>
+        <translation>'%1' was not renamed: the name it would get belongs to another file already</translation>
     </message>
     <message>
         <source>无法在“%1”旁边保留原文件的备份，文件未改动：%2</source>

@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -913,6 +914,9 @@ TEST(Cli, BackupKeepsTheOriginalInodeBesideTheNewFile)
     TempTree tree;
     const QString file = tree.write(QStringLiteral("a.txt"), Gb);
     const ino_t original = statOf(file).st_ino;
+    // A backup run journals into the state folder: the test's own, not the user's.
+    const QStringList state{QStringLiteral("XDG_STATE_HOME=") + tree.path(QStringLiteral("state"))};
+    const auto run = [&state](const QStringList& arguments) { return ::run(arguments, {}, QStringLiteral("C"), state); };
     const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("--backup"), file});
     EXPECT_EQ(outcome.status, 0) << outcome.out.constData();
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Utf8Marked);
@@ -938,7 +942,7 @@ TEST(Cli, BackupKeepsTheOriginalInodeBesideTheNewFile)
                               tree.path(QStringLiteral("bad.txt")), tree.path(QStringLiteral("done.txt"))});
     EXPECT_EQ(left.status, 1);
     EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt~"), QStringLiteral("b.txt"),
-                                           QStringLiteral("b.txt.orig"), QStringLiteral("bad.txt"), QStringLiteral("done.txt")}));
+                                           QStringLiteral("b.txt.orig"), QStringLiteral("bad.txt"), QStringLiteral("done.txt"), QStringLiteral("state")}));
     EXPECT_EQ(run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("--backup=a/b"), file}).status, 2);
 }
 
@@ -1049,8 +1053,16 @@ TEST(Cli, UndoPutsBackEveryOriginalButAFileChangedSinceTheRun)
               (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.htm"), QStringLiteral("b.htm~"), QStringLiteral("c.txt"),
                            QStringLiteral("done.txt")}));
     EXPECT_EQ(tree.read(QStringLiteral("site/done.txt")), Utf8Marked);
-    // A second undo finds nothing as the run left it.
-    EXPECT_EQ(run({QStringLiteral("undo"), journal}).status, 1);
+    // A second undo, after one that ended midway or not, knows the files it put back; a
+    // file gone is not "changed".
+    ::unlink(NativePath(files[2]).constData());
+    const Outcome again = run({QStringLiteral("undo"), journal});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.out.contains("skip\t" + files[0].toUtf8() + "\tThe original of '" + files[0].toUtf8()
+                                   + "' was put back already\talready-restored\n"))
+        << again.out.constData();
+    EXPECT_TRUE(again.out.contains("fail\t" + files[2].toUtf8() + "\t") && again.out.contains("\tcannot-read-attributes\n"))
+        << again.out.constData();
     EXPECT_EQ(tree.read(QStringLiteral("site/a.txt")), Gb);
     EXPECT_EQ(run({QStringLiteral("undo"), tree.path(QStringLiteral("site/a.txt"))}).status, 2);
 }
@@ -1067,6 +1079,121 @@ TEST(Cli, ABackupRunKeepsItsJournalInTheStateFolder)
     EXPECT_EQ(run({QStringLiteral("undo"), tree.path(QStringLiteral("state/ombrel/")) + journals.first()}).status, 0);
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Gb);
     EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("state")}));
+}
+
+// Root undoing a journal that another user wrote put that user's file over any file: undo
+// trusted the journal, and every path in it.
+namespace {
+
+QByteArray identityLine(const QString& path)
+{
+    const struct stat st = statOf(path);
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
+        + QByteArray::number(qint64(st.st_size)) + ':'
+        + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+}
+
+// A journal entry that puts backup over file, as a run that converted file would have left it.
+QByteArray forgedEntry(const QString& file, const QString& backup)
+{
+    return "convert\t" + file.toUtf8() + '\t' + backup.toUtf8() + '\t' + identityLine(file) + '\t' + identityLine(backup) + '\n';
+}
+
+} // namespace
+
+TEST(Cli, UndoRefusesAJournalOthersCouldWriteAndABackupFromElsewhere)
+{
+    TempTree tree;
+    const bool root = ::geteuid() == 0;
+    const uid_t other = 65534; // nobody: root can give a file to a user who need not exist
+    const auto give = [](const QString& path) { ASSERT_EQ(::lchown(NativePath(path).constData(), other, other), 0); };
+    const QString victim = tree.write(QStringLiteral("secret/victim.txt"), "root's own");
+    const QString evil = tree.write(QStringLiteral("m/evil~"), "mallory was here");
+
+    // The journal itself: another user's, writable by others, or in a folder they may write.
+    const struct {
+        const char* name;
+        bool needsRoot;
+        std::function<QString()> make; // the journal's path
+        const char* error;
+    } journals[] = {
+        {"the user's own", false, [&] { return tree.write(QStringLiteral("own/j.tsv"), ""); }, nullptr},
+        {"another user's", true, [&] { const QString j = tree.write(QStringLiteral("theirs/j.tsv"), ""); give(j); return j; },
+         "journal-of-other-user"},
+        {"writable by all", false, [&] { const QString j = tree.write(QStringLiteral("open/j.tsv"), "");
+                                         EXPECT_EQ(::chmod(NativePath(j).constData(), 0622), 0); return j; },
+         "journal-open-to-others"},
+        {"in a folder all may write", false, [&] { const QString j = tree.write(QStringLiteral("shared/j.tsv"), "");
+                                                    EXPECT_EQ(::chmod(NativePath(tree.path(QStringLiteral("shared"))).constData(), 0777), 0); return j; },
+         "journal-open-to-others"},
+        {"in another user's folder", true, [&] { const QString j = tree.write(QStringLiteral("hers/j.tsv"), "");
+                                                  give(tree.path(QStringLiteral("hers"))); return j; },
+         "journal-open-to-others"},
+        {"through another user's link", true, [&] { tree.write(QStringLiteral("real/j.tsv"), "");
+                                                     const QString link = tree.path(QStringLiteral("link"));
+                                                     EXPECT_EQ(::symlink(NativePath(tree.path(QStringLiteral("real"))).constData(), NativePath(link).constData()), 0);
+                                                     give(link); return link + QStringLiteral("/j.tsv"); },
+         "others-link-on-the-way"},
+    };
+    for (const auto& journal : journals) {
+        SCOPED_TRACE(journal.name);
+        if (journal.needsRoot && !root)
+            continue;
+        // The entry names a backup beside the victim, so that only the journal's own trust
+        // decides.
+        const QString backup = tree.write(QStringLiteral("secret/victim.txt~"), "the original");
+        const QString path = journal.make();
+        const QByteArray contents = "ombrel-journal 1\n" + forgedEntry(victim, backup);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(contents);
+        }
+        const Outcome undone = run({QStringLiteral("undo"), path});
+        if (!journal.error) {
+            EXPECT_EQ(undone.status, 0) << undone.out.constData() << undone.err.constData();
+            EXPECT_EQ(tree.read(QStringLiteral("secret/victim.txt")), "the original");
+            tree.write(QStringLiteral("secret/victim.txt"), "root's own");
+            continue;
+        }
+        EXPECT_EQ(undone.status, 2) << undone.out.constData();
+        EXPECT_TRUE(undone.out.isEmpty()) << undone.out.constData();
+        EXPECT_EQ(tree.read(QStringLiteral("secret/victim.txt")), "root's own");
+        EXPECT_FALSE(undone.err.isEmpty());
+    }
+
+    // The entries of a journal of one's own: the backup must be the file's name and a
+    // suffix in its folder, with the file's owner, reached without another user's link.
+    const QString link = tree.path(QStringLiteral("m/lnk"));
+    ASSERT_EQ(::symlink(NativePath(tree.path(QStringLiteral("secret"))).constData(), NativePath(link).constData()), 0);
+    const struct {
+        const char* name;
+        bool needsRoot;
+        std::function<QByteArray()> entry;
+        const char* error;
+    } entries[] = {
+        {"a backup in another folder", false, [&] { return forgedEntry(victim, evil); }, "backup-not-beside"},
+        {"a backup of another name", false,
+         [&] { return forgedEntry(victim, tree.write(QStringLiteral("secret/other~"), "x")); }, "backup-not-beside"},
+        {"a backup of another owner", true,
+         [&] { const QString b = tree.write(QStringLiteral("secret/victim.txt~"), "hers"); give(b); return forgedEntry(victim, b); },
+         "backup-owner-differs"},
+        {"a path through another user's link", true,
+         [&] { give(link); tree.write(QStringLiteral("secret/victim.txt~"), "x");
+               return forgedEntry(link + QStringLiteral("/victim.txt"), link + QStringLiteral("/victim.txt~")); },
+         "others-link-on-the-way"},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        if (entry.needsRoot && !root)
+            continue;
+        const QString path = tree.write(QStringLiteral("own/entries.tsv"), "ombrel-journal 1\n" + entry.entry());
+        const Outcome undone = run({QStringLiteral("undo"), path});
+        EXPECT_EQ(undone.status, 1);
+        EXPECT_TRUE(undone.out.endsWith(QByteArray("\t") + entry.error + '\n')) << undone.out.constData();
+        EXPECT_EQ(tree.read(QStringLiteral("secret/victim.txt")), "root's own");
+        EXPECT_EQ(tree.read(QStringLiteral("m/evil~")), "mallory was here");
+    }
 }
 
 // Names in GBK bytes (old zip archives, Windows shares) were kept: only their contents
