@@ -117,6 +117,9 @@ QString Error::message() const
         return tr("“%1”在转换过程中被其他程序修改，没有转换").arg(path);
     case ChangedAtReplacement:
         return tr("“%1”：另一个程序刚刚修改了该文件，没有转换").arg(path);
+    case KeptAside:
+        return tr("“%1”：另一个程序刚刚修改了该文件，而把它的版本换回原处失败：%2；该文件现为转换后的文件，另一个程序的版本保存为“%3”")
+            .arg(path, SystemReason(m_errorNumber), ShownPath(m_detail));
     case LinkLeadsOutside:
         return tr("“%1”是一个符号链接，它指向所扫描的目录之外或不属于该链接的所有者与当前用户的文件，没有加入")
             .arg(path);
@@ -315,6 +318,8 @@ const char* Error::nameOf(Kind kind) noexcept
         return "cannot-catch-signals";
     case ChangedAtReplacement:
         return "changed-at-replacement";
+    case KeptAside:
+        return "kept-aside";
     case OthersLinkOnTheWay:
         return "others-link-on-the-way";
     case LinkLeadsOutside:

@@ -36,6 +36,8 @@ public:
         Unrepresentable,             // charset cannot hold the character at line
         ChangedMeanwhile,            // another program changed the file during its conversion
         ChangedAtReplacement,        // another program changed the file at the instant it was replaced
+        KeptAside,                   // as ChangedAtReplacement, and the exchange back failed: errno;
+                                     // detail, the path the other program's file is kept under
         OthersLinkOnTheWay,          // a folder on the path is a symbolic link of another user
         LinkLeadsOutside,            // a scan left out a link to a file outside it, or another user's
         CannotKeepBackup,            // the original's backup beside it could not be made: errno

@@ -161,6 +161,7 @@ private:
     std::shared_ptr<const ReachedPath> m_place; // the original's
     QByteArray m_temporary;                     // the new file's name in m_place's folder, while it has one
     bool m_unnamed = false;                     // made without a name, and not named yet
+    quint64 m_newInode = 0;
     FileIdentity m_expected;
     std::shared_ptr<const ReadLease> m_original;
     int m_fd = -1;

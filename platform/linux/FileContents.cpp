@@ -237,7 +237,7 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     m_fd = openUnnamed(m_place->folder());
     m_unnamed = m_fd >= 0;
     for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
-        m_temporary = NewTemporaryName();
+        m_temporary = NewTemporaryName(0, m_expected.inode);
         m_fd = Calls().openat(m_place->folder(), m_temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST)
             break;
@@ -253,6 +253,19 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
         const int error = errno;
         discard();
         throw Error(Error::CannotCreateTemporary, m_path, error);
+    }
+    m_newInode = st.st_ino;
+    // A named new file takes the name that tells its inode before it is ever exchanged.
+    if (!m_unnamed) {
+        const QByteArray named = NewTemporaryName(m_newInode, m_expected.inode);
+        if (Calls().renameat2(m_place->folder(), m_temporary.constData(), m_place->folder(), named.constData(),
+                              RENAME_NOREPLACE)
+            != 0) {
+            const int error = errno;
+            discard();
+            throw Error(Error::CannotCreateTemporary, m_path, error);
+        }
+        m_temporary = named;
     }
     // chown before chmod: changing the owner clears set-user-ID and set-group-ID bits.
     if ((st.st_uid != m_expected.owner || st.st_gid != m_expected.group)
@@ -531,14 +544,24 @@ void FileReplacement::checkTakenOut()
 void FileReplacement::exchangeBack(const Error& reason)
 {
     // Back as it was: the other program's file in its place, the new file under its
-    // temporary name, which the failure removes. Should even that fail, both stay.
+    // temporary name, which the failure removes.
     const int folder = m_place->folder();
-    if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), RENAME_EXCHANGE) != 0) {
-        const int error = errno;
+    if (Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), RENAME_EXCHANGE) == 0)
+        throw reason;
+    const int error = errno;
+    // The name gone meanwhile (the new file moved or removed by another program): the other
+    // program's file takes it again.
+    if (error == ENOENT
+        && Calls().renameat2(folder, m_temporary.constData(), folder, m_place->name(), RENAME_NOREPLACE) == 0) {
         m_temporary.clear();
-        throw Error(Error::CannotReplace, m_path, error);
+        throw reason;
     }
-    throw reason;
+    // Both stay: the new file under the name, the other program's under the temporary one,
+    // which no clean-up removes (its inode is neither the new file's nor the original's),
+    // and which the failure names.
+    const QByteArray& folderPath = m_place->folderPath();
+    const QByteArray kept = folderPath + (folderPath.endsWith('/') ? "" : "/") + std::exchange(m_temporary, QByteArray());
+    throw Error(Error::KeptAside, m_path, error).withDetail(PathFromNative(kept));
 }
 
 void FileReplacement::nameUnnamed()
@@ -549,7 +572,7 @@ void FileReplacement::nameUnnamed()
     const int folder = m_place->folder();
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        const QByteArray name = NewTemporaryName();
+        const QByteArray name = NewTemporaryName(m_newInode, m_expected.inode);
         error = 0;
         if (Calls().linkat(AT_FDCWD, descriptor.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
             error = errno;

@@ -47,11 +47,18 @@ pid_t ownPid()
     return pid;
 }
 
-// Whether the temporary file named name belongs to a process that no longer exists.
-bool ofADeadProcess(const QByteArray& name)
+// Whether the temporary file named name, of inode inode, belongs to a process that no
+// longer exists and holds what its name says.
+bool leftByTheDead(const QByteArray& name, quint64 inode)
 {
     const QList<QByteArray> fields = name.mid(qsizetype(sizeof Prefix - 1)).split('-');
-    if (fields.size() != 4 || fields[0].isEmpty() || bootId().isEmpty())
+    if (fields.size() != 6 || fields[0].isEmpty() || bootId().isEmpty())
+        return false;
+    bool newKnown = false;
+    bool originalKnown = false;
+    const quint64 newInode = fields[3].toULongLong(&newKnown, 16);
+    const quint64 original = fields[4].toULongLong(&originalKnown, 16);
+    if (!newKnown || !originalKnown || (newInode != 0 && inode != newInode && inode != original))
         return false;
     if (fields[0] != bootId())
         return true;
@@ -64,11 +71,12 @@ bool ofADeadProcess(const QByteArray& name)
 
 } // namespace
 
-QByteArray NewTemporaryName()
+QByteArray NewTemporaryName(quint64 newInode, quint64 original)
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name = Prefix + (bootId().isEmpty() ? QByteArray("unknown") : bootId()) + '-' + pidNamespace() + '-'
-        + QByteArray::number(ownPid()) + '-';
+        + QByteArray::number(ownPid()) + '-' + QByteArray::number(newInode, 16) + '-' + QByteArray::number(original, 16)
+        + '-';
     for (int i = 0; i < 6; ++i)
         name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
     return name;
@@ -98,8 +106,8 @@ void RemoveDeadTemporaries(int folder) noexcept
         ForEachEntry(fd, [fd](const dirent64& entry) {
             const QByteArray name(entry.d_name);
             struct stat found {};
-            if (name.startsWith(Prefix) && ofADeadProcess(name)
-                && Calls().fstatat(fd, entry.d_name, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(found.st_mode))
+            if (name.startsWith(Prefix) && Calls().fstatat(fd, entry.d_name, &found, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISREG(found.st_mode) && leftByTheDead(name, found.st_ino))
                 Calls().unlinkat(fd, entry.d_name, 0);
         });
         Calls().close(fd);

@@ -235,6 +235,10 @@
         <translation>'%1': another program has just changed the file; not converted</translation>
     </message>
     <message>
+        <source>“%1”：另一个程序刚刚修改了该文件，而把它的版本换回原处失败：%2；该文件现为转换后的文件，另一个程序的版本保存为“%3”</source>
+        <translation>'%1': another program has just changed the file, and putting its version back failed: %2; the file is now the converted one, and the other program's version is kept as '%3'</translation>
+    </message>
+    <message>
         <source>“%1”是一个符号链接，它指向所扫描的目录之外或不属于该链接的所有者与当前用户的文件，没有加入</source>
         <translation>'%1' is a symbolic link to a file outside the folder scanned, or to a file that belongs neither to the link's owner nor to the current user; not added</translation>
     </message>

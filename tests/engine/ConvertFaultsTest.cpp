@@ -72,6 +72,7 @@ public:
     int flushError = 0;
     int renameError = 0;
     int exchangeError = 0; // only the exchange, as a file system without it refuses it
+    int exchangeBackError = 0; // the exchange that puts back what the first one took out
     int hintError = 0;     // calls whose failure changes nothing: writeback, folder sync
     int flagsError = 0;    // the inode flags of the file opened for its conversion
     int listError = 0;     // its extended attributes' names
@@ -196,6 +197,8 @@ public:
             std::exchange(beforeRename, nullptr)();
         if (ours && (flags & RENAME_EXCHANGE) && exchangeError)
             return fail(exchangeError);
+        if (ours && (flags & RENAME_EXCHANGE) && m_exchanges++ > 0 && exchangeBackError)
+            return fail(exchangeBackError);
         return ours && renameError ? fail(renameError)
                                                              : SystemCalls::renameat2(fromFolder, from, toFolder, to, flags);
     }
@@ -263,6 +266,7 @@ private:
     int m_fd = -1; // the faulted file's temporary, until its fault: the number may be reused
     int m_read = -1; // the file, opened last
     qint64 m_readSoFar = 0;
+    int m_exchanges = 0; // of the file
 };
 
 // Another program's doings, for the hooks.
@@ -1022,6 +1026,65 @@ TEST(ConvertFaults, ASaveAtTheInstantOfTheReplacementIsNotLost)
             EXPECT_EQ(tree.entries(QStringLiteral("bad")), QStringList{QStringLiteral("f.txt")});
         }
     }
+}
+
+// An exchange back that fails once left the other program's save under the temporary
+// name, which the next run's clean-up then removed as a dead process's leftover. The save
+// is kept under that name, which the failure names, and a clean-up in the folder by a later
+// process leaves it: its inode is neither the new file's nor the original's.
+TEST(ConvertFaults, AFailedExchangeBackKeepsTheOtherProgramsSave)
+{
+    const QByteArray saved = "saved by the editor\n";
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("bad/f.txt"), Gb);
+    // The run in a process of its own, which then ends: the clean-up that follows is a
+    // later process's, to which the first one is dead.
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        FaultyCalls calls(path);
+        calls.exchangeBackError = EIO;
+        calls.beforeRename = [&] {
+            tree.write(QStringLiteral("bad/.f.txt.swp"), saved);
+            ::rename(native(tree.path(QStringLiteral("bad/.f.txt.swp"))).constData(), native(path).constData());
+        };
+        StepResult result;
+        {
+            ScopedSystemCalls scoped(calls);
+            result = ConvertListedFile(path, Utf8, false);
+        }
+        const QByteArray told = result.reason ? QByteArray(result.reason->name()) + '\n' + QByteArray::number(result.reason->errorNumber())
+                + '\n' + native(result.reason->detail())
+                                              : QByteArray("none");
+        const ssize_t written = ::write(channel[1], told.constData(), size_t(told.size()));
+        ::_exit(written == told.size() ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray told;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        told.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const QList<QByteArray> facts = told.split('\n');
+    ASSERT_EQ(facts.size(), 3) << told.constData();
+    EXPECT_EQ(facts[0], "kept-aside");
+    EXPECT_EQ(facts[1], QByteArray::number(EIO));
+    const QString kept = QFile::decodeName(facts[2]);
+    EXPECT_TRUE(kept.startsWith(tree.path(QStringLiteral("bad/.ombrel-")))) << kept.toStdString();
+    const QString keptName = kept.section(u'/', -1);
+    EXPECT_EQ(tree.read(QStringLiteral("bad/") + keptName), saved);
+    EXPECT_EQ(tree.read(QStringLiteral("bad/f.txt")), Converted);
+    EXPECT_EQ(tree.entries(QStringLiteral("bad")), (QStringList{keptName, QStringLiteral("f.txt")}));
+
+    // A later run in the folder, whose first replacement cleans up what dead processes left.
+    tree.write(QStringLiteral("bad/g.txt"), Gb);
+    EXPECT_EQ(ConvertListedFile(tree.path(QStringLiteral("bad/g.txt")), Utf8, false).kind, StepResult::Converted);
+    EXPECT_EQ(tree.read(QStringLiteral("bad/") + keptName), saved);
 }
 
 // A file system without exchanges (EINVAL) has the file replaced by a plain rename.

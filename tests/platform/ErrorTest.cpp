@@ -33,6 +33,8 @@ TEST(Error, EachKindSaysItsFactsInChinese)
          "“/d/a.txt”第1行的字符“\u00AD”（U+00AD）无法用GB2312表示，文件未改动"},
         {Error(Error::ChangedMeanwhile, p), "“/d/a.txt”在转换过程中被其他程序修改，没有转换"},
         {Error(Error::ChangedAtReplacement, p), "“/d/a.txt”：另一个程序刚刚修改了该文件，没有转换"},
+        {Error(Error::KeptAside, p, EIO).withDetail(QStringLiteral("/d/.ombrel-x")),
+         "“/d/a.txt”：另一个程序刚刚修改了该文件，而把它的版本换回原处失败：Input/output error；该文件现为转换后的文件，另一个程序的版本保存为“/d/.ombrel-x”"},
         {Error(Error::OthersLinkOnTheWay, p),
          "“/d/a.txt”的路径经过一个既不属于当前用户也不属于root的符号链接，为安全起见没有跟随，文件未改动"},
         {Error(Error::JournalOfOtherUser, p), "“/d/a.txt”属于另一个用户，不能用作运行的记录"},

@@ -223,7 +223,9 @@ TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
 }
 
 // The temporary files a killed run left: the first replacement in a folder removes those
-// of processes that no longer exist, and leaves those of processes that may, and any other
+// of processes that no longer exist that hold what their name says (the new file, or the
+// original an exchange took out), and leaves those of processes that may, another
+// program's file under such a name (an exchange that could not be put back), and any other
 // file whose name only looks alike.
 TEST(FileContents, TheTemporaryFilesOfDeadProcessesAreRemoved)
 {
@@ -239,25 +241,44 @@ TEST(FileContents, TheTemporaryFilesOfDeadProcessesAreRemoved)
     ASSERT_GT(dead, 0);
     ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
     const QString otherBoot = QStringLiteral("0123456789abcdef0123456789abcdef");
-    const auto temporary = [](const QString& boot, const QString& space, pid_t pid) {
-        return QStringLiteral(".ombrel-%1-%2-%3-AbC123").arg(boot, space).arg(pid);
-    };
-    const QStringList removed = {temporary(otherBoot, ours, getpid()), temporary(boot, ours, dead)};
-    const QStringList kept = {
-        temporary(boot, ours, getppid()),              // a process that is still there
-        temporary(boot, QStringLiteral("1"), dead),    // another namespace's pid says nothing here
-        QStringLiteral(".ombrel-AbC123"),              // no owner told
-        QStringLiteral(".ombrel-notes.txt"),
-    };
     TempTree tree;
     const QString path = tree.write(QStringLiteral("f.txt"), "old");
-    for (const QString& name : removed + kept)
-        tree.write(name, "left");
-    tree.makeFolder(temporary(otherBoot, ours, dead)); // a folder is no temporary file
+    // A file named by its inode: as the new file (new), as the original (original), as
+    // neither (another program's), or as a name no exchange took part in (never).
+    enum Holds { New, Original, Neither, Never };
+    const auto leave = [&tree](const QString& boot, const QString& space, pid_t pid, Holds holds) {
+        const QString provisional = tree.write(QStringLiteral("provisional"), "left");
+        struct stat st {};
+        EXPECT_EQ(::stat(native(provisional).constData(), &st), 0);
+        const quint64 inode = st.st_ino;
+        const quint64 newInode = holds == New ? inode : holds == Never ? 0 : inode + 1;
+        const quint64 original = holds == Original ? inode : inode + 2;
+        const QString name = QStringLiteral(".ombrel-%1-%2-%3-%4-%5-AbC123")
+                                 .arg(boot, space, QString::number(pid), QString::number(newInode, 16), QString::number(original, 16));
+        EXPECT_EQ(::rename(native(provisional).constData(), native(tree.path(name)).constData()), 0);
+        return name;
+    };
+    const QStringList removed = {leave(otherBoot, ours, getpid(), Never), leave(boot, ours, dead, New),
+                                 leave(boot, ours, dead, Original), leave(otherBoot, ours, dead, New)};
+    QStringList kept = {
+        leave(boot, ours, dead, Neither),             // another program's file: an exchange not put back
+        leave(otherBoot, ours, dead, Neither),
+        leave(boot, ours, getppid(), New),            // a process that is still there
+        leave(boot, QStringLiteral("1"), dead, New),  // another namespace's pid says nothing here
+        QStringLiteral(".ombrel-%1-%2-%3-AbC123").arg(boot, ours).arg(dead), // a name that tells no inodes
+        QStringLiteral(".ombrel-AbC123"),             // no owner told
+        QStringLiteral(".ombrel-notes.txt"),
+    };
+    for (qsizetype i = kept.size() - 3; i < kept.size(); ++i)
+        tree.write(kept[i], "left");
+    const QString folder = QStringLiteral(".ombrel-%1-%2-%3-0-0-AbC123").arg(otherBoot, ours).arg(dead);
+    tree.makeFolder(folder); // a folder is no temporary file
     replace(path, "new");
     QStringList expected = kept;
-    expected << QStringLiteral("f.txt") << temporary(otherBoot, ours, dead);
+    expected << QStringLiteral("f.txt") << folder;
     expected.sort();
     EXPECT_EQ(tree.entries(), expected);
     EXPECT_EQ(tree.read(QStringLiteral("f.txt")), "new");
+    for (const QString& name : removed)
+        EXPECT_FALSE(tree.entries().contains(name)) << name.toStdString();
 }
