@@ -5,8 +5,8 @@
 # version (corrupt), the temporary files left beside them, and those still left once the
 # next run in the folder has removed what dead processes left. The promise is 0 corrupt
 # and 0 left after the next run; the few left by a kill itself are those of the instants
-# between a new file's name and its exchange, and between the exchange and the removal
-# of the old file's name.
+# between a new file's name and its exchange (they hold the new bytes), and between the
+# exchange and the removal of the old file's name (the old bytes), told apart here.
 #   bench/kill-bench.sh [--kills N] [--files F] [--work DIR] [--build DIR]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
@@ -45,7 +45,7 @@ start=$(date +%s%N)
 "$CLI" convert --to utf8 "$WORK/files" >/dev/null
 full=$((($(date +%s%N) - start) / 1000))
 
-corrupt=0 left=0 leftAfterNext=0 killedMidRun=0
+corrupt=0 left=0 leftNew=0 leftOld=0 leftAfterNext=0 killedMidRun=0
 for k in $(seq "$KILLS"); do
     rm -rf "$WORK/files"
     cp -r "$WORK/pristine" "$WORK/files"
@@ -57,7 +57,14 @@ for k in $(seq "$KILLS"); do
     wait "$pid" 2>/dev/null || true
     corrupt=$((corrupt + $(md5sum "$WORK"/files/f*.txt | grep -cv -e "^$OLD " -e "^$NEW " || true)))
     [ "$(find "$WORK/files" -name 'f*.txt' | wc -l)" -eq "$FILES" ] || corrupt=$((corrupt + 1))
-    found=$(find "$WORK/files" -name '.ombrel-*' | wc -l)
+    found=0
+    while IFS= read -r -d '' temporary; do
+        found=$((found + 1))
+        case $(md5sum <"$temporary" | cut -d' ' -f1) in
+        "$NEW") leftNew=$((leftNew + 1)) ;;
+        "$OLD") leftOld=$((leftOld + 1)) ;;
+        esac
+    done < <(find "$WORK/files" -name '.ombrel-*' -print0)
     left=$((left + found))
     if [ "$found" -gt 0 ]; then
         "$CLI" convert --to utf8 "$WORK/files" >/dev/null 2>&1 || true
@@ -67,5 +74,6 @@ done
 rm -rf "$WORK"
 echo "kills: $KILLS ($killedMidRun before the run's end, runs of $FILES files taking $((full / 1000)) ms)"
 echo "corrupt files: $corrupt"
-echo "temporary files left by the kills: $left; left after the next run: $leftAfterNext"
+echo "temporary files left by the kills: $left ($leftNew holding the new bytes, killed between their naming and" \
+    "the exchange; $leftOld the old, between the exchange and their removal); left after the next run: $leftAfterNext"
 [ "$corrupt" -eq 0 ] && [ "$leftAfterNext" -eq 0 ]
