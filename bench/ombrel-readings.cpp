@@ -4,14 +4,25 @@
 // language models (Readings.h), and the guesses of uchardet and of ICU's detector.
 //
 //   ombrel-readings LIST
+//   ombrel-readings --time RUNS LIST
 //
 // LIST holds one path a line. Prints a line a file: path, uchardet's charset, ICU's
 // charset, then for each reading (in ReadingSources' order) its cost in bits or "-".
+// With --time: the processor time the judge (JudgeText) takes a file, on the samples of
+// LIST's files held in memory, judged RUNS times over (the least and the median of the
+// runs, in microseconds a file; the thread's own time, so that other processes count
+// less).
 #include "engine/EncodingDetection.h"
 #include "engine/Readings.h"
+#include "engine/TextPlausibility.h"
+#include "platform/Error.h"
 #include "platform/NativePath.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 #include <unicode/ucsdet.h>
 #include <uchardet/uchardet.h>
@@ -43,15 +54,59 @@ QByteArray icuGuess(const QByteArray& bytes)
     return QByteArray(ucsdet_getName(match, &status));
 }
 
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+int timeJudge(int runs, QFile& list)
+{
+    struct Judged {
+        TextSample sample;
+        EncodingCode code;
+        QString path;
+    };
+    std::vector<Judged> files;
+    while (!list.atEnd()) {
+        const QByteArray line = list.readLine().trimmed();
+        QFile file(PathFromNative(line));
+        if (line.isEmpty() || !file.open(QIODevice::ReadOnly))
+            continue;
+        const EncodingCode code = ClassifyContent(file, file.fileName());
+        file.seek(0);
+        files.push_back({ReadTextSample(file, file.fileName()), code, file.fileName()});
+    }
+    std::vector<double> perFile;
+    for (int run = 0; run < runs; ++run) {
+        const double start = threadSeconds();
+        for (const Judged& file : files) {
+            try {
+                JudgeText(file.sample, file.code, file.path);
+            } catch (const Error&) {
+            }
+        }
+        perFile.push_back((threadSeconds() - start) * 1e6 / double(std::max<size_t>(files.size(), 1)));
+    }
+    std::sort(perFile.begin(), perFile.end());
+    std::printf("%zu files: %.1f µs a file at least, %.1f the median of %d runs\n", files.size(), perFile.front(),
+                perFile[perFile.size() / 2], runs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QFile list(QFile::decodeName(argc == 2 ? argv[1] : ""));
-    if (argc != 2 || !list.open(QIODevice::ReadOnly)) {
-        std::fputs("usage: ombrel-readings LIST\n", stderr);
+    const bool timing = argc == 4 && QByteArray(argv[1]) == "--time";
+    QFile list(QFile::decodeName(argc == 2 ? argv[1] : timing ? argv[3] : ""));
+    if ((argc != 2 && !timing) || !list.open(QIODevice::ReadOnly)) {
+        std::fputs("usage: ombrel-readings [--time RUNS] LIST\n", stderr);
         return 2;
     }
+    if (timing)
+        return timeJudge(std::max(1, QByteArray(argv[2]).toInt()), list);
     while (!list.atEnd()) {
         QByteArray line = list.readLine();
         if (line.endsWith('\n'))

@@ -30,7 +30,7 @@ constexpr uint16_t NotInModel = 0xFFFF;
 // In an alphabetic model's index by code point: a capital, whose index is its small
 // letter's (the tables hold small letters only).
 constexpr uint16_t CapitalFlag = 0x8000;
-constexpr uint32_t NoPair = 0xFFFFFFFF;
+constexpr uint64_t EmptySlot = ~uint64_t(0);
 
 struct Model {
     bool alphabetic = false;
@@ -39,9 +39,9 @@ struct Model {
     const uint8_t* unigram = nullptr;  // by index
     const uint8_t* backoff = nullptr;  // by index
     // The pairs in an open-addressed table: every text's characters are looked up, and a
-    // search of the sorted keys was most of the judge's time.
-    std::vector<uint32_t> pairKeys;    // NoPair where empty
-    std::vector<uint8_t> pairCosts;
+    // search of the sorted keys was most of the judge's time. A slot holds its key above
+    // its cost, so that a look-up reads one place.
+    std::vector<uint64_t> pairSlots; // EmptySlot where empty
     int pairShift = 32;
 };
 
@@ -133,16 +133,14 @@ const std::array<Model, Names.size()>& models()
             while ((size_t(1) << bits) < size_t(pairs) * 2)
                 ++bits;
             model.pairShift = 32 - bits;
-            model.pairKeys.assign(size_t(1) << bits, NoPair);
-            model.pairCosts.assign(size_t(1) << bits, 0);
+            model.pairSlots.assign(size_t(1) << bits, EmptySlot);
             for (uint32_t i = 0; i < pairs; ++i) {
                 uint32_t key = 0;
                 std::memcpy(&key, keys + size_t(i) * 4, 4);
                 size_t slot = slotOf(key, model.pairShift);
-                while (model.pairKeys[slot] != NoPair)
-                    slot = (slot + 1) & (model.pairKeys.size() - 1);
-                model.pairKeys[slot] = key;
-                model.pairCosts[slot] = costs[i];
+                while (model.pairSlots[slot] != EmptySlot)
+                    slot = (slot + 1) & (model.pairSlots.size() - 1);
+                model.pairSlots[slot] = uint64_t(key) << 8 | costs[i];
             }
         }
         return result;
@@ -154,10 +152,12 @@ const std::array<Model, Names.size()>& models()
 int pairCost(const Model& model, uint16_t previous, uint16_t index)
 {
     const uint32_t key = uint32_t(previous) << 16 | index;
-    for (size_t slot = slotOf(key, model.pairShift);; slot = (slot + 1) & (model.pairKeys.size() - 1)) {
-        if (model.pairKeys[slot] == key)
-            return model.pairCosts[slot];
-        if (model.pairKeys[slot] == NoPair)
+    const size_t mask = model.pairSlots.size() - 1;
+    for (size_t slot = slotOf(key, model.pairShift);; slot = (slot + 1) & mask) {
+        const uint64_t found = model.pairSlots[slot];
+        if (found >> 8 == key)
+            return int(found & 0xFF);
+        if (found == EmptySlot)
             return model.backoff[previous] + model.unigram[index];
     }
 }
@@ -181,11 +181,13 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
     bool afterLatin = false, afterLetter = false;
     const bool nonLatin = model.indexOfBmp['a'] == NotInModel;
     const double mixedBits = language == Language::Russian ? MixedScriptBits : CjkMixedScriptBits;
-    // What the cost is so far, at least (capitals and mixed scripts not counted).
-    const auto passed = [&] { return units * BitsPerUnit + ascii * AsciiBits > stopAbove; };
-    size_t seen = 0;
+    // What the cost is so far, at least (capitals and mixed scripts not counted), against
+    // stopAbove, in the tables' units.
+    constexpr int AsciiUnits = int(AsciiBits / BitsPerUnit);
+    const int64_t stopUnits = stopAbove >= double(INT32_MAX) * BitsPerUnit ? INT64_MAX
+                                                                            : int64_t(std::floor(stopAbove / BitsPerUnit));
     for (const UChar32 c : characters) {
-        if (++seen % 32 == 0 && passed())
+        if (int64_t(units) + int64_t(ascii) * AsciiUnits > stopUnits)
             return std::nullopt;
         const uint16_t entry = c < 0x10000 ? model.indexOfBmp[size_t(c)] : NotInModel;
         const bool capital = entry != NotInModel && (entry & CapitalFlag);

@@ -94,6 +94,24 @@ int letterTrailCount(const std::vector<Character>& characters, const TextSample&
     return count;
 }
 
+// Every character of every reading is asked: the Basic Multilingual Plane's answers are
+// looked up once.
+const std::vector<bool>& unusableInBmp()
+{
+    static const std::vector<bool> bmp = [] {
+        std::vector<bool> answers(0x10000);
+        for (UChar32 point = 0; point < 0x10000; ++point)
+            answers[size_t(point)] = unusableByProperties(point);
+        return answers;
+    }();
+    return bmp;
+}
+
+bool isUnusable(const std::vector<bool>& bmp, UChar32 c)
+{
+    return c < 0x10000 ? bmp[size_t(c)] : unusableByProperties(c);
+}
+
 } // namespace
 
 bool IsAsciiLetter(UChar32 c)
@@ -103,15 +121,7 @@ bool IsAsciiLetter(UChar32 c)
 
 bool IsUnusable(UChar32 c)
 {
-    // Every character of every reading is asked: the Basic Multilingual Plane's answers
-    // are looked up once.
-    static const std::vector<bool> bmp = [] {
-        std::vector<bool> answers(0x10000);
-        for (UChar32 point = 0; point < 0x10000; ++point)
-            answers[size_t(point)] = unusableByProperties(point);
-        return answers;
-    }();
-    return c < 0x10000 ? bmp[size_t(c)] : unusableByProperties(c);
+    return isUnusable(unusableInBmp(), c);
 }
 
 std::optional<std::vector<Character>> ReadSample(const Charset& charset, const TextSample& sample)
@@ -175,6 +185,7 @@ Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
     thread_local std::vector<UChar32> text; // as ReadSample's room
     text.clear();
     int scoredNonAscii = 0;
+    const std::vector<bool>& unusable = unusableInBmp();
     for (const Character& character : *reading.characters) {
         const bool scored = character.offset < sample.context + ScoredBytes;
         if (scored)
@@ -183,7 +194,7 @@ Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
             ++reading.nonAscii;
             scoredNonAscii += scored;
         }
-        if (IsUnusable(character.c))
+        if (isUnusable(unusable, character.c))
             reading.unusable = true;
     }
     if (reading.unusable)
@@ -193,7 +204,10 @@ Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
     // Choosing one of several languages is a choice among them, at its cost.
     const double choice = std::log2(double(languages.size()));
     for (const Language language : languages) {
-        const std::optional<TextCost> cost = TextBits(language, text, stopAbove - choice - letterTrails);
+        // A language costlier than the likeliest so far is no choice: it need not be weighed
+        // to its end.
+        const double stop = std::min(stopAbove, reading.bits.value_or(HUGE_VAL));
+        const std::optional<TextCost> cost = TextBits(language, text, stop - choice - letterTrails);
         // Characters the language does not hold are no text of it, at half the text or
         // more; but GBK's reading stands, for this program is mostly given GBK files, and
         // they hold Hanzi rarer than any word list's (龘, 齉).
