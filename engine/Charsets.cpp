@@ -28,24 +28,31 @@ const Charset Utf16LeCharset{"UTF-16LE", "\xFF\xFE", "UTF-16LE", Charset::ReadTh
 const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadThroughIcu, Charset::WriteThroughIcu,
                              Charset::Utf16BeUnits};
 
-// The legacy charsets only ever read. ICU's own "cp950" and "cp932" are IBM's tables: the
-// rows name Microsoft's, as iconv's names mean.
-constexpr Charset legacy(const char* converter, const char* shownName, Charset::Sequences sequences)
+// The legacy charsets only ever read, as browsers read them: the double-byte ones through
+// the Encoding Standard's indexes, the single-byte ones through ICU's tables, which are the
+// Standard's. Browsers read Big5, Big5-HKSCS and code page 950 with one decoder, EUC-KR as
+// code page 949, Shift_JIS as code page 932, and ISO-8859-1 as Windows-1252 (0x80 is €).
+constexpr Charset indexed(Charset::Decoder decoder, const char* shownName)
 {
-    return {converter, {}, shownName, Charset::ReadThroughIcu, Charset::WriteThroughIcu, sequences};
+    return {nullptr, {}, shownName, Charset::ReadThroughIndexes, Charset::WriteThroughIcu,
+            Charset::DoubleByteSequences, decoder};
 }
-const Charset Big5Charset = legacy("windows-950-2000", "Big5", Charset::DoubleByteSequences);
-const Charset Big5HkscsCharset = legacy("ibm-1375_P100-2008", "Big5-HKSCS", Charset::DoubleByteSequences);
-const Charset Cp950Charset = legacy("windows-950-2000", "CP950", Charset::DoubleByteSequences);
-const Charset ShiftJisCharset = legacy("ibm-943_P15A-2003", "Shift_JIS", Charset::DoubleByteSequences);
-const Charset Cp932Charset = legacy("ibm-943_P15A-2003", "CP932", Charset::DoubleByteSequences);
-const Charset EucJpCharset = legacy("euc-jp-2007", "EUC-JP", Charset::DoubleByteSequences);
-const Charset EucKrCharset = legacy("ibm-970_P110_P110-2006_U2", "EUC-KR", Charset::DoubleByteSequences);
-const Charset Cp949Charset = legacy("windows-949-2000", "CP949", Charset::DoubleByteSequences);
-const Charset Koi8RCharset = legacy("KOI8-R", "KOI8-R", Charset::SingleBytes);
-const Charset Cp1251Charset = legacy("windows-1251", "Windows-1251", Charset::SingleBytes);
-const Charset Cp1252Charset = legacy("windows-1252", "Windows-1252", Charset::SingleBytes);
-const Charset Latin1Charset = legacy("ISO-8859-1", "ISO-8859-1", Charset::SingleBytes);
+constexpr Charset singleBytes(const char* converter, const char* shownName)
+{
+    return {converter, {}, shownName, Charset::ReadThroughIcu, Charset::WriteThroughIcu, Charset::SingleBytes};
+}
+const Charset Big5Charset = indexed(Charset::Big5Decoder, "Big5");
+const Charset Big5HkscsCharset = indexed(Charset::Big5Decoder, "Big5-HKSCS");
+const Charset Cp950Charset = indexed(Charset::Big5Decoder, "CP950");
+const Charset ShiftJisCharset = indexed(Charset::ShiftJisDecoder, "Shift_JIS");
+const Charset Cp932Charset = indexed(Charset::ShiftJisDecoder, "CP932");
+const Charset EucJpCharset = indexed(Charset::EucJpDecoder, "EUC-JP");
+const Charset EucKrCharset = indexed(Charset::EucKrDecoder, "EUC-KR");
+const Charset Cp949Charset = indexed(Charset::EucKrDecoder, "CP949");
+const Charset Koi8RCharset = singleBytes("KOI8-R", "KOI8-R");
+const Charset Cp1251Charset = singleBytes("windows-1251", "Windows-1251");
+const Charset Cp1252Charset = singleBytes("windows-1252", "Windows-1252");
+const Charset Latin1Charset = singleBytes("windows-1252", "ISO-8859-1");
 
 // GB2312 is read as what Windows and browsers mean by the name: GBK.
 const SourceCharset Sources[] = {

@@ -24,6 +24,9 @@ struct Charset {
         ReadThroughIcu,
         // As the Encoding Standard's gb18030 decoder reads, through tables (Cp936Table.h).
         ReadThroughGbTables,
+        // As the Encoding Standard's decoder for the charset reads, what browsers show:
+        // through its indexes (LegacyIndexes.h), with the decoder named below.
+        ReadThroughIndexes,
     };
     enum Writing {
         WriteUtf8,    // directly: UTF-8 holds every character
@@ -33,7 +36,7 @@ struct Charset {
         // holds only characters the table holds (see Cp936Table.h).
         WriteThroughCp936Table,
     };
-    const char* converter; // ICU's name
+    const char* converter; // ICU's name; null for a charset ICU neither reads nor writes
     QByteArrayView mark;   // dropped when reading, written in front when writing
     const char* shownName; // as the user knows it, in messages
     Reading reading;
@@ -54,6 +57,16 @@ struct Charset {
         WholeOnly,
     };
     Sequences sequences = WholeOnly;
+    // Which of the Encoding Standard's double-byte decoders reads a charset read through
+    // its indexes.
+    enum Decoder : quint8 {
+        NoDecoder,
+        Big5Decoder, // Big5 with the Hong Kong characters: Big5-HKSCS, code page 950
+        ShiftJisDecoder, // code page 932
+        EucJpDecoder,
+        EucKrDecoder, // code page 949, of which EUC-KR is part
+    };
+    Decoder decoder = NoDecoder;
 };
 
 struct Encoding {

@@ -20,14 +20,17 @@ void stopFromUnicode(const void*, UConverterFromUnicodeArgs*, const UChar*, int3
 Converter OpenStrict(const Charset& charset)
 {
     UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(charset.converter, &status));
+    // ICU opens its default converter for no name.
+    if (!charset.converter)
+        status = U_FILE_ACCESS_ERROR;
+    Converter converter(U_SUCCESS(status) ? ucnv_open(charset.converter, &status) : nullptr);
     if (U_SUCCESS(status)) {
         ucnv_setToUCallBack(converter.get(), stopToUnicode, nullptr, nullptr, nullptr, &status);
         ucnv_setFromUCallBack(converter.get(), stopFromUnicode, nullptr, nullptr, nullptr, &status);
     }
     if (U_FAILURE(status))
         throw Error(Error::CannotOpenCharset)
-            .inCharset(QLatin1String(charset.converter))
+            .inCharset(QLatin1String(charset.converter ? charset.converter : charset.shownName))
             .withDetail(QLatin1String(u_errorName(status)));
     return converter;
 }

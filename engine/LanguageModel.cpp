@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/LanguageModel.h"
 
+#include "engine/LinkedFile.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -11,17 +13,8 @@
 #include <string_view>
 #include <vector>
 
-// The tables, linked into the program as they are (LANGUAGE_MODELS_FILE is their path).
-__asm__(".section .rodata\n"
-        ".global OmbrelLanguageModels\n"
-        ".global OmbrelLanguageModelsEnd\n"
-        "OmbrelLanguageModels:\n"
-        ".incbin \"" LANGUAGE_MODELS_FILE "\"\n"
-        "OmbrelLanguageModelsEnd:\n"
-        ".byte 0\n"
-        ".previous\n");
-extern "C" const unsigned char OmbrelLanguageModels[];
-extern "C" const unsigned char OmbrelLanguageModelsEnd[];
+// The tables (LANGUAGE_MODELS_FILE is their path).
+OMBREL_LINKED_FILE(OmbrelLanguageModels, LANGUAGE_MODELS_FILE);
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "engine/Cp936Table.h"
 #include "engine/IcuConverter.h"
+#include "engine/LegacyIndexes.h"
 
 #include <unicode/uchar.h>
 
@@ -143,6 +144,15 @@ std::optional<std::vector<Character>> ReadSample(const Charset& charset, const T
             }
         });
         if (fault && !(sample.cut && fault->offset() + GbSequenceLength(bytes, fault->offset()) > bytes.size()))
+            return std::nullopt;
+        return characters;
+    }
+    if (charset.reading == Charset::ReadThroughIndexes) {
+        std::vector<Character> characters;
+        const std::optional<Error> fault = ReadIndexed(
+            charset, bytes, [&](char32_t c, qsizetype offset) { characters.push_back({UChar32(c), offset}); });
+        if (fault
+            && !(sample.cut && fault->offset() + IndexedSequenceLength(charset, bytes, fault->offset()) > bytes.size()))
             return std::nullopt;
         return characters;
     }

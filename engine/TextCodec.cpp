@@ -5,6 +5,7 @@
 #include "engine/Cp936Table.h"
 #include "engine/EncodingDetection.h"
 #include "engine/IcuConverter.h"
+#include "engine/LegacyIndexes.h"
 #include "engine/StrictEncoder.h"
 #include "platform/Error.h"
 
@@ -19,29 +20,6 @@ namespace {
 // the fast path's pieces are larger, to give each of its threads a part of its own.
 constexpr qint64 PieceBytes = 8 * 1024 * 1024;
 constexpr qint64 FastPieceBytes = 32 * 1024 * 1024;
-
-// Where the last character ICU decodes from the start of bytes begins: all before it are
-// whole characters. All of bytes when none is decoded (a fault at the start, met anyway).
-qsizetype lastCharacterStart(QByteArrayView bytes, const Charset& charset)
-{
-    Converter converter = OpenStrict(charset);
-    const char* source = bytes.data();
-    UChar buffer[32 * 1024];
-    int32_t offsets[std::size(buffer)];
-    qsizetype last = -1;
-    for (;;) {
-        UChar* target = buffer;
-        const char* const start = source;
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter.get(), &target, buffer + std::size(buffer), &source, bytes.data() + bytes.size(), offsets,
-                       false, &status);
-        if (target > buffer && offsets[target - buffer - 1] >= 0)
-            last = (start - bytes.data()) + offsets[target - buffer - 1];
-        if (status != U_BUFFER_OVERFLOW_ERROR)
-            break;
-    }
-    return last > 0 ? last : bytes.size();
-}
 
 // How much of bytes, which more bytes follow, ends with a whole character of charset. A
 // fault the cut meets is met again, at the same offset, in the piece after it.
@@ -64,28 +42,24 @@ qsizetype characterCut(QByteArrayView bytes, const Charset& charset)
         const quint8 high = charset.sequences == Charset::Utf16LeUnits ? at(even - 1) : at(even - 2);
         return high >= 0xD8 && high <= 0xDB ? even - 2 : even; // the first half of a pair waits
     }
-    case Charset::GbSequences: {
-        // After the last byte below 0x30, which is a whole character; else after the last
-        // character a walk from the start finds whole.
+    case Charset::GbSequences:
+    case Charset::DoubleByteSequences: {
+        // After the last byte that is never part of a longer sequence, which is a whole
+        // character; else after the last character a walk from the start finds whole.
+        const bool gb = charset.sequences == Charset::GbSequences;
+        const quint8 alone = gb ? 0x30 : 0x40;
         for (qsizetype i = size - 1; i >= 0 && i >= size - 64 * 1024; --i) {
-            if (at(i) < 0x30)
+            if (at(i) < alone)
                 return i + 1;
         }
         qsizetype i = 0;
         while (i < size) {
-            const qsizetype length = GbSequenceLength(bytes, i);
+            const qsizetype length = gb ? GbSequenceLength(bytes, i) : IndexedSequenceLength(charset, bytes, i);
             if (i + length > size)
                 break;
             i += length;
         }
         return i;
-    }
-    case Charset::DoubleByteSequences: {
-        for (qsizetype i = size - 1; i >= 0 && i >= size - 64 * 1024; --i) {
-            if (at(i) < 0x40)
-                return i + 1;
-        }
-        return lastCharacterStart(bytes, charset);
     }
     case Charset::SingleBytes:
     case Charset::WholeOnly:
@@ -128,9 +102,9 @@ void decodeFile(ByteSource& source, const Charset& charset, const QString& path,
     readPieces(source, charset, PieceBytes, [&](QByteArrayView body, qint64 bodyOffset, bool last) {
         text.clear();
         text.reserve(body.size()); // no charset here turns one byte into more than one unit
-        const std::optional<Error> fault = charset.reading == Charset::ReadThroughGbTables
-            ? DecodeGb18030(charset, body, append)
-            : DecodeWithIcu(charset, body, append);
+        const std::optional<Error> fault = charset.reading == Charset::ReadThroughGbTables ? DecodeGb18030(charset, body, append)
+            : charset.reading == Charset::ReadThroughIndexes ? DecodeIndexed(charset, body, append)
+                                                             : DecodeWithIcu(charset, body, append);
         if (fault) {
             Error error(Error::InvalidBytes, path);
             throw error.inCharset(fault->charset()).atOffset(bodyOffset + fault->offset(), fault->bytes());

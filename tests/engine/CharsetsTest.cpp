@@ -51,7 +51,7 @@ TEST(SourceCharsets, NamesAndAliasesInAnyCaseFindTheirRow)
     }
 }
 
-TEST(SourceCharsets, EveryRowIsItsOwnAndReadsThroughAConverterIcuHas)
+TEST(SourceCharsets, EveryRowIsItsOwnAndReadsThroughItsIndexesOrAConverterIcuHas)
 {
     ASSERT_EQ(SourceCharsets().front().source, Source::Auto);
     EXPECT_EQ(SourceCharsets().front().charset, nullptr);
@@ -59,7 +59,10 @@ TEST(SourceCharsets, EveryRowIsItsOwnAndReadsThroughAConverterIcuHas)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(&SourceOf(row.source), &row);
         EXPECT_EQ(SourceNamed(QString::fromLatin1(row.name)), row.source);
-        if (row.charset) {
+        if (row.charset && row.charset->reading == Charset::ReadThroughIndexes) {
+            EXPECT_NE(row.charset->decoder, Charset::NoDecoder);
+            EXPECT_THROW(OpenStrict(*row.charset), Error); // never ICU's default converter
+        } else if (row.charset) {
             EXPECT_NO_THROW(OpenStrict(*row.charset));
         }
     }

@@ -157,7 +157,8 @@ TEST(Convert, NamedSourceIsReadAsNamedUnlessTheFileHasAMark)
         {"KOI8-R", "\xE4\xC1.", Source::Koi8R, Utf8WithoutMark, "Да.", {Source::Koi8R, ReadAs::Name}},
         {"CP1251", "\xEE\xF8\xE8\xE1\xEA\xE0", Source::Cp1251, Utf8WithoutMark, "ошибка", {Source::Cp1251, ReadAs::Name}},
         {"CP1252", "caf\xE9 \x80", Source::Cp1252, Utf8WithoutMark, "café €", {Source::Cp1252, ReadAs::Name}},
-        {"ISO-8859-1", "na\xEFve \x80", Source::Latin1, Utf8WithoutMark, "naïve \xC2\x80", {Source::Latin1, ReadAs::Name}},
+        // Read as browsers read ISO-8859-1: as Windows-1252.
+        {"ISO-8859-1", "na\xEFve \x80", Source::Latin1, Utf8WithoutMark, "naïve €", {Source::Latin1, ReadAs::Name}},
         {"UTF-16LE without a mark", bytes("\x2D\x4E\x61\x00"), Source::Utf16Le, Utf8WithoutMark, "中a",
          {Source::Utf16Le, ReadAs::Name}},
         {"UTF-16BE without a mark", bytes("\x4E\x2D\x00\x61"), Source::Utf16Be, Utf8WithoutMark, "中a",
@@ -271,7 +272,8 @@ TEST(Convert, NamedSourceFailsAtTheFirstByteItDoesNotDefine)
     } cases[] = {
         // UTF-8 read as Shift_JIS: E4 B8 is a pair, AD a half-width katakana, and 0xFD no lead.
         {"Shift_JIS", "ab\xE4\xB8\xAD\xFD", Source::ShiftJis, 5, "\xFD"},
-        {"EUC-KR lead without its trail", "abc\xC0" "a", Source::EucKr, 3, "\xC0"},
+        // C0 61 is a pair of code page 949, as browsers read EUC-KR; 0x31 is no trail byte.
+        {"EUC-KR lead without its trail", "abc\xC0" "1", Source::EucKr, 3, "\xC0"},
         {"UTF-8 given GBK bytes", "ok \xD6\xD0 ok", Source::Utf8, 3, "\xD6"},
         {"Big5 lead byte at the end", "ab\xC3", Source::Big5, 2, "\xC3"},
     };
