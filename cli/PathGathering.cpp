@@ -154,8 +154,12 @@ bool PathGathering::next(GatheredPath& entry)
     QString path;
     while (m_ready.empty() && nextGiven(path)) {
         if (!isFolder(path)) {
-            if (firstTime(path))
+            if (!firstTime(path))
+                continue;
+            if (NamedLinkFollowed(path))
                 m_ready.push_back({path, path.section(PathSeparator(), -1), {}});
+            else
+                m_ready.push_back({path, {}, Error(Error::LinkOfOtherUser, path)});
             continue;
         }
         if (!IsScannable(path, m_patterns))

@@ -25,7 +25,8 @@ struct GatheredPath {
     // The path's name below the folder it was found in, or for a file named its own name
     // (--output-dir).
     QString relativeName;
-    // Set for an entry a scan left out (a link that leads out of the folder), with its reason.
+    // Set, with its reason, for an entry a scan left out (a link that leads out of the
+    // folder) and for a link named that is not followed (NamedLinkFollowed).
     std::optional<Error> leftOut;
 };
 

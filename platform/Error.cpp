@@ -123,6 +123,8 @@ QString Error::message() const
     case LinkLeadsOutside:
         return tr("“%1”是一个符号链接，它指向所扫描的目录之外或不属于该链接的所有者与当前用户的文件，没有加入")
             .arg(path);
+    case LinkOfOtherUser:
+        return tr("“%1”是另一个用户的符号链接，指向的文件不属于该用户，为安全起见没有跟随，文件未改动").arg(path);
     case OthersLinkOnTheWay:
         return tr("“%1”的路径经过一个既不属于当前用户也不属于root的符号链接，为安全起见没有跟随，文件未改动").arg(path);
     case HardLinked:
@@ -324,6 +326,8 @@ const char* Error::nameOf(Kind kind) noexcept
         return "others-link-on-the-way";
     case LinkLeadsOutside:
         return "link-leads-outside";
+    case LinkOfOtherUser:
+        return "link-of-other-user";
     case CannotKeepBackup:
         return "cannot-keep-backup";
     case ChangedSinceRun:

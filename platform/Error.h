@@ -40,6 +40,7 @@ public:
                                      // detail, the path the other program's file is kept under
         OthersLinkOnTheWay,          // a folder on the path is a symbolic link of another user
         LinkLeadsOutside,            // a scan left out a link to a file outside it, or another user's
+        LinkOfOtherUser,             // a link named on its own is another user's, to a file not theirs
         CannotKeepBackup,            // the original's backup beside it could not be made: errno
         ChangedSinceRun,             // undo: the file is no longer as the run left it
         BackupGone,                  // undo: the original's backup is gone, or changed

@@ -80,6 +80,13 @@ FolderIdentity IdentityOf(const QString& path);
 // every folder a scan reads. False for anything else, and for what cannot be looked at.
 bool LinkLeadsInside(const QString& link, const QString& folder);
 
+// Whether a path named on its own (an argument, a list's entry) is followed: anything but
+// a symbolic link of another user that leads to a file that is not that user's. As the
+// kernel's protected_symlinks follows a link in a folder others may write only for the
+// link's owner: another user's link cannot make the program change the user's files, or
+// a third user's. A link that leads nowhere is followed, to be reported as missing.
+bool NamedLinkFollowed(const QString& path);
+
 // The paths, in their exact text forms (PathFromNative), that Qt's reading of a file name
 // may stand for: Qt turns the bytes of a name that are not UTF-8 into U+FFFD, so a path its
 // dialogs answer may stand for several files, or name none by its own bytes. A reading

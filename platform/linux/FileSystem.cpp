@@ -242,13 +242,24 @@ int ReadAttributes(const QString& path)
     return bits;
 }
 
+namespace {
+
+// The symbolic link at native and what it leads to, every link followed: false when native
+// is no link, or when either cannot be looked at.
+bool linkAndTarget(const QByteArray& native, struct stat& linked, struct stat& target)
+{
+    return Calls().fstatat(AT_FDCWD, native.constData(), &linked, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(linked.st_mode)
+        && Calls().fstatat(AT_FDCWD, native.constData(), &target, 0) == 0;
+}
+
+} // namespace
+
 bool LinkLeadsInside(const QString& link, const QString& folder)
 {
     const QByteArray native = NativePath(link);
     struct stat linked {};
     struct stat target {};
-    if (Calls().fstatat(AT_FDCWD, native.constData(), &linked, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(linked.st_mode)
-        || Calls().fstatat(AT_FDCWD, native.constData(), &target, 0) != 0)
+    if (!linkAndTarget(native, linked, target))
         return false;
     const std::unique_ptr<char, decltype(&std::free)> led(realpath(native.constData(), nullptr), &std::free);
     const std::unique_ptr<char, decltype(&std::free)> root(realpath(NativePath(folder).constData(), nullptr), &std::free);
@@ -258,6 +269,14 @@ bool LinkLeadsInside(const QString& link, const QString& folder)
     const std::string_view at(led.get());
     const bool below = inside == "/" || (at.size() > inside.size() && at.substr(0, inside.size()) == inside && at[inside.size()] == '/');
     return below && (target.st_uid == linked.st_uid || target.st_uid == geteuid());
+}
+
+bool NamedLinkFollowed(const QString& path)
+{
+    struct stat linked {};
+    struct stat target {};
+    return !linkAndTarget(NativePath(path), linked, target) || linked.st_uid == geteuid()
+        || target.st_uid == linked.st_uid;
 }
 
 FolderIdentity IdentityOf(const QString& path)

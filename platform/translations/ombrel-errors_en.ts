@@ -227,6 +227,10 @@
         <translation>Cannot catch the signals that end the program: %1</translation>
     </message>
     <message>
+        <source>“%1”是另一个用户的符号链接，指向的文件不属于该用户，为安全起见没有跟随，文件未改动</source>
+        <translation>'%1' is a symbolic link of another user to a file that is not theirs; not followed, for safety; the file is unchanged</translation>
+    </message>
+    <message>
         <source>“%1”的路径经过一个既不属于当前用户也不属于root的符号链接，为安全起见没有跟随，文件未改动</source>
         <translation>The path of '%1' goes through a symbolic link that belongs neither to the current user nor to root, which is not followed for safety; the file is unchanged</translation>
     </message>

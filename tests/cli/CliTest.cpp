@@ -169,6 +169,54 @@ TEST(Cli, AScanSkipsALinkThatLeadsOutOfTheFolder)
     EXPECT_EQ(tree.read(QStringLiteral("victim/sub/deep.txt")), Gb);
 }
 
+// A link another user planted and named by a glob or a list (m/*.txt, find m | --from -)
+// had root convert the file it led to, wherever it was: only the scan checked links.
+TEST(Cli, ANamedLinkIsFollowedOnlyWhenItsOwnerCouldChangeTheFile)
+{
+    TempTree tree;
+    const bool root = ::geteuid() == 0;
+    const uid_t other = 65534;
+    const struct {
+        const char* name;
+        bool othersLink;
+        bool othersFile;
+        bool followed;
+    } cases[] = {
+        {"mine-to-mine", false, false, true},
+        {"mine-to-theirs", false, true, true},
+        {"theirs-to-theirs", true, true, true},
+        {"theirs-to-mine", true, false, false},
+    };
+    for (const bool listed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (listed ? " listed" : " given"));
+            if ((c.othersLink || c.othersFile) && !root)
+                continue;
+            const QString file = tree.write(QStringLiteral("secret/") + QLatin1StringView(c.name), Gb);
+            const QString link = tree.path(QStringLiteral("m/") + QLatin1StringView(c.name) + QStringLiteral(".txt"));
+            ::unlink(NativePath(link).constData());
+            tree.makeFolder(QStringLiteral("m"));
+            ASSERT_EQ(::symlink(NativePath(file).constData(), NativePath(link).constData()), 0);
+            if (c.othersFile) {
+                ASSERT_EQ(::chown(NativePath(file).constData(), other, other), 0);
+            }
+            if (c.othersLink) {
+                ASSERT_EQ(::lchown(NativePath(link).constData(), other, other), 0);
+            }
+            const Outcome outcome = listed
+                ? run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), QStringLiteral("--from"), QStringLiteral("-")},
+                      link.toUtf8() + '\n')
+                : run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), link});
+            EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
+            EXPECT_EQ(tree.read(QStringLiteral("secret/") + QLatin1StringView(c.name)) == Gb, !c.followed);
+            EXPECT_EQ(outcome.out.startsWith("skip\t"), !c.followed) << outcome.out.constData();
+            if (!c.followed) {
+                EXPECT_TRUE(outcome.out.endsWith("\tlink-of-other-user\n")) << outcome.out.constData();
+            }
+        }
+    }
+}
+
 // --to once took only utf8, utf8-nobom, gb2312 and utf16: iconv's names were refused.
 TEST(Cli, EveryTargetNameAndSpellingConverts)
 {

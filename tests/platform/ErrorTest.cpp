@@ -35,6 +35,7 @@ TEST(Error, EachKindSaysItsFactsInChinese)
         {Error(Error::ChangedAtReplacement, p), "“/d/a.txt”：另一个程序刚刚修改了该文件，没有转换"},
         {Error(Error::KeptAside, p, EIO).withDetail(QStringLiteral("/d/.ombrel-x")),
          "“/d/a.txt”：另一个程序刚刚修改了该文件，而把它的版本换回原处失败：Input/output error；该文件现为转换后的文件，另一个程序的版本保存为“/d/.ombrel-x”"},
+        {Error(Error::LinkOfOtherUser, p), "“/d/a.txt”是另一个用户的符号链接，指向的文件不属于该用户，为安全起见没有跟随，文件未改动"},
         {Error(Error::OthersLinkOnTheWay, p),
          "“/d/a.txt”的路径经过一个既不属于当前用户也不属于root的符号链接，为安全起见没有跟随，文件未改动"},
         {Error(Error::JournalOfOtherUser, p), "“/d/a.txt”属于另一个用户，不能用作运行的记录"},
