@@ -144,7 +144,7 @@ public:
 private:
     char* buffer();
     void writeBuffered();
-    // The last write, then the kept modification time: before a flush.
+    // The last write, then the mode and the kept modification time: before a flush.
     void finishWriting();
     void writeThrough(const char* data, qint64 size);
     bool exchange();
@@ -169,6 +169,7 @@ private:
     qint64 m_writebackStarted = 0;
     bool m_flushed = false;
     bool m_keepModified = false;
+    bool m_modeGiven = false; // the original's mode, set since the last write
     QByteArray m_backupSuffix;
     QByteArray m_backup; // the backup's name in m_place's folder, while the replacement may fail
     // Room for the whole of most new files (twice the original and a mark), so that each

@@ -275,16 +275,12 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     }
     // Before the mode: an access list sets the group bits of the mode from its mask, and
     // the mode then sets the mask back to what it was.
+    // The mode itself comes after the last write (finishWriting).
     try {
         metadata.giveTo(m_fd);
     } catch (...) {
         discard();
         throw;
-    }
-    if (Calls().fchmod(m_fd, m_expected.mode) != 0) {
-        const int error = errno;
-        discard();
-        throw Error(Error::CannotSetPermissions, m_path, error);
     }
 }
 
@@ -336,6 +332,13 @@ void FileReplacement::writeBuffered()
 void FileReplacement::finishWriting()
 {
     writeBuffered();
+    // After the last write: a write by a process without CAP_FSETID clears the set-user-ID
+    // and set-group-ID bits.
+    if (!m_modeGiven) {
+        if (Calls().fchmod(m_fd, m_expected.mode) != 0)
+            throw Error(Error::CannotSetPermissions, m_path, errno);
+        m_modeGiven = true;
+    }
     if (!m_keepModified)
         return;
     const timespec times[2] = {{0, UTIME_OMIT},
@@ -356,6 +359,7 @@ void FileReplacement::writeThrough(const char* data, qint64 size)
         data += done;
         size -= done;
         m_written += done;
+        m_modeGiven = false;
     }
     if (m_written - m_writebackStarted >= WritebackStep) {
         Calls().syncFileRange(m_fd, m_writebackStarted, m_written - m_writebackStarted, SYNC_FILE_RANGE_WRITE);
@@ -369,6 +373,7 @@ void FileReplacement::rewind()
     if (Calls().ftruncate(m_fd, 0) != 0 || Calls().lseek(m_fd, 0, SEEK_SET) != 0)
         throw Error(Error::CannotWrite, m_path, errno);
     m_written = m_writebackStarted = 0;
+    m_modeGiven = false;
 }
 
 void FileReplacement::startFlush()

@@ -18,6 +18,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -992,6 +993,62 @@ TEST(Cli, BackupKeepsTheOriginalInodeBesideTheNewFile)
     EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt~"), QStringLiteral("b.txt"),
                                            QStringLiteral("b.txt.orig"), QStringLiteral("bad.txt"), QStringLiteral("done.txt"), QStringLiteral("state")}));
     EXPECT_EQ(run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("--backup=a/b"), file}).status, 2);
+}
+
+// A file's set-user-ID and set-group-ID bits were lost when its owner converted it: the
+// mode was set before the bytes were written, and a write by a process without
+// CAP_FSETID clears them. Root has it, so a test as root converts as another user.
+namespace {
+
+// The program's exit status, run as user (standard output dropped).
+int runAs(uid_t user, const QStringList& arguments)
+{
+    std::vector<QByteArray> held{QByteArray(OMBREL_CLI)};
+    for (const QString& argument : arguments)
+        held.push_back(NativePath(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : held)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(user) != 0
+            || ::setuid(user) != 0)
+            ::_exit(126);
+        ::setenv("LC_ALL", "C", 1);
+        ::execv(OMBREL_CLI, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(Cli, TheOwnerConvertingAFileKeepsItsSetIdBits)
+{
+    TempTree tree;
+    const bool root = ::geteuid() == 0;
+    const uid_t nobody = 65534;
+    const QString folder = tree.makeFolder(QStringLiteral("mine"));
+    if (root) {
+        ASSERT_EQ(::chmod(NativePath(tree.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chown(NativePath(folder).constData(), nobody, nobody), 0);
+    }
+    for (const mode_t mode : {02755, 04755, 06755, 02644, 01755, 0640}) {
+        SCOPED_TRACE(mode);
+        const QString file = tree.write(QStringLiteral("mine/f.txt"), Gb);
+        if (root) {
+            ASSERT_EQ(::chown(NativePath(file).constData(), nobody, nobody), 0);
+        }
+        ASSERT_EQ(::chmod(NativePath(file).constData(), mode), 0);
+        const QStringList arguments{QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), file};
+        EXPECT_EQ(root ? runAs(nobody, arguments) : run(arguments).status, 0);
+        EXPECT_EQ(tree.read(QStringLiteral("mine/f.txt")), Utf8Marked);
+        EXPECT_EQ(statOf(file).st_mode & 07777, mode);
+    }
 }
 
 TEST(Cli, KeepDateGivesTheNewFileTheOriginalsModificationTime)
