@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 bool Convert2(const QString& File1, EncodingCode NewCode, bool OpMeta, Source from)
 {
@@ -75,7 +76,7 @@ private:
 };
 
 // The file as the codec reads it: in pieces, from the head where it holds them, else into
-// one buffer no larger than a piece.
+// one of two buffers in turn, each no larger than a piece.
 class FileSource final : public ByteSource
 {
 public:
@@ -93,15 +94,16 @@ public:
         }
         // A small file takes no more room than it needs: the spare byte shows its end.
         const qint64 room = qBound<qint64>(1, m_bytes.reader().snapshot().identity.size - m_offset + 1, size);
-        if (m_buffer.size() < room)
-            resize(room);
-        qint64 got = fill(m_buffer.data(), room);
+        QByteArray& buffer = m_buffers[std::exchange(m_turn, 1 - m_turn)];
+        if (buffer.size() < room)
+            resize(buffer, room);
+        qint64 got = fill(buffer.data(), room);
         if (got == room && room < size) {
             // One that grew since it was opened is read on to the piece's end, as any other.
-            resize(size);
-            got += fill(m_buffer.data() + got, size - got);
+            resize(buffer, size);
+            got += fill(buffer.data() + got, size - got);
         }
-        return QByteArrayView(m_buffer.constData(), got);
+        return QByteArrayView(buffer.constData(), got);
     }
     void seek(qint64 offset) override { m_offset = offset; }
 
@@ -126,14 +128,15 @@ private:
     }
 
     // To exactly size: an array resized past its room takes the next power of two.
-    void resize(qint64 size)
+    static void resize(QByteArray& buffer, qint64 size)
     {
-        m_buffer.reserve(size);
-        m_buffer.resize(size);
+        buffer.reserve(size);
+        buffer.resize(size);
     }
 
     FileBytes& m_bytes;
-    QByteArray m_buffer;
+    QByteArray m_buffers[2];
+    int m_turn = 0; // the buffer the next read takes
     qint64 m_offset = 0;
 };
 

@@ -309,7 +309,7 @@ bool transcodeUtf8PartToCp936(QByteArrayView bytes, const ByteSink& sink)
 // that many parts' worth beside the input. False when convertPart answered false for a
 // part: what went to sink until then is then to be dropped.
 using PartTranscoder = bool (*)(QByteArrayView bytes, const ByteSink& sink);
-constexpr size_t MostPartsAhead = 8;
+constexpr size_t MostPartsAhead = 32;
 bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartTranscoder convertPart, qsizetype partBytes,
                       qsizetype (*room)(qsizetype size))
 {
@@ -364,22 +364,23 @@ bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartTranscoder
     return whole;
 }
 
-// The parts are sized so that each one's output takes at most about 6 MiB.
+// The parts are sized so that each one's output takes at most about 1.5 MiB: the sink,
+// which writes them in turn, waits at the start of each piece for its first part only.
 bool transcodeCp936ToUtf8(QByteArrayView bytes, const ByteSink& sink)
 {
-    return transcodeInParts(bytes, sink, transcodeCp936PartToUtf8, 4 * 1024 * 1024,
+    return transcodeInParts(bytes, sink, transcodeCp936PartToUtf8, 1024 * 1024,
                             [](qsizetype size) { return size * 3 / 2 + 64; });
 }
 
 bool transcodeCp936ToUtf16Le(QByteArrayView bytes, const ByteSink& sink)
 {
-    return transcodeInParts(bytes, sink, transcodeCp936PartToUtf16Le, 3 * 1024 * 1024,
+    return transcodeInParts(bytes, sink, transcodeCp936PartToUtf16Le, 768 * 1024,
                             [](qsizetype size) { return size * 2 + 64; });
 }
 
 bool transcodeUtf8ToCp936(QByteArrayView bytes, const ByteSink& sink)
 {
-    return transcodeInParts(bytes, sink, transcodeUtf8PartToCp936, 6 * 1024 * 1024,
+    return transcodeInParts(bytes, sink, transcodeUtf8PartToCp936, 1536 * 1024,
                             [](qsizetype size) { return size + 64; });
 }
 

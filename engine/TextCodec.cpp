@@ -7,9 +7,11 @@
 #include "engine/IcuConverter.h"
 #include "engine/LegacyIndexes.h"
 #include "engine/StrictEncoder.h"
+#include "engine/WorkerPool.h"
 #include "platform/Error.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -17,9 +19,10 @@
 namespace {
 
 // The pieces a file is read in. The decoded text of a piece takes at most twice its size;
-// the fast path's pieces are larger, to give each of its threads a part of its own.
+// the fast path's pieces are larger, to give each of its threads a part of its own, and
+// two of them are held at once (one read while the other is converted).
 constexpr qint64 PieceBytes = 8 * 1024 * 1024;
-constexpr qint64 FastPieceBytes = 32 * 1024 * 1024;
+constexpr qint64 FastPieceBytes = 16 * 1024 * 1024;
 
 // How much of bytes, which more bytes follow, ends with a whole character of charset. A
 // fault the cut meets is met again, at the same offset, in the piece after it.
@@ -70,24 +73,47 @@ qsizetype characterCut(QByteArrayView bytes, const Charset& charset)
 
 // Reads source from its start to its end in pieces cut between characters, and hands each
 // piece's bytes to piece(body, bodyOffset, last): the mark is dropped from the first, and
-// bodyOffset is the body's offset in the file. Stops when piece answers false.
+// bodyOffset is the body's offset in the file. Stops when piece answers false. ahead: each
+// piece after the first is read by a task of the worker pool while piece works on the one
+// before, so that the reading and the work on a large file overlap.
 template <typename Piece>
-void readPieces(ByteSource& source, const Charset& charset, qint64 pieceBytes, Piece&& piece)
+void readPieces(ByteSource& source, const Charset& charset, qint64 pieceBytes, Piece&& piece, bool ahead = false)
 {
     if (charset.sequences == Charset::WholeOnly)
         pieceBytes = std::numeric_limits<qint64>::max();
     qint64 offset = 0;
     source.seek(offset);
+    QByteArrayView bytes = source.read(pieceBytes);
     for (;;) {
-        const QByteArrayView bytes = source.read(pieceBytes);
         const bool last = bytes.size() < pieceBytes;
         const qsizetype skip = offset == 0 && bytes.startsWith(charset.mark) ? charset.mark.size() : 0;
         const qsizetype cut = last ? bytes.size() : characterCut(bytes, charset);
         const qint64 bodyOffset = offset + skip;
         offset += cut;
+        const auto readNext = [&source, offset, pieceBytes] {
+            source.seek(offset);
+            return source.read(pieceBytes);
+        };
+        QByteArrayView next;
+        std::exception_ptr failure;
+        TaskGroup reading; // before next and failure go, it waits for its task
+        if (ahead && !last) {
+            reading.post([&] {
+                try {
+                    next = readNext();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        }
         if (!piece(bytes.sliced(skip, cut - skip), bodyOffset, last) || last)
             return;
-        source.seek(offset);
+        if (ahead) {
+            reading.wait(0, true);
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+        bytes = ahead ? next : readNext();
     }
 }
 
@@ -193,10 +219,13 @@ void TranscodeText(ByteSource& source, Source from, EncodingCode target, const Q
     if (transcode) {
         startOutput();
         bool whole = true;
-        readPieces(source, sourceCharset, FastPieceBytes, [&](QByteArrayView body, qint64, bool) {
-            whole = transcode(body, sink);
-            return whole;
-        });
+        readPieces(
+            source, sourceCharset, FastPieceBytes,
+            [&](QByteArrayView body, qint64, bool) {
+                whole = transcode(body, sink);
+                return whole;
+            },
+            true);
         if (whole)
             return;
     }

@@ -26,8 +26,9 @@ class ByteSource
 {
 public:
     virtual ~ByteSource() = default;
-    // The next bytes, size of them but at the end of the file; valid until the next call.
-    // Throws Error when reading fails.
+    // The next bytes, size of them but at the end of the file; valid until the call after
+    // the next, so that one piece may be read while the one before is worked on (never two
+    // calls at once). Throws Error when reading fails.
     virtual QByteArrayView read(qint64 size) = 0;
     // Reading goes on from offset, the bytes before it read already (or 0).
     virtual void seek(qint64 offset) = 0;
