@@ -319,9 +319,22 @@ WESTERN_FLOOR = 1e-4
 KOREAN_FLOOR = 1e-5
 
 
+# The particles and endings Korean text writes most, which stand after a word of any kind
+# (a stem, a number, a Latin word: "task를"), ranked by rough use as the CJK punctuation,
+# and their share of the syllables: the suffix rules list them among thousands of rarer
+# endings, each weighed as much as the others.
+KOREAN_PARTICLES = (["를", "을", "이", "가", "는", "은", "에", "의", "로", "으로", "에서", "도", "와", "과", "만",
+                     "합니다", "습니다", "니다", "하는", "하고", "하여", "할", "한", "된", "되었습니다", "있습니다",
+                     "없습니다", "입니다"], 0.2)
+
+
 def korean():
     stems = letters_only(hanja_readings() + hunspell("ko", False), hangul_syllable)
-    return stems + as_much_as(letters_only(hunspell_suffixes("ko"), hangul_syllable), stems)
+    particles, share = KOREAN_PARTICLES
+    total = sum(w for _, w in stems)
+    weights = [1.0 / (i + 1) for i in range(len(particles))]
+    ranked = [(p, total * share * w / sum(weights)) for p, w in zip(particles, weights)]
+    return stems + as_much_as(letters_only(hunspell_suffixes("ko"), hangul_syllable), stems) + ranked
 
 
 def main():

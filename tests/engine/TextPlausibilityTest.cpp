@@ -149,6 +149,9 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         {"a Hanzi before an underscore", "\xE9_file", "GB2312", "Windows-1252"},
         // Once read as GBK, Kuk雜: a Hanzi after Latin letters.
         {"a foreign name in Latin-1", "Kuk\xEBs", "GB2312", "Windows-1252"},
+        // Once read as EUC-JP: its word lists held the particle 를 among a thousand rarer
+        // endings.
+        {"a Korean particle after a Latin word", "task\xB8\xA6", "EUC-JP", "CP949"},
         // Once read as Windows-1251, a Cyrillic letter after Latin ones (Vlorл).
         {"a foreign name ending in ë", "Vlor\xEB", "Windows-1252", "Windows-1251"},
     };
