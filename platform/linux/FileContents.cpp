@@ -341,8 +341,10 @@ void FileReplacement::finishWriting()
     }
     if (!m_keepModified)
         return;
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {time_t(m_expected.modifiedNs / 1000000000), long(m_expected.modifiedNs % 1000000000)}};
+    // Seconds rounded down: a time before 1970 has a negative count of seconds and the
+    // nanoseconds after it, which the system takes only from 0 to 999,999,999.
+    const qint64 seconds = m_expected.modifiedNs / 1000000000 - (m_expected.modifiedNs % 1000000000 < 0 ? 1 : 0);
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), long(m_expected.modifiedNs - seconds * 1000000000)}};
     if (Calls().futimens(m_fd, times) != 0)
         throw Error(Error::CannotWrite, m_path, errno);
 }

@@ -1054,16 +1054,22 @@ TEST(Cli, TheOwnerConvertingAFileKeepsItsSetIdBits)
 TEST(Cli, KeepDateGivesTheNewFileTheOriginalsModificationTime)
 {
     TempTree tree;
-    for (const bool keep : {true, false}) {
-        SCOPED_TRACE(keep);
-        const QString file = tree.write(QStringLiteral("a.txt"), Gb);
-        setModified(file, 978307200); // 2001-01-01
-        QStringList arguments{QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), file};
-        if (keep)
-            arguments.insert(1, QStringLiteral("--keep-date"));
-        EXPECT_EQ(run(arguments).status, 0);
-        EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Utf8Marked);
-        EXPECT_EQ(statOf(file).st_mtim.tv_sec == 978307200, keep);
+    // A time before 1970 with a fraction was refused (EINVAL): its nanoseconds were split
+    // off toward zero, and came out negative.
+    for (const timespec time : {timespec{978307200, 0}, timespec{-1, 250000000}, timespec{-315619200, 999999999}}) {
+        for (const bool keep : {true, false}) {
+            SCOPED_TRACE(std::to_string(time.tv_sec) + (keep ? " kept" : " not kept"));
+            const QString file = tree.write(QStringLiteral("a.txt"), Gb);
+            const timespec times[2] = {time, time};
+            ASSERT_EQ(::utimensat(AT_FDCWD, NativePath(file).constData(), times, 0), 0);
+            QStringList arguments{QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), file};
+            if (keep)
+                arguments.insert(1, QStringLiteral("--keep-date"));
+            EXPECT_EQ(run(arguments).status, 0);
+            EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Utf8Marked);
+            const timespec now = statOf(file).st_mtim;
+            EXPECT_EQ(now.tv_sec == time.tv_sec && now.tv_nsec == time.tv_nsec, keep);
+        }
     }
 }
 
