@@ -95,7 +95,7 @@ QByteArray trustedJournal(const QString& path)
     QFile file;
     if (!file.open(fd.get(), QIODevice::ReadOnly))
         throw Error(Error::CannotRead, path).withDetail(file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError)
         throw Error(Error::CannotRead, path).withDetail(file.errorString());
     return bytes;

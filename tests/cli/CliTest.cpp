@@ -1007,6 +1007,7 @@ int runAs(uid_t user, const QStringList& arguments)
     for (const QString& argument : arguments)
         held.push_back(NativePath(argument));
     std::vector<char*> argv;
+    argv.reserve(held.size() + 1);
     for (QByteArray& argument : held)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -1229,15 +1230,15 @@ TEST(Cli, UndoRefusesAJournalOthersCouldWriteAndABackupFromElsewhere)
         const char* error;
     } journals[] = {
         {"the user's own", false, [&] { return tree.write(QStringLiteral("own/j.tsv"), ""); }, nullptr},
-        {"another user's", true, [&] { const QString j = tree.write(QStringLiteral("theirs/j.tsv"), ""); give(j); return j; },
+        {"another user's", true, [&] { QString j = tree.write(QStringLiteral("theirs/j.tsv"), ""); give(j); return j; },
          "journal-of-other-user"},
-        {"writable by all", false, [&] { const QString j = tree.write(QStringLiteral("open/j.tsv"), "");
+        {"writable by all", false, [&] { QString j = tree.write(QStringLiteral("open/j.tsv"), "");
                                          EXPECT_EQ(::chmod(NativePath(j).constData(), 0622), 0); return j; },
          "journal-open-to-others"},
-        {"in a folder all may write", false, [&] { const QString j = tree.write(QStringLiteral("shared/j.tsv"), "");
+        {"in a folder all may write", false, [&] { QString j = tree.write(QStringLiteral("shared/j.tsv"), "");
                                                     EXPECT_EQ(::chmod(NativePath(tree.path(QStringLiteral("shared"))).constData(), 0777), 0); return j; },
          "journal-open-to-others"},
-        {"in another user's folder", true, [&] { const QString j = tree.write(QStringLiteral("hers/j.tsv"), "");
+        {"in another user's folder", true, [&] { QString j = tree.write(QStringLiteral("hers/j.tsv"), "");
                                                   give(tree.path(QStringLiteral("hers"))); return j; },
          "journal-open-to-others"},
         {"through another user's link", true, [&] { tree.write(QStringLiteral("real/j.tsv"), "");

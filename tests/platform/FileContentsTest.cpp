@@ -253,7 +253,7 @@ TEST(FileContents, TheTemporaryFilesOfDeadProcessesAreRemoved)
         const quint64 inode = st.st_ino;
         const quint64 newInode = holds == New ? inode : holds == Never ? 0 : inode + 1;
         const quint64 original = holds == Original ? inode : inode + 2;
-        const QString name = QStringLiteral(".ombrel-%1-%2-%3-%4-%5-AbC123")
+        QString name = QStringLiteral(".ombrel-%1-%2-%3-%4-%5-AbC123")
                                  .arg(boot, space, QString::number(pid), QString::number(newInode, 16), QString::number(original, 16));
         EXPECT_EQ(::rename(native(provisional).constData(), native(tree.path(name)).constData()), 0);
         return name;
