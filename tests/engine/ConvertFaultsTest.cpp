@@ -1028,6 +1028,52 @@ TEST(ConvertFaults, ASaveAtTheInstantOfTheReplacementIsNotLost)
     }
 }
 
+// A batch once exchanged all its files of a folder before removing any original's name: a
+// kill in between left up to a batch of originals under temporary names. Each file is now
+// settled before the next is exchanged, so that at each exchange the folder holds no
+// temporary name but the new file's own.
+TEST(ConvertFaults, ABatchHoldsOneTemporaryNameAtATime)
+{
+    class CountingCalls : public SystemCalls
+    {
+    public:
+        explicit CountingCalls(TempTree& tree) : m_tree(tree) {}
+        int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) override
+        {
+            if (flags & RENAME_EXCHANGE) {
+                const QStringList entries = m_tree.entries();
+                most = std::max(most, qsizetype(std::count_if(entries.begin(), entries.end(), [](const QString& name) {
+                                    return name.startsWith(QStringLiteral(".ombrel-"));
+                                })));
+                ++exchanges;
+            }
+            return SystemCalls::renameat2(fromFolder, from, toFolder, to, flags);
+        }
+        qsizetype most = 0;
+        int exchanges = 0;
+
+    private:
+        TempTree& m_tree;
+    };
+    TempTree tree;
+    if (!tree.offersUnnamedFiles())
+        GTEST_SKIP() << "the temporary folder's file system has no unnamed files (O_TMPFILE)";
+    QStringList paths;
+    for (int i = 0; i < 20; ++i)
+        paths << tree.write(QStringLiteral("f%1.txt").arg(i), Gb);
+    CountingCalls calls(tree);
+    QList<StepResult> results;
+    {
+        ScopedSystemCalls scoped(calls);
+        results = run(paths, true);
+    }
+    ASSERT_EQ(results.size(), 20);
+    for (const StepResult& result : results)
+        EXPECT_EQ(result.kind, StepResult::Converted);
+    EXPECT_EQ(calls.exchanges, 20);
+    EXPECT_EQ(calls.most, 1);
+}
+
 // An exchange back that fails once left the other program's save under the temporary
 // name, which the next run's clean-up then removed as a dead process's leftover. The save
 // is kept under that name, which the failure names, and a clean-up in the folder by a later
