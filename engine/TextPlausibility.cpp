@@ -27,6 +27,14 @@ namespace {
 // from 35 to 33 of 3,200, while those read right fell from at least 90 % of each kind to
 // 68 %.
 constexpr double DecisiveBits = 4.0;
+// A reading of one character past ASCII holds little evidence: it is taken at
+// ShortDecisiveBits. On the tuning corpus (seeds 1 to 4, after the models of the foreign
+// letters and the letter trail), words of other charsets read wrongly: 125 at 4 bits, 103
+// at 5, 102 at 6, and refused 466, 543 and 619 of 14,400; GBK words and lines refused 26
+// and 27 (a GBK text read as another refused instead). Counting two characters as short
+// too took 6 more wrong words, and the Cyrillic unit of "10.5 дм".
+constexpr double ShortDecisiveBits = 5.0;
+constexpr int ShortText = 1;
 // GBK is taken when it is the likeliest reading by GbkDecisiveBits: by any margin, for a
 // GBK file refused is a file the user cannot convert in 自动识别, and GBK files are what
 // this program is mostly given. At 2 bits, one-line texts of other charsets read wrongly
@@ -254,7 +262,7 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
     if (unmarkedUtf16)
         throw looksLikeOther(path, EncodingOf(Gb2312).charset.shownName, unmarkedUtf16);
 
-    const Readings readings(sample, std::max(DecisiveBits, GbkDecisiveBits));
+    const Readings readings(sample, std::max({DecisiveBits, ShortDecisiveBits, GbkDecisiveBits}));
     const Reading& gbk = readings.gbk();
     if (gbk.characters && gbk.nonAscii == 0)
         return Source::Gbk;
@@ -297,7 +305,9 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
             && !sameText(reading, *best, sample))
             rival = &reading;
     }
-    const double margin = best->source == Source::Gbk ? GbkDecisiveBits : DecisiveBits;
+    const double margin = best->source == Source::Gbk ? GbkDecisiveBits
+        : best->nonAscii <= ShortText                  ? ShortDecisiveBits
+                                                       : DecisiveBits;
     if (rival && bitsOf(*rival) - bitsOf(*best) < margin) {
         // GBK named first where it is one of the two.
         const bool gbkFirst = rival->source == Source::Gbk;

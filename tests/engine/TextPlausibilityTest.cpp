@@ -152,6 +152,8 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         // Once read as EUC-JP: its word lists held the particle 를 among a thousand rarer
         // endings.
         {"a Korean particle after a Latin word", "task\xB8\xA6", "EUC-JP", "CP949"},
+        // Once read as Big5 (》o): one character past ASCII says little.
+        {"a Spanish exclamation", "\xA1no", "Big5", "Windows-1252"},
         // Once read as Windows-1251, a Cyrillic letter after Latin ones (Vlorл).
         {"a foreign name ending in ë", "Vlor\xEB", "Windows-1252", "Windows-1251"},
     };
