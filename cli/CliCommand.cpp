@@ -22,6 +22,7 @@
 
 #include <QSet>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -134,8 +135,6 @@ int runFiles(const CommandLine& line)
         ++reported;
         const StepResult result = withNoFileFailed(path, stepResult);
         counts.add(result);
-        if (journal && result.kind == StepResult::Converted)
-            journal->converted(path, line.backupSuffix);
         lines += ReportLine(line.report, path, result, quoting);
     };
     // What the scans left out, with its reason, before the files they took.
@@ -192,7 +191,17 @@ int runFiles(const CommandLine& line)
         --handed;
         reportLeftOutInFront();
     };
-    const auto stopRequested = [&endSignals] { return endSignals.caught(); };
+    // Each batch's files are in the journal before the first of them is replaced; a
+    // journal that cannot be written stops the run.
+    std::atomic<bool> journalFailed = false;
+    BeforeReplacing beforeReplacing;
+    if (journal)
+        beforeReplacing = [&](const std::vector<Replacing>& files) {
+            std::optional<Error> failure = journal->replacing(files, line.backupSuffix);
+            journalFailed = journalFailed || failure;
+            return failure;
+        };
+    const auto stopRequested = [&] { return endSignals.caught() || journalFailed; };
     if (changesNothing) {
         SecondNames secondNames;
         QString path;
@@ -257,7 +266,7 @@ int runFiles(const CommandLine& line)
         ConvertListedFiles(
             nextFile, line.target, line.meta, line.from, [&](qsizetype, const StepResult& result) { reportNext(result); },
             [&bar](qsizetype position) { bar.reached(position); }, stopRequested, nullptr, line.keepDate,
-            line.backupSuffix, writeLines);
+            line.backupSuffix, writeLines, beforeReplacing);
     }
     reportLeftOutInFront();
     writeLines();

@@ -269,12 +269,24 @@ void Journal::write(const QByteArray& line)
         || std::fflush(m_file) != 0;
 }
 
-void Journal::converted(const QString& path, const QString& backupSuffix)
+std::optional<Error> Journal::replacing(const std::vector<Replacing>& files, const QString& backupSuffix)
 {
-    const QByteArray file = resolved(NativePath(path));
-    const QByteArray backup = file + NativePath(backupSuffix);
-    write("convert\t" + EscapedField(file) + '\t' + EscapedField(backup) + '\t' + identityOf(file, true) + '\t'
-          + identityOf(backup, true) + '\n');
+    const auto identity = [](const FileIdentity& id) {
+        return QByteArray::number(id.device) + ':' + QByteArray::number(id.inode) + ':' + QByteArray::number(id.size)
+            + ':' + QByteArray::number(id.modifiedNs);
+    };
+    QByteArray lines;
+    for (const Replacing& file : files) {
+        const QByteArray path = resolved(NativePath(file.path));
+        lines += "convert\t" + EscapedField(path) + '\t' + EscapedField(path + NativePath(backupSuffix)) + '\t'
+            + identity(file.written) + '\t' + identity(file.original) + '\n';
+    }
+    write(lines);
+    if (m_failed || ::fdatasync(fileno(m_file)) != 0) {
+        m_failed = true;
+        return Error(Error::CannotWrite, m_path, errno);
+    }
+    return std::nullopt;
 }
 
 void Journal::renamed(const QString& before, const QString& after)

@@ -7,12 +7,15 @@
 // midway leaves a journal of what it did.
 #pragma once
 
+#include "engine/ConvertStep.h"
 #include "platform/Error.h"
 
 #include <QString>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Journal
 {
@@ -24,9 +27,11 @@ public:
     Journal& operator=(const Journal&) = delete;
 
     const QString& path() const { return m_path; }
-    // path was converted, its original kept as path and backupSuffix (links followed: the
-    // file replaced and its backup).
-    void converted(const QString& path, const QString& backupSuffix);
+    // The files of a batch about to be replaced, each original to be kept as its path and
+    // backupSuffix (links followed: the file replaced and its backup): on the disk before
+    // the first of them is replaced, so that a run stopped at any moment, a kill too, leaves
+    // an entry for every file it replaced. Answers why not; the run must then stop.
+    std::optional<Error> replacing(const std::vector<Replacing>& files, const QString& backupSuffix);
     // The name before became the name after.
     void renamed(const QString& before, const QString& after);
     // Whether every entry reached the disk; errno tells why not.

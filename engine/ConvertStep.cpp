@@ -198,7 +198,7 @@ std::vector<Entry*> allTogether(std::vector<Entry>& batch, Together&& together)
 
 // Flushes the batch's new files, then replaces each file in list order. together: the
 // flushes go to the system at once (FileReplacement::flushTogether), else one by one.
-void commitBatch(std::vector<Entry>& batch, QSet<QByteArray>& folders, bool together)
+void commitBatch(std::vector<Entry>& batch, QSet<QByteArray>& folders, bool together, const BeforeReplacing& beforeReplacing)
 {
     // All flushes first: the first makes the disk's journal take in every file of the
     // batch, and the renames then do not start a new round of it before each flush.
@@ -210,6 +210,27 @@ void commitBatch(std::vector<Entry>& batch, QSet<QByteArray>& folders, bool toge
                 reportingFailure(entry.path, entry.result, [&] { entry.replacement->flush(); });
             if (entry.result.kind == StepResult::Failed)
                 entry.replacement.reset();
+        }
+    }
+    if (beforeReplacing) {
+        std::vector<Replacing> files;
+        for (Entry& entry : batch) {
+            if (entry.replacement)
+                reportingFailure(entry.path, entry.result, [&] {
+                    files.push_back({entry.path, entry.replacement->original(), entry.replacement->written()});
+                });
+            if (entry.result.kind == StepResult::Failed)
+                entry.replacement.reset();
+        }
+        if (const std::optional<Error> failure = files.empty() ? std::nullopt : beforeReplacing(files)) {
+            for (Entry& entry : batch) {
+                if (entry.replacement) {
+                    entry.result.kind = StepResult::Failed;
+                    entry.result.reason = failure;
+                    entry.replacement.reset();
+                }
+            }
+            return;
         }
     }
     for (Entry* entry : allTogether(batch, FileReplacement::commitTogether))
@@ -253,7 +274,8 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting,
                         const std::function<bool()>& stopRequested, const RunGate* gate, bool keepModified,
-                        const QString& backupSuffix, const std::function<void()>& doneSoFar)
+                        const QString& backupSuffix, const std::function<void()>& doneSoFar,
+                        const BeforeReplacing& beforeReplacing)
 {
     qsizetype next = 0;
     return ConvertListedFiles(
@@ -263,14 +285,16 @@ bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opM
             path = paths.at(next++);
             return true;
         },
-        newCode, opMeta, from, done, starting, stopRequested, gate, keepModified, backupSuffix, doneSoFar);
+        newCode, opMeta, from, done, starting, stopRequested, gate, keepModified, backupSuffix, doneSoFar,
+        beforeReplacing);
 }
 
 bool ConvertListedFiles(const PathFeed& next, EncodingCode newCode, bool opMeta, Source from,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting,
                         const std::function<bool()>& stopRequested, const RunGate* gate, bool keepModified,
-                        const QString& backupSuffix, const std::function<void()>& doneSoFar)
+                        const QString& backupSuffix, const std::function<void()>& doneSoFar,
+                        const BeforeReplacing& beforeReplacing)
 {
     const auto reported = [&doneSoFar] {
         if (doneSoFar)
@@ -356,13 +380,13 @@ bool ConvertListedFiles(const PathFeed& next, EncodingCode newCode, bool opMeta,
             committed = false;
             committer = tasks.post(
                 [&] {
-                    commitBatch(committing, folders, true);
+                    commitBatch(committing, folders, true, beforeReplacing);
                     committed = true;
                 },
                 true);
             return;
         }
-        commitBatch(committing, folders, preparer.threaded());
+        commitBatch(committing, folders, preparer.threaded(), beforeReplacing);
         joinCommitted();
     };
 

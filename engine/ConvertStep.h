@@ -8,12 +8,14 @@
 #include "engine/Charsets.h"
 #include "engine/EncodingCode.h"
 #include "platform/Error.h"
+#include "platform/FileContents.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class RunGate;
 
@@ -52,6 +54,18 @@ constexpr qsizetype MostBatchFiles = 256;
 constexpr qsizetype MostBatchEntries = 4 * MostBatchFiles;
 constexpr qint64 BatchBytes = 64 * 1024 * 1024;
 
+// A file about to be replaced by its new file, after the flush of its batch and before the
+// first rename of it: what the file is now (original) and what it will be (written).
+struct Replacing {
+    QString path;
+    FileIdentity original;
+    FileIdentity written;
+};
+// Told of the files of a batch about to be replaced; a failure it answers fails them all,
+// each left as it was, so that a caller that records the replacements first (a journal)
+// never has a file replaced that it has not recorded.
+using BeforeReplacing = std::function<std::optional<Error>(const std::vector<Replacing>& files)>;
+
 // ConvertListedFile for each path in turn, with the flushes to disk shared: the new bytes
 // of up to BatchFiles() files (or BatchBytes) are written to their temporary files first, go
 // to the disk together, and then replace their files one by one in list order. Each file
@@ -73,12 +87,14 @@ constexpr qint64 BatchBytes = 64 * 1024 * 1024;
 // keepModified and backupSuffix as for ConvertListedFile. doneSoFar, when given, is called
 // after each turn of done calls, once every file done so far is reported: a caller that
 // gathers what done tells may pass it on then, at once for the files of a batch.
+// beforeReplacing, when given, is told of each batch's files after its flush and before its
+// first rename, on the thread that commits the batch.
 bool ConvertListedFiles(const QStringList& paths, EncodingCode newCode, bool opMeta, Source from,
                         const std::function<void(qsizetype position, const StepResult& result)>& done,
                         const std::function<void(qsizetype position)>& starting = {},
                         const std::function<bool()>& stopRequested = {}, const RunGate* gate = nullptr,
                         bool keepModified = false, const QString& backupSuffix = {},
-                        const std::function<void()>& doneSoFar = {});
+                        const std::function<void()>& doneSoFar = {}, const BeforeReplacing& beforeReplacing = {});
 
 // The paths of a run, handed over one at a time as the run takes them, in list order: true
 // with the next path, false at the end of the list. A run reads a few batches ahead at most,
@@ -91,4 +107,4 @@ bool ConvertListedFiles(const PathFeed& next, EncodingCode newCode, bool opMeta,
                         const std::function<void(qsizetype position)>& starting = {},
                         const std::function<bool()>& stopRequested = {}, const RunGate* gate = nullptr,
                         bool keepModified = false, const QString& backupSuffix = {},
-                        const std::function<void()>& doneSoFar = {});
+                        const std::function<void()>& doneSoFar = {}, const BeforeReplacing& beforeReplacing = {});

@@ -138,6 +138,9 @@ public:
     static std::vector<std::optional<Error>> commitTogether(const std::vector<FileReplacement*>& replacements);
 
     const FileIdentity& original() const { return m_expected; }
+    // What the new file is, as it will replace the original: after its last write and its
+    // kept time (a flush). Throws Error when it cannot be looked at.
+    FileIdentity written() const;
     // The folder of the file replaced, as SyncFolder takes it.
     const QByteArray& folder() const;
 

@@ -284,6 +284,14 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     }
 }
 
+FileIdentity FileReplacement::written() const
+{
+    struct stat st {};
+    if (Calls().fstat(m_fd, &st) != 0)
+        throw Error(Error::CannotWrite, m_path, errno);
+    return identityOf(st);
+}
+
 const QByteArray& FileReplacement::folder() const
 {
     return m_place->folderPath();

@@ -1179,6 +1179,39 @@ TEST(Cli, UndoPutsBackEveryOriginalButAFileChangedSinceTheRun)
     EXPECT_EQ(run({QStringLiteral("undo"), tree.path(QStringLiteral("site/a.txt"))}).status, 2);
 }
 
+// A journal that could not be written failed only at the end of the run, after every
+// file was replaced with no entry to undo it by. The file-size limit makes its writes fail.
+TEST(Cli, AJournalThatCannotBeWrittenStopsTheRunBeforeAFileIsReplaced)
+{
+    TempTree tree;
+    QStringList files;
+    for (int i = 0; i < 10; ++i)
+        files.append(tree.write(QStringLiteral("site/f%1.txt").arg(i), Gb));
+    const struct {
+        const char* limit; // in blocks of 512 bytes: none for the heading, or none for the entries
+        int status;
+    } cases[] = {{"0", 2}, {"1", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const QString journal = tree.path(QStringLiteral("run-%1.tsv").arg(QLatin1StringView(c.limit)));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral("/bin/bash"),
+                      {QStringLiteral("-c"), QStringLiteral("ulimit -f %1; trap '' XFSZ; exec \"$0\" \"$@\"").arg(QLatin1StringView(c.limit)),
+                       QStringLiteral(OMBREL_CLI), QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"),
+                       QStringLiteral("--journal"), journal, tree.path(QStringLiteral("site"))});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_EQ(process.exitCode(), c.status) << err.constData();
+        EXPECT_TRUE(err.contains("File too large")) << err.constData();
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(tree.read(QStringLiteral("site/f%1.txt").arg(i)), Gb);
+        EXPECT_EQ(tree.entries(QStringLiteral("site")).size(), 10);
+    }
+}
+
 TEST(Cli, ABackupRunKeepsItsJournalInTheStateFolder)
 {
     TempTree tree;

@@ -8,6 +8,7 @@
 #include "tests/support/TempTree.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <numeric>
 
@@ -493,6 +494,52 @@ TEST(ConvertStep, ABatchKeepsWithinTheOpenFileLimit)
     EXPECT_EQ(kinds, QList<StepResult::Kind>(paths.size(), StepResult::Converted));
     for (int i = 0; i < paths.size(); ++i)
         EXPECT_EQ(tree.read(QStringLiteral("f%1.txt").arg(i)), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD")) << i;
+}
+
+// A run's journal was written after each file's rename: a kill between the two left a
+// converted file no journal told of. The files of a batch are told before their renames.
+TEST(ConvertStep, ABatchsFilesAreToldOfBeforeTheyAreReplaced)
+{
+    TempTree tree;
+    const QByteArray gb = "\xD6\xD0";
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        QStringList paths;
+        for (int i = 0; i < 3; ++i)
+            paths.append(tree.write(QStringLiteral("f%1.txt").arg(i), gb));
+        std::vector<Replacing> told;
+        QList<StepResult> results;
+        ConvertListedFiles(
+            paths, Utf8, false, Source::Auto, [&](qsizetype, const StepResult& result) { results.append(result); }, {}, {},
+            nullptr, false, {}, {}, [&](const std::vector<Replacing>& files) -> std::optional<Error> {
+                for (const Replacing& file : files) {
+                    // Still the original, as the run found it.
+                    EXPECT_EQ(tree.read(QFileInfo(file.path).fileName()), gb);
+                    EXPECT_EQ(statOf(file.path).st_ino, file.original.inode);
+                }
+                told.insert(told.end(), files.begin(), files.end());
+                if (refused)
+                    return Error(Error::CannotWrite, QStringLiteral("journal"), ENOSPC);
+                return std::nullopt;
+            });
+        ASSERT_EQ(told.size(), 3u);
+        ASSERT_EQ(results.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(told[size_t(i)].path, paths[i]);
+            EXPECT_EQ(results[i].kind, refused ? StepResult::Failed : StepResult::Converted);
+            const struct stat now = statOf(paths[i]);
+            if (refused) {
+                EXPECT_EQ(tree.read(QStringLiteral("f%1.txt").arg(i)), gb);
+                EXPECT_EQ(results[i].reason->errorNumber(), ENOSPC);
+            } else {
+                // What the file became is what it was said to become.
+                EXPECT_EQ(now.st_ino, told[size_t(i)].written.inode);
+                EXPECT_EQ(now.st_size, told[size_t(i)].written.size);
+                EXPECT_EQ(qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec, told[size_t(i)].written.modifiedNs);
+            }
+        }
+        EXPECT_EQ(tree.entries().size(), 3);
+    }
 }
 
 // The results of files left alone were once held back until a batch of converted files
