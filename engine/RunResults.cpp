@@ -91,36 +91,41 @@ void RunResults::setRun(const QStringList& entries, const RunOutcome& outcome)
 {
     beginResetModel();
     m_rows.clear();
-    m_rowOf.clear();
     m_rows.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        m_rowOf.insert(entries.at(i), int(m_rows.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
         m_rows.append(rowOf(entries.at(i), outcome.results.at(i)));
-    }
     recount();
     endResetModel();
 }
 
 void RunResults::updateRun(const QStringList& entries, const RunOutcome& outcome)
 {
+    // A retry is of a few files: the rows are looked through for them, so that a run over
+    // every row need not index them all.
+    QHash<QString, qsizetype> retried;
+    retried.reserve(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        retried.insert(entries.at(i), i);
     QList<int> changed;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const auto found = retried.constFind(m_rows.at(row).path);
+        if (found == retried.cend())
+            continue;
+        const qsizetype i = *found;
+        retried.erase(found);
+        m_rows[row] = rowOf(entries.at(i), outcome.results.at(i));
+        changed.append(row);
+    }
     QList<qsizetype> added;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const auto found = m_rowOf.constFind(entries.at(i));
-        if (found == m_rowOf.cend()) {
+        if (retried.contains(entries.at(i)))
             added.append(i);
-            continue;
-        }
-        m_rows[*found] = rowOf(entries.at(i), outcome.results.at(i));
-        changed.append(*found);
     }
     // The counts are new before any signal: what the signals reach shows them.
     if (!added.isEmpty())
         beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + added.size() - 1));
-    for (const qsizetype i : added) {
-        m_rowOf.insert(entries.at(i), int(m_rows.size()));
+    for (const qsizetype i : added)
         m_rows.append(rowOf(entries.at(i), outcome.results.at(i)));
-    }
     recount();
     if (!added.isEmpty())
         endInsertRows();
@@ -133,9 +138,6 @@ void RunResults::remove(const QStringList& paths)
     const QSet<QString> gone(paths.begin(), paths.end());
     beginResetModel();
     m_rows.removeIf([&gone](const Row& row) { return gone.contains(row.path); });
-    m_rowOf.clear();
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_rowOf.insert(m_rows.at(i).path, i);
     recount();
     endResetModel();
 }

@@ -60,7 +60,6 @@ private:
     void recount();
 
     QList<Row> m_rows;
-    QHash<QString, int> m_rowOf;
     std::array<qsizetype, 5> m_counts{};
 };
 
