@@ -314,6 +314,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (line.job != command)
         return line;
+    // An empty path (an unset "$DIR") names no file, as iconv and cat say; a scan of it
+    // found nothing and the run said it did well.
+    if (line.paths.contains(QString()))
+        throw usageError(CliText::tr("an empty path names no file"));
     if (line.job == Job::Undo) {
         if (line.paths.size() != 1 || !line.lists.isEmpty())
             throw usageError(CliText::tr("undo takes one journal"));

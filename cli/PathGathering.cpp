@@ -37,9 +37,9 @@ bool isFolder(const QString& path)
 
 } // namespace
 
-// A list of paths read a piece at a time: lines (a CR before the LF dropped) or
-// NUL-separated, empty ones skipped; "-" is standard input. Opened by its own bytes: QFile
-// would take the name as text.
+// A list of paths read a piece at a time: lines (a CR before the LF is the name's, as
+// xargs takes it) or NUL-separated, empty ones skipped; "-" is standard input. Opened by
+// its own bytes: QFile would take the name as text.
 class PathGathering::List
 {
 public:
@@ -86,8 +86,6 @@ public:
             const qsizetype stop = end < 0 ? m_bytes.size() : end;
             QByteArrayView entry = QByteArrayView(m_bytes).sliced(m_from, stop - m_from);
             m_from = stop + 1;
-            if (m_separator == '\n' && entry.endsWith('\r'))
-                entry.chop(1);
             if (!entry.isEmpty()) {
                 path = PathFromNative(entry);
                 return true;

@@ -291,6 +291,10 @@ with nothing to do are copied, so that DIR is complete</source>
         <translation>文件</translation>
     </message>
     <message>
+        <source>an empty path names no file</source>
+        <translation>空路径不指向任何文件</translation>
+    </message>
+    <message>
         <source>undo takes one journal</source>
         <translation>undo 只接受一个运行记录</translation>
     </message>

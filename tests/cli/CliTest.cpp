@@ -595,8 +595,11 @@ TEST(Cli, ListsOfPathsAndTheEndOfOptions)
     TempTree tree;
     const QString newline = tree.write(QStringLiteral("a\nb.txt"), Gb);
     const QString dash = tree.write(QStringLiteral("-x.txt"), Gb);
-    const QString crlf = tree.write(QStringLiteral("c.txt"), Gb);
-    tree.write(QStringLiteral("list"), crlf.toUtf8() + "\r\n\n");
+    // A CR at a line's end is the name's: dropping it once took another file of the name
+    // without it, as xargs does not.
+    const QString plain = tree.write(QStringLiteral("c.txt"), Gb);
+    const QString crlf = tree.write(QStringLiteral("c.txt\r"), Gb);
+    tree.write(QStringLiteral("list"), crlf.toUtf8() + "\n\n");
 
     // NUL-separated on standard input, as find -print0 writes, then a list of lines.
     const Outcome listed = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-0"),
@@ -607,7 +610,9 @@ TEST(Cli, ListsOfPathsAndTheEndOfOptions)
     EXPECT_EQ(listed.out, tsv({"convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("a\\nb.txt")).toUtf8() + "\t\t"}));
     const Outcome lines = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--from"),
                                tree.path(QStringLiteral("list"))});
-    EXPECT_EQ(lines.out, tsv({"convert\t1\tGB2312\tplausible\t" + crlf.toUtf8() + "\t\t"}));
+    EXPECT_EQ(lines.out, tsv({"convert\t1\tGB2312\tplausible\t" + plain.toUtf8() + "\\r\t\t"}));
+    EXPECT_EQ(tree.read(QStringLiteral("c.txt\r")), Utf8Marked);
+    EXPECT_EQ(tree.read(QStringLiteral("c.txt")), Gb);
 
     // A name that is not UTF-8 (报告.txt in GBK) is worked on and reported by its own bytes.
     const QByteArray gbkName = QFile::encodeName(tree.path()) + "/\xB1\xA8\xB8\xE6.txt";
@@ -723,6 +728,9 @@ TEST(Cli, UsageErrorsExitTwoAndTouchNothing)
         {"an unknown report", {QStringLiteral("detect"), QStringLiteral("--report"), QStringLiteral("xml"), file}},
         {"dry run is convert's", {QStringLiteral("detect"), QStringLiteral("--dry-run"), file}},
         {"standard input among other paths", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-"), file}},
+        // An unset "$DIR" once scanned nothing, and the run said it did well.
+        {"an empty path", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QString()}},
+        {"an empty path among others", {QStringLiteral("detect"), file, QString()}},
         {"a list that cannot be read",
          {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--from"), tree.path(QStringLiteral("none")), file}},
     };
