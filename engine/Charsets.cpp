@@ -34,8 +34,8 @@ const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadTh
 // code page 949, Shift_JIS as code page 932, and ISO-8859-1 as Windows-1252 (0x80 is €).
 constexpr Charset indexed(Charset::Decoder decoder, const char* shownName)
 {
-    return {nullptr, {}, shownName, Charset::ReadThroughIndexes, Charset::WriteThroughIcu,
-            Charset::DoubleByteSequences, decoder};
+    return {nullptr, {}, shownName, Charset::ReadThroughIndexes, Charset::WriteThroughIcu, Charset::DoubleByteSequences,
+            decoder};
 }
 constexpr Charset singleBytes(const char* converter, const char* shownName)
 {

@@ -61,7 +61,7 @@ struct Charset {
     // its indexes.
     enum Decoder : quint8 {
         NoDecoder,
-        Big5Decoder, // Big5 with the Hong Kong characters: Big5-HKSCS, code page 950
+        Big5Decoder,     // Big5 with the Hong Kong characters: Big5-HKSCS, code page 950
         ShiftJisDecoder, // code page 932
         EucJpDecoder,
         EucKrDecoder, // code page 949, of which EUC-KR is part

@@ -6,13 +6,13 @@
 // Links the file at path (a string literal) in, its bytes from name to nameEnd. (The name
 // declares symbols: it cannot stand in parentheses.)
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define OMBREL_LINKED_FILE(name, path)                                                                                \
-    __asm__(".section .rodata\n"                                                                                      \
-            ".global " #name "\n"                                                                                     \
-            ".global " #name "End\n" #name ":\n"                                                                      \
-            ".incbin \"" path "\"\n" #name "End:\n"                                                                   \
-            ".byte 0\n"                                                                                               \
-            ".previous\n");                                                                                           \
-    extern "C" const unsigned char name[];                                                                            \
+#define OMBREL_LINKED_FILE(name, path)                                                                                 \
+    __asm__(".section .rodata\n"                                                                                       \
+            ".global " #name "\n"                                                                                      \
+            ".global " #name "End\n" #name ":\n"                                                                       \
+            ".incbin \"" path "\"\n" #name "End:\n"                                                                    \
+            ".byte 0\n"                                                                                                \
+            ".previous\n");                                                                                            \
+    extern "C" const unsigned char name[];                                                                             \
     extern "C" const unsigned char name##End[]
 // NOLINTEND(bugprone-macro-parentheses)

@@ -17,15 +17,15 @@ Exits 77 (skipped) where Chromium cannot start; xmllint's checks run all the sam
 """
 import functools
 import http.server
-import json
 import os
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+
+from chromium import Browser
 
 CLI = sys.argv[1]
 BODY = "<p>中文网页的正文，繁體字：區域、臺灣。</p>"
@@ -150,87 +150,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class Browser:
-    """Headless Chromium driven through the DevTools protocol on a pipe (fds 3 and 4)."""
-
-    def __init__(self, executable, profile):
-        commands_in, self.commands = os.pipe()
-        self.replies, replies_out = os.pipe()
-
-        def pipes():
-            os.dup2(os.dup(commands_in), 3)
-            os.dup2(os.dup(replies_out), 4)
-
-        self.process = subprocess.Popen(
-            [executable, "--headless", "--no-sandbox", "--disable-gpu", "--remote-debugging-pipe", "--no-first-run", "--disable-dev-shm-usage",
-             "--disable-extensions", "--disable-background-networking", "--user-data-dir=" + profile, "about:blank"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, close_fds=False,
-            preexec_fn=pipes)
-        os.close(commands_in)
-        os.close(replies_out)
-        self.buffer = b""
-        self.events = []
-        self.last = 0
-        target = self.call("Target.createTarget", {"url": "about:blank"}, timeout=30)["targetId"]
-        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        self.call("Page.enable", session=self.session)
-
-    def message(self, deadline):
-        while b"\0" not in self.buffer:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise TimeoutError("Chromium did not answer")
-            ready, _, _ = select.select([self.replies], [], [], left)
-            if ready:
-                chunk = os.read(self.replies, 1 << 20)
-                if not chunk:
-                    raise EOFError("Chromium ended")
-                self.buffer += chunk
-        line, self.buffer = self.buffer.split(b"\0", 1)
-        return json.loads(line)
-
-    def call(self, method, params=None, session=None, timeout=20):
-        self.last += 1
-        request = {"id": self.last, "method": method, "params": params or {}}
-        if session:
-            request["sessionId"] = session
-        os.write(self.commands, json.dumps(request).encode() + b"\0")
-        deadline = time.monotonic() + timeout
-        while True:
-            reply = self.message(deadline)
-            if reply.get("id") == self.last:
-                if "error" in reply:
-                    raise RuntimeError(f"{method}: {reply['error']}")
-                return reply["result"]
-            self.events.append(reply)
-
-    def load(self, url):
-        """What the page shows once loaded: its charset, its text, the font of class f."""
-        self.events.clear()
-        navigation = self.call("Page.navigate", {"url": url}, self.session)
-        if "errorText" in navigation:
-            return {"error": navigation["errorText"]}
-        deadline = time.monotonic() + 20
-        while not any(e.get("method") == "Page.loadEventFired" for e in self.events):
-            self.events.append(self.message(deadline))
-        expression = ("JSON.stringify({charset: document.characterSet,"
-                      " text: document.documentElement ? document.documentElement.textContent : '',"
-                      " font: (e => e ? getComputedStyle(e).fontFamily : '')(document.querySelector('.f'))})")
-        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True}, self.session)
-        return json.loads(result["result"]["value"])
-
-    def close(self):
-        try:
-            self.call("Browser.close", timeout=5)
-        except (OSError, RuntimeError, TimeoutError, EOFError):
-            pass
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        os.close(self.commands)
-        os.close(self.replies)
+def load(browser, url):
+    """What the page shows once loaded: its charset, its text, the font of class f."""
+    return browser.evaluate(url, "JSON.stringify({charset: document.characterSet,"
+                            " text: document.documentElement ? document.documentElement.textContent : '',"
+                            " font: (e => e ? getComputedStyle(e).fontFamily : '')(document.querySelector('.f'))})")
 
 
 def check_display(work, made):
@@ -257,14 +181,14 @@ def check_display(work, made):
 def compare(browser, http_root, made):
     """Each page of each stage against the original as the server names its charset."""
     for name in SHOWN:
-        expected = browser.load(f"{http_root}/ref/{name}")
+        expected = load(browser, f"{http_root}/ref/{name}")
         if "error" in expected or not expected["text"].strip():
             fail(f"the original {name} does not load: {expected}")
             continue
         for stage, folder in made.items():
             for shown_as, url in (("file", "file://" + os.path.join(folder, name)),
                                   ("http", f"{http_root}/{os.path.basename(folder)}/{name}")):
-                shown = browser.load(url)
+                shown = load(browser, url)
                 if "error" in shown:
                     fail(f"{stage}/{name} over {shown_as} does not load: {shown['error']}")
                 elif " ".join(shown["text"].split()) != " ".join(expected["text"].split()):

@@ -58,7 +58,10 @@ TEST(LegacyIndexes, SequencesReadAsBrowsersReadThem)
         {"HKSCS 8840 (ICU: private use)", Source::Big5Hkscs, "\x88\x40", U"㇀"},
         {"HKSCS 9DEE read as Big5 (code page 950: private use)", Source::Big5, "\x9D\xEE", U"㗎"},
         {"HKSCS 8845, beyond the Basic Multilingual Plane", Source::Big5Hkscs, "a\x88\x45", U"a\U0002010C"},
-        {"HKSCS 8862, a letter and its mark", Source::Big5Hkscs, "\x88\x62" "b", U"\u00CA\u0304b"},
+        {"HKSCS 8862, a letter and its mark", Source::Big5Hkscs,
+         "\x88\x62"
+         "b",
+         U"\u00CA\u0304b"},
         // The trail byte is ASCII, a character of its own once the lead has failed.
         {"Big5 8140, user-defined (ICU: private use)", Source::Big5Hkscs, "ab\x81\x40", {}, 2, "\x81"},
         {"Big5 A3E2, none", Source::Big5Hkscs, "\xA3\xE2", {}, 0, "\xA3\xE2"},
@@ -68,7 +71,10 @@ TEST(LegacyIndexes, SequencesReadAsBrowsersReadThem)
         {"Big5 lead at the end", Source::Big5, "ab\xA4", {}, 2, "\xA4"},
         {"Big5 0xFF", Source::Big5, "\xFF\xA1", {}, 0, "\xFF\xA1"},
 
-        {"Shift_JIS controls (ICU: 1A, 1C, 7F as 1C, 7F, 1A)", Source::ShiftJis, "a\x1A" "b\x1C" "c\x7F",
+        {"Shift_JIS controls (ICU: 1A, 1C, 7F as 1C, 7F, 1A)", Source::ShiftJis,
+         "a\x1A"
+         "b\x1C"
+         "c\x7F",
          U"a\u001Ab\u001Cc\u007F"},
         {"Shift_JIS 5C 7E (iconv: ¥ ‾)", Source::ShiftJis, "\x5C\x7E", U"\\~"},
         {"Shift_JIS 815F", Source::ShiftJis, "\x81\x5F", U"＼"},
