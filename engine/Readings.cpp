@@ -96,21 +96,22 @@ int letterTrailCount(const std::vector<Character>& characters, const TextSample&
 }
 
 // Every character of every reading is asked: the Basic Multilingual Plane's answers are
-// looked up once.
-const std::vector<bool>& unusableInBmp()
+// looked up once, a byte each (reading a bit of a packed vector cost a twelfth of the
+// judge's instructions).
+const std::vector<uint8_t>& unusableInBmp()
 {
-    static const std::vector<bool> bmp = [] {
-        std::vector<bool> answers(0x10000);
+    static const std::vector<uint8_t> bmp = [] {
+        std::vector<uint8_t> answers(0x10000);
         for (UChar32 point = 0; point < 0x10000; ++point)
-            answers[size_t(point)] = unusableByProperties(point);
+            answers[size_t(point)] = unusableByProperties(point) ? 1 : 0;
         return answers;
     }();
     return bmp;
 }
 
-bool isUnusable(const std::vector<bool>& bmp, UChar32 c)
+bool isUnusable(const std::vector<uint8_t>& bmp, UChar32 c)
 {
-    return c < 0x10000 ? bmp[size_t(c)] : unusableByProperties(c);
+    return c < 0x10000 ? bmp[size_t(c)] != 0 : unusableByProperties(c);
 }
 
 } // namespace
@@ -195,7 +196,7 @@ Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
     thread_local std::vector<UChar32> text; // as ReadSample's room
     text.clear();
     int scoredNonAscii = 0;
-    const std::vector<bool>& unusable = unusableInBmp();
+    const std::vector<uint8_t>& unusable = unusableInBmp();
     for (const Character& character : *reading.characters) {
         const bool scored = character.offset < sample.context + ScoredBytes;
         if (scored)
