@@ -11,6 +11,7 @@
 #include "platform/linux/TemporaryNames.h"
 
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -579,20 +580,35 @@ void FileReplacement::exchangeBack(const Error& reason)
     throw Error(Error::KeptAside, m_path, error).withDetail(PathFromNative(kept));
 }
 
+namespace {
+
+// Whether this process may name an unnamed file by its descriptor (AT_EMPTY_PATH, which
+// needs CAP_DAC_READ_SEARCH): -1 until the first naming tells. That way takes no lookup
+// through /proc, and so is the shorter of the instant between naming and exchange.
+std::atomic<int> namesByDescriptor = -1;
+
+} // namespace
+
 void FileReplacement::nameUnnamed()
 {
-    // linkat through /proc/self/fd needs no privilege; AT_EMPTY_PATH, for a system
-    // without /proc, needs CAP_DAC_READ_SEARCH.
+    // linkat through /proc/self/fd needs no privilege.
     const QByteArray descriptor = "/proc/self/fd/" + QByteArray::number(m_fd);
     const int folder = m_place->folder();
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         const QByteArray name = NewTemporaryName(m_newInode, m_expected.inode);
-        error = 0;
-        if (Calls().linkat(AT_FDCWD, descriptor.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) != 0) {
-            error = errno;
-            if (error == ENOENT)
-                error = Calls().linkat(m_fd, "", folder, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+        error = ENOENT;
+        if (namesByDescriptor != 0) {
+            error = Calls().linkat(m_fd, "", folder, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+            if (error != ENOENT)
+                namesByDescriptor = 1;
+        }
+        if (error == ENOENT) {
+            error = Calls().linkat(AT_FDCWD, descriptor.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0
+                ? 0
+                : errno;
+            if (error == 0)
+                namesByDescriptor = 0; // refused without the privilege, taken through /proc
         }
         if (error == 0) {
             m_temporary = name;
