@@ -3,6 +3,8 @@
 
 #include "platform/NativePath.h"
 
+#include <QHash>
+
 #include <vector>
 
 int PendingList::rowCount(const QModelIndex& parent) const
@@ -15,7 +17,7 @@ QVariant PendingList::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
     if (role == OutcomeRole)
-        return int(m_outcomes.value(m_entries.at(index.row()), EntryOutcome::None));
+        return int(m_outcomes.at(index.row()));
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     return ShownPath(m_entries.at(index.row()));
@@ -47,15 +49,15 @@ void PendingList::append(const QStringList& paths)
                 m_entries.append(paths.at(i));
         }
     }
+    m_outcomes.resize(m_entries.size(), EntryOutcome::None);
     endInsertRows();
 }
 
 void PendingList::removeAt(qsizetype position)
 {
     beginRemoveRows({}, int(position), int(position));
-    const QString path = m_entries.takeAt(position);
-    m_index.remove(path);
-    m_outcomes.remove(path);
+    m_index.remove(m_entries.takeAt(position));
+    m_outcomes.removeAt(position);
     endRemoveRows();
 }
 
@@ -63,19 +65,35 @@ void PendingList::remove(const QStringList& paths)
 {
     const QSet<QString> gone(paths.begin(), paths.end());
     beginResetModel();
-    m_entries.removeIf([&gone](const QString& entry) { return gone.contains(entry); });
-    for (const QString& path : gone) {
-        m_index.remove(path);
-        m_outcomes.remove(path);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (gone.contains(m_entries.at(i))) {
+            m_index.remove(m_entries.at(i));
+            continue;
+        }
+        m_entries.swapItemsAt(kept, i);
+        m_outcomes.swapItemsAt(kept, i);
+        ++kept;
     }
+    m_entries.resize(kept);
+    m_outcomes.resize(kept);
     endResetModel();
 }
 
-void PendingList::setOutcomes(const QHash<QString, EntryOutcome>& outcomes)
+void PendingList::setOutcomes(const QStringList& paths, const QList<EntryOutcome>& outcomes)
 {
-    for (auto it = outcomes.begin(); it != outcomes.end(); ++it) {
-        if (m_index.contains(it.key()))
-            m_outcomes.insert(it.key(), it.value());
+    // After a run over the list as it is, the paths are its entries: no look-up is needed.
+    if (paths == m_entries) {
+        m_outcomes = outcomes;
+    } else {
+        QHash<QString, EntryOutcome> byPath;
+        byPath.reserve(paths.size());
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            byPath.insert(paths.at(i), outcomes.at(i));
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            if (const auto found = byPath.constFind(m_entries.at(i)); found != byPath.cend())
+                m_outcomes[i] = *found;
+        }
     }
     if (!m_entries.isEmpty())
         emit dataChanged(index(0), index(int(m_entries.size()) - 1), {OutcomeRole});

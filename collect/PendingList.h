@@ -8,7 +8,7 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QStringList>
 
@@ -42,14 +42,14 @@ public:
     void remove(const QStringList& paths);
     void clear();
 
-    // The outcomes of the entries a run worked on, replacing those of the runs before for
-    // the same entries.
-    void setOutcomes(const QHash<QString, EntryOutcome>& outcomes);
+    // The outcomes of the entries a run worked on, outcomes[i] that of paths[i], replacing
+    // those of the runs before for the same entries; a path that is no entry is passed over.
+    void setOutcomes(const QStringList& paths, const QList<EntryOutcome>& outcomes);
 
 private:
     QStringList m_entries;
     QSet<QString> m_index;
-    QHash<QString, EntryOutcome> m_outcomes;
+    QList<EntryOutcome> m_outcomes; // each entry's, by position
 };
 
 // Whether path is an entry of list, compared exactly (letter case counts): the test that

@@ -142,13 +142,22 @@ void RunResults::remove(const QStringList& paths)
     endResetModel();
 }
 
-QHash<QString, EntryOutcome> RunResults::outcomes() const
+QStringList RunResults::paths() const
 {
-    QHash<QString, EntryOutcome> byPath;
-    byPath.reserve(m_rows.size());
+    QStringList paths;
+    paths.reserve(m_rows.size());
     for (const Row& row : m_rows)
-        byPath.insert(row.path, row.outcome);
-    return byPath;
+        paths.append(row.path);
+    return paths;
+}
+
+QList<EntryOutcome> RunResults::outcomes() const
+{
+    QList<EntryOutcome> outcomes;
+    outcomes.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        outcomes.append(row.outcome);
+    return outcomes;
 }
 
 QByteArray RunResults::reportLines(const QList<int>& rows) const

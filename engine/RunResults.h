@@ -44,8 +44,9 @@ public:
     qsizetype count(EntryOutcome outcome) const { return m_counts[size_t(outcome)]; }
     const QString& pathAt(int row) const { return m_rows.at(row).path; }
     EntryOutcome outcomeAt(int row) const { return m_rows.at(row).outcome; }
-    // Every row's outcome by its path, for the pending list.
-    QHash<QString, EntryOutcome> outcomes() const;
+    // Every row's path and its outcome, in row order, for the pending list.
+    QStringList paths() const;
+    QList<EntryOutcome> outcomes() const;
 
     // The tab-separated report lines of rows, in UTF-8: each path as the list shows it.
     QByteArray reportLines(const QList<int>& rows) const;

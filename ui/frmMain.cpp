@@ -423,7 +423,7 @@ void frmMain::endRun()
         m_results.updateRun(m_runEntries, outcome);
     else
         m_results.setRun(m_runEntries, outcome);
-    m_list.setOutcomes(m_results.outcomes());
+    m_list.setOutcomes(m_results.paths(), m_results.outcomes());
     frmResults().setEnabled(true);
     CmdResults->setEnabled(true);
     // Ending by a signal, there is nobody to read the messages.

@@ -15,6 +15,37 @@ const QString C = QStringLiteral("/docs/c.txt");
 
 } // namespace
 
+// Each entry keeps its own outcome as entries come and go, and a run's outcomes reach only
+// the entries it worked on, whether it worked on the whole list or on some of it.
+TEST(PendingList, EachEntryKeepsItsOutcomeAsTheListChanges)
+{
+    const QString D = QStringLiteral("/docs/d.txt");
+    PendingList list;
+    list.append(QStringList{A, B, C});
+    const auto outcomes = [&list] {
+        QList<EntryOutcome> found;
+        for (int row = 0; row < list.rowCount(); ++row)
+            found.append(EntryOutcome(list.data(list.index(row), PendingList::OutcomeRole).toInt()));
+        return found;
+    };
+    EXPECT_EQ(outcomes(), QList<EntryOutcome>(3, EntryOutcome::None));
+    list.setOutcomes({A, B, C}, {EntryOutcome::Converted, EntryOutcome::Skipped, EntryOutcome::Failed});
+    EXPECT_EQ(outcomes(), (QList<EntryOutcome>{EntryOutcome::Converted, EntryOutcome::Skipped, EntryOutcome::Failed}));
+    list.removeAt(1);
+    list.append(D);
+    EXPECT_EQ(outcomes(), (QList<EntryOutcome>{EntryOutcome::Converted, EntryOutcome::Failed, EntryOutcome::None}));
+    list.remove({A});
+    EXPECT_EQ(list.entries(), (QStringList{C, D}));
+    EXPECT_EQ(outcomes(), (QList<EntryOutcome>{EntryOutcome::Failed, EntryOutcome::None}));
+    // B is no entry any more: its outcome is passed over.
+    list.setOutcomes({B, D}, {EntryOutcome::Converted, EntryOutcome::Unprocessed});
+    EXPECT_EQ(list.entries(), (QStringList{C, D}));
+    EXPECT_EQ(outcomes(), (QList<EntryOutcome>{EntryOutcome::Failed, EntryOutcome::Unprocessed}));
+    list.clear();
+    list.append(A);
+    EXPECT_EQ(outcomes(), QList<EntryOutcome>{EntryOutcome::None});
+}
+
 TEST(PendingList, IsListedComparesExactly)
 {
     PendingList empty;

@@ -57,10 +57,14 @@ TEST(RunResults, RowsOfARunOfARetryAndTheirReportLines)
     EXPECT_EQ(results.pathAt(4), QStringLiteral("/d/e.txt"));
     EXPECT_EQ(results.pathAt(2), QStringLiteral("/d/c.txt"));
     EXPECT_EQ(results.outcomeAt(2), EntryOutcome::Converted);
-    EXPECT_EQ(results.outcomes().value(gbkNamed), EntryOutcome::Converted);
+    EXPECT_EQ(results.paths(), (QStringList{QStringLiteral("/d/a.txt"), QStringLiteral("/d/b.txt"),
+                                            QStringLiteral("/d/c.txt"), gbkNamed, QStringLiteral("/d/e.txt")}));
+    EXPECT_EQ(results.outcomes(), (QList<EntryOutcome>{EntryOutcome::Converted, EntryOutcome::Skipped,
+                                                       EntryOutcome::Converted, EntryOutcome::Converted,
+                                                       EntryOutcome::Skipped}));
 
     results.remove({QStringLiteral("/d/a.txt"), gbkNamed, QStringLiteral("/d/e.txt")});
     EXPECT_EQ(results.rowCount(), 2);
     EXPECT_EQ(results.pathAt(0), QStringLiteral("/d/b.txt"));
-    EXPECT_EQ(results.outcomes().value(QStringLiteral("/d/c.txt")), EntryOutcome::Converted);
+    EXPECT_EQ(results.outcomes(), (QList<EntryOutcome>{EntryOutcome::Skipped, EntryOutcome::Converted}));
 }
