@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +60,16 @@ TEST(LanguageModel, AsciiCostsAlikeAndUnknownCharactersAreCounted)
     const std::optional<TextCost> cost = TextBits(Language::Russian, characters(U"аб╗в"));
     ASSERT_TRUE(cost);
     EXPECT_EQ(cost->unknown, 1);
+    // The letters of foreign names and Korean verb forms, which the word lists lack, are
+    // letters of the language all the same: once unknown, they dropped the Western reading
+    // of Võro and the Korean one of 했던, and both were read as GBK.
+    for (const auto& [language, text] : {std::pair{Language::French, U"Võro Suðurnes Phòng"},
+                                         std::pair{Language::German, U"Kukës Krško"},
+                                         std::pair{Language::Korean, U"했던 됐다"}}) {
+        const std::optional<TextCost> known = TextBits(language, characters(text));
+        ASSERT_TRUE(known);
+        EXPECT_EQ(known->unknown, 0) << int(language);
+    }
     // A text past stopAbove is not weighed to its end.
     EXPECT_FALSE(TextBits(Language::ChineseSimplified, characters(U"第一章 总则"), 1.0));
 }
