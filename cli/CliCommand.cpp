@@ -227,7 +227,7 @@ int runFiles(const CommandLine& line)
         QList<qsizetype> originals; // the position in paths of each copy converted
         for (qsizetype position = 0; position < paths.size(); ++position) {
             if (!copies.at(position).failure) {
-                copied.append(copies.at(position).path);
+                copied.append(copies.at(position).temporary);
                 originals.append(position);
             }
         }
@@ -249,19 +249,31 @@ int runFiles(const CommandLine& line)
                 reportCopyFailuresBefore(position);
                 StepResult shown = result;
                 // A copy that could not be converted goes: the folder holds no file that only
-                // looks converted.
+                // looks converted. The reason names the copy by its name.
+                if (shown.kind != StepResult::Failed) {
+                    if (std::optional<Error> failure = NameCopy(copies.at(position))) {
+                        shown.kind = StepResult::Failed;
+                        shown.reason = failure;
+                    }
+                }
                 if (shown.kind == StepResult::Failed) {
-                    ::unlink(NativePath(copies.at(position).path).constData());
+                    DropCopy(copies.at(position));
                     if (shown.reason)
-                        shown.reason->onPath(paths.at(position));
+                        shown.reason->onPath(copies.at(position).path);
                 }
                 report(paths.at(position), shown);
                 next = position + 1;
             },
             [&](qsizetype converted) { bar.reached(originals.at(converted)); }, stopRequested, nullptr, line.keepDate,
             {}, writeLines);
-        if (!endSignals.caught())
+        if (!endSignals.caught()) {
             reportCopyFailuresBefore(paths.size());
+        } else {
+            for (; next < paths.size(); ++next) {
+                if (!copies.at(next).failure)
+                    DropCopy(copies.at(next));
+            }
+        }
     } else {
         ConvertListedFiles(
             nextFile, line.target, line.meta, line.from, [&](qsizetype, const StepResult& result) { reportNext(result); },

@@ -6,8 +6,11 @@
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/SystemWords.h"
+#include "platform/linux/ReachedPath.h"
 
 #include <QSet>
+
+#include <optional>
 
 #include <cerrno>
 #include <climits>
@@ -75,7 +78,9 @@ bool copyBytes(int from, int to)
     }
 }
 
-void copyFile(const QString& path, const QString& copy, bool keepDate)
+// Copies path into a new file under a temporary name in copy's folder (reached without
+// another user's link on the way), and answers that file's path; throws, leaving none.
+QString copyFile(const QString& path, const QString& copy, bool keepDate)
 {
     const Descriptor from(::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (from.get() < 0)
@@ -89,22 +94,45 @@ void copyFile(const QString& path, const QString& copy, bool keepDate)
     const qsizetype slash = target.lastIndexOf('/');
     if (slash > 0 && !makeFolders(target.left(slash)))
         throw Error(Error::CannotWrite, copy, errno);
-    // Not truncated before it is known not to be the original under another name.
-    const Descriptor to(::open(target.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, original.st_mode & 07777));
+    const ReachedPath place(target, ReachedPath::Afresh);
+    place.check(Error::CannotWrite, copy);
+    // Not hidden: a run takes no hidden file named on its own. The name says whose it is.
+    const QByteArray temporary = QByteArray(place.name()) + ".ombrel-part-" + QByteArray::number(::getpid());
+    const Descriptor to(::openat(place.folder(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (to.get() < 0)
         throw Error(Error::CannotWrite, copy, errno);
-    struct stat written {};
-    if (::fstat(to.get(), &written) != 0)
-        throw Error(Error::CannotWrite, copy, errno);
-    if (written.st_dev == original.st_dev && written.st_ino == original.st_ino)
-        throw Error(Error::CannotWrite, copy, EEXIST);
-    if (::ftruncate(to.get(), 0) != 0 || !copyBytes(from.get(), to.get()))
-        throw Error(Error::CannotWrite, copy, errno);
-    if (::fchmod(to.get(), original.st_mode & 07777) != 0)
-        throw Error(Error::CannotSetPermissions, copy, errno);
-    const timespec times[2] = {{0, UTIME_OMIT}, original.st_mtim};
-    if (keepDate && ::futimens(to.get(), times) != 0)
-        throw Error(Error::CannotWrite, copy, errno);
+    try {
+        if (!copyBytes(from.get(), to.get()))
+            throw Error(Error::CannotWrite, copy, errno);
+        if (::fchmod(to.get(), original.st_mode & 07777) != 0)
+            throw Error(Error::CannotSetPermissions, copy, errno);
+        const timespec times[2] = {{0, UTIME_OMIT}, original.st_mtim};
+        if (keepDate && ::futimens(to.get(), times) != 0)
+            throw Error(Error::CannotWrite, copy, errno);
+    } catch (const Error&) {
+        ::unlinkat(place.folder(), temporary.constData(), 0);
+        throw;
+    }
+    return PathFromNative(place.folderPath() + '/' + temporary);
+}
+
+// The copy's folder reached, and the last names of its temporary and of the copy; none
+// with why not.
+std::optional<Error> reachCopy(const OutputCopy& copy, std::optional<ReachedPath>& place)
+{
+    place.emplace(NativePath(copy.path), ReachedPath::Afresh);
+    try {
+        place->check(Error::CannotWrite, copy.path);
+    } catch (const Error& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+QByteArray lastName(const QString& path)
+{
+    const QByteArray native = NativePath(path);
+    return native.mid(native.lastIndexOf('/') + 1);
 }
 
 } // namespace
@@ -138,10 +166,27 @@ QList<OutputCopy> CopyIntoOutput(const QString& folder, const QStringList& paths
             if (made.contains(copy.path))
                 throw Error(Error::CannotWrite, copy.path, EEXIST);
             made.insert(copy.path);
-            copyFile(paths.at(i), copy.path, keepDate);
+            copy.temporary = copyFile(paths.at(i), copy.path, keepDate);
         } catch (const Error& error) {
             copy.failure = error;
         }
     }
     return copies;
+}
+
+std::optional<Error> NameCopy(const OutputCopy& copy)
+{
+    std::optional<ReachedPath> place;
+    if (std::optional<Error> failure = reachCopy(copy, place))
+        return failure;
+    if (::renameat(place->folder(), lastName(copy.temporary).constData(), place->folder(), place->name()) != 0)
+        return Error(Error::CannotReplace, copy.path, errno);
+    return std::nullopt;
+}
+
+void DropCopy(const OutputCopy& copy)
+{
+    std::optional<ReachedPath> place;
+    if (!reachCopy(copy, place))
+        ::unlinkat(place->folder(), lastName(copy.temporary).constData(), 0);
 }

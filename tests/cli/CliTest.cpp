@@ -1121,8 +1121,9 @@ TEST(Cli, OutputDirHoldsTheConvertedTreeAndLeavesTheOriginals)
     // The report names the originals, in list order.
     EXPECT_TRUE(outcome.out.startsWith("convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/a.htm")).toUtf8() + "\t\t\n"))
         << outcome.out.constData();
+    // The reason names the copy that failed, the line the original.
     EXPECT_TRUE(outcome.out.contains("fail\t1\tGB2312\t-\t" + tree.path(QStringLiteral("site/bad.txt")).toUtf8() + "\t'"
-                                     + tree.path(QStringLiteral("site/bad.txt")).toUtf8() + "' is not valid"))
+                                     + tree.path(QStringLiteral("out/bad.txt")).toUtf8() + "' is not valid"))
         << outcome.out.constData();
     EXPECT_TRUE(outcome.err.contains("2 file(s) with nothing to do copied into")) << outcome.err.constData();
 
@@ -1138,6 +1139,50 @@ TEST(Cli, OutputDirHoldsTheConvertedTreeAndLeavesTheOriginals)
                                 tree.path(QStringLiteral("site/out")), tree.path(QStringLiteral("site"))});
     EXPECT_EQ(inside.status, 2);
     EXPECT_FALSE(QFile::exists(tree.path(QStringLiteral("site/out/a.htm"))));
+}
+
+// A copy that could not be written (a full disk) was left in the output folder, empty or
+// in part, and a stop left the files not converted yet as copies of their originals: a
+// copy now has its name only once it is converted, or needs nothing.
+TEST(Cli, OutputDirHoldsNoCopyThatFailedOrWasNotConverted)
+{
+    TempTree tree;
+    const QByteArray gb = QByteArray("\xD6\xD0").repeated(40); // 80 bytes, 120 as UTF-8
+    const struct {
+        const char* name;
+        qsizetype repeats;
+        bool copied;
+        const char* error;
+    } files[] = {
+        {"small.txt", 1, true, nullptr},
+        {"converts-too-large.txt", 10, false, "cannot-write"}, // 800 bytes copied, 1203 converted
+        {"too-large.txt", 16, false, "cannot-write"},          // 1280 bytes: the copy fails
+    };
+    for (const auto& file : files)
+        tree.write(QStringLiteral("site/") + QLatin1StringView(file.name), gb.repeated(file.repeats));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    // Writes past 1024 bytes fail with EFBIG, as on a full disk.
+    process.start(QStringLiteral("/bin/bash"),
+                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\""), QStringLiteral(OMBREL_CLI),
+                   QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-o"),
+                   tree.path(QStringLiteral("out")), tree.path(QStringLiteral("site"))});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray out = process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 1) << out.constData();
+    QStringList kept;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        if (file.copied)
+            kept.append(QLatin1StringView(file.name));
+        if (file.error) {
+            const QByteArray copy = tree.path(QStringLiteral("out/") + QLatin1StringView(file.name)).toUtf8();
+            EXPECT_TRUE(out.contains("'" + copy + "' failed: File too large\t" + file.error + '\n')) << out.constData();
+        }
+    }
+    EXPECT_EQ(tree.entries(QStringLiteral("out")), kept);
 }
 
 TEST(Cli, UndoPutsBackEveryOriginalButAFileChangedSinceTheRun)
