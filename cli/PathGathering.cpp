@@ -20,13 +20,19 @@
 
 namespace {
 
-bool isFolder(const QString& path)
+// noLink: the path names no symbolic link (set only for a path that is no folder).
+bool isFolder(const QString& path, bool& noLink)
 {
-    // Nearly every path is a file: one look tells it. Only a folder by that look is looked
-    // at again as a scan reaches it (its folders opened without another user's links), so
-    // that a path that cannot be reached so is taken as a file, which the run then reports.
+    // Nearly every path is a file and no link: one look tells both. A link is looked at
+    // again through it, and only a folder by that look is looked at once more as a scan
+    // reaches it (its folders opened without another user's links), so that a path that
+    // cannot be reached so is taken as a file, which the run then reports.
+    const QByteArray native = NativePath(path);
     struct stat st {};
-    if (::fstatat(AT_FDCWD, NativePath(path).constData(), &st, 0) == 0 && !S_ISDIR(st.st_mode))
+    noLink = ::fstatat(AT_FDCWD, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode);
+    if (noLink && !S_ISDIR(st.st_mode))
+        return false;
+    if (!noLink && ::fstatat(AT_FDCWD, native.constData(), &st, 0) == 0 && !S_ISDIR(st.st_mode))
         return false;
     try {
         return ReadAttributes(path) & Attribute::Directory;
@@ -151,10 +157,11 @@ bool PathGathering::next(GatheredPath& entry)
 {
     QString path;
     while (m_ready.empty() && nextGiven(path)) {
-        if (!isFolder(path)) {
+        bool noLink = false;
+        if (!isFolder(path, noLink)) {
             if (!firstTime(path))
                 continue;
-            if (NamedLinkFollowed(path))
+            if (noLink || NamedLinkFollowed(path))
                 m_ready.push_back({path, path.section(PathSeparator(), -1), {}});
             else
                 m_ready.push_back({path, {}, Error(Error::LinkOfOtherUser, path)});
