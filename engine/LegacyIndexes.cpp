@@ -179,38 +179,50 @@ Step eucKr(const Indexes& ix, const quint8* p, qsizetype left)
 
 using Decoder = Step (*)(const Indexes&, const quint8*, qsizetype);
 
-Decoder decoderOf(const Charset& charset)
+// The pairs of a lead byte of 0x80 or more and any byte that next reads as one character,
+// by (lead - 0x80) << 8 | trail, 0 for the others: what most text is made of, looked up
+// once instead of read by the decoder each time.
+template <Decoder next>
+const char32_t* pairsOf()
 {
-    switch (charset.decoder) {
-    case Charset::Big5Decoder:
-        return big5;
-    case Charset::ShiftJisDecoder:
-        return shiftJis;
-    case Charset::EucJpDecoder:
-        return eucJp;
-    case Charset::EucKrDecoder:
-    case Charset::NoDecoder:
-        break;
-    }
-    return eucKr;
+    static const std::vector<char32_t> pairs = [] {
+        std::vector<char32_t> found(0x80 * 0x100);
+        for (int lead = 0x80; lead <= 0xFF; ++lead) {
+            for (int trail = 0; trail <= 0xFF; ++trail) {
+                const quint8 two[2] = {quint8(lead), quint8(trail)};
+                const Step step = next(indexes(), two, 2);
+                if (step.characters == 1 && step.length == 2)
+                    found[size_t((lead - 0x80) << 8 | trail)] = step.c[0];
+            }
+        }
+        return found;
+    }();
+    return pairs.data();
 }
 
-// Reads bytes with charset's decoder, each character to put(c, offset); the fault, if
-// any, as an InvalidBytes Error, after end() has been called.
-template <typename Put, typename End>
-std::optional<Error> decode(const Charset& charset, QByteArrayView bytes, Put&& put, End&& end)
+// Reads bytes with the decoder next, each character to put(c, offset); the fault, if any,
+// as an InvalidBytes Error in charset, after end() has been called.
+template <Decoder next, typename Put, typename End>
+std::optional<Error> decodeWith(const Charset& charset, QByteArrayView bytes, Put& put, End& end)
 {
-    Q_ASSERT(charset.reading == Charset::ReadThroughIndexes && charset.decoder != Charset::NoDecoder);
     const Indexes& ix = indexes();
-    const Decoder next = decoderOf(charset);
+    const char32_t* const pairs = pairsOf<next>();
     const auto* p = reinterpret_cast<const quint8*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
-        if (p[i] < 0x80) {
-            put(char32_t(p[i]), i);
+        const quint8 b = p[i];
+        if (b < 0x80) {
+            put(char32_t(b), i);
             ++i;
             continue;
+        }
+        if (i + 1 < n) {
+            if (const char32_t c = pairs[(b - 0x80) << 8 | p[i + 1]]) {
+                put(c, i);
+                i += 2;
+                continue;
+            }
         }
         const Step step = next(ix, p + i, n - i);
         if (step.characters == 0) {
@@ -219,12 +231,32 @@ std::optional<Error> decode(const Charset& charset, QByteArrayView bytes, Put&& 
                 .inCharset(QLatin1String(charset.shownName))
                 .atOffset(i, QByteArray(bytes.data() + i, qMin(qsizetype(step.length), n - i)));
         }
-        for (int k = 0; k < step.characters; ++k)
-            put(step.c[k], i);
+        put(step.c[0], i);
+        if (step.characters == 2)
+            put(step.c[1], i);
         i += step.length;
     }
     end();
     return std::nullopt;
+}
+
+// decodeWith the charset's decoder.
+template <typename Put, typename End>
+std::optional<Error> decode(const Charset& charset, QByteArrayView bytes, Put&& put, End&& end)
+{
+    Q_ASSERT(charset.reading == Charset::ReadThroughIndexes && charset.decoder != Charset::NoDecoder);
+    switch (charset.decoder) {
+    case Charset::Big5Decoder:
+        return decodeWith<big5>(charset, bytes, put, end);
+    case Charset::ShiftJisDecoder:
+        return decodeWith<shiftJis>(charset, bytes, put, end);
+    case Charset::EucJpDecoder:
+        return decodeWith<eucJp>(charset, bytes, put, end);
+    case Charset::EucKrDecoder:
+    case Charset::NoDecoder:
+        break;
+    }
+    return decodeWith<eucKr>(charset, bytes, put, end);
 }
 
 } // namespace
