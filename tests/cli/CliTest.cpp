@@ -44,6 +44,16 @@ struct Outcome {
     QByteArray err;
 };
 
+// What the program started in process did with input.
+Outcome finished(QProcess& process, const QByteArray& input)
+{
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
 // settings: NAME=VALUE, put in the program's environment.
 Outcome run(const QStringList& arguments, const QByteArray& input = {}, const QString& locale = QStringLiteral("C"),
             const QStringList& settings = {})
@@ -56,11 +66,20 @@ Outcome run(const QStringList& arguments, const QByteArray& input = {}, const QS
     environment.insert(QStringLiteral("LANGUAGE"), QString());
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(OMBREL_CLI), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+    return finished(process, input);
+}
+
+// The program run with its writes past kilobytes KB failing with EFBIG (the file-size
+// limit), as on a full disk.
+Outcome runWithFileLimit(int kilobytes, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    const QString limited = QStringLiteral("ulimit -f %1; trap '' XFSZ; exec \"$0\" \"$@\"").arg(kilobytes);
+    process.start(QStringLiteral("/bin/bash"), QStringList{QStringLiteral("-c"), limited, QStringLiteral(OMBREL_CLI)} + arguments);
+    return finished(process, {});
 }
 
 QByteArray tsv(std::initializer_list<QByteArray> lines)
@@ -1160,18 +1179,10 @@ TEST(Cli, OutputDirHoldsNoCopyThatFailedOrWasNotConverted)
     };
     for (const auto& file : files)
         tree.write(QStringLiteral("site/") + QLatin1StringView(file.name), gb.repeated(file.repeats));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    process.setProcessEnvironment(environment);
-    // Writes past 1024 bytes fail with EFBIG, as on a full disk.
-    process.start(QStringLiteral("/bin/bash"),
-                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\""), QStringLiteral(OMBREL_CLI),
-                   QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-o"),
-                   tree.path(QStringLiteral("out")), tree.path(QStringLiteral("site"))});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QByteArray out = process.readAllStandardOutput();
-    EXPECT_EQ(process.exitCode(), 1) << out.constData();
+    const Outcome outcome = runWithFileLimit(1, {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-o"),
+                                                 tree.path(QStringLiteral("out")), tree.path(QStringLiteral("site"))});
+    const QByteArray& out = outcome.out;
+    EXPECT_EQ(outcome.status, 1) << out.constData();
     QStringList kept;
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
@@ -1241,23 +1252,16 @@ TEST(Cli, AJournalThatCannotBeWrittenStopsTheRunBeforeAFileIsReplaced)
     for (int i = 0; i < 10; ++i)
         files.append(tree.write(QStringLiteral("site/f%1.txt").arg(i), Gb));
     const struct {
-        const char* limit; // in blocks of 512 bytes: none for the heading, or none for the entries
+        int limit; // in kilobytes: no room for the heading, or none for the entries
         int status;
-    } cases[] = {{"0", 2}, {"1", 1}};
+    } cases[] = {{0, 2}, {1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
-        const QString journal = tree.path(QStringLiteral("run-%1.tsv").arg(QLatin1StringView(c.limit)));
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral("/bin/bash"),
-                      {QStringLiteral("-c"), QStringLiteral("ulimit -f %1; trap '' XFSZ; exec \"$0\" \"$@\"").arg(QLatin1StringView(c.limit)),
-                       QStringLiteral(OMBREL_CLI), QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"),
-                       QStringLiteral("--journal"), journal, tree.path(QStringLiteral("site"))});
-        ASSERT_TRUE(process.waitForFinished(60000));
-        const QByteArray err = process.readAllStandardError();
-        EXPECT_EQ(process.exitCode(), c.status) << err.constData();
+        const QString journal = tree.path(QStringLiteral("run-%1.tsv").arg(c.limit));
+        const Outcome outcome = runWithFileLimit(c.limit, {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"),
+                                                           QStringLiteral("--journal"), journal, tree.path(QStringLiteral("site"))});
+        const QByteArray& err = outcome.err;
+        EXPECT_EQ(outcome.status, c.status) << err.constData();
         EXPECT_TRUE(err.contains("File too large")) << err.constData();
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(tree.read(QStringLiteral("site/f%1.txt").arg(i)), Gb);
