@@ -328,13 +328,26 @@ KOREAN_PARTICLES = (["를", "을", "이", "가", "는", "은", "에", "의", "�
                      "없습니다", "입니다"], 0.2)
 
 
+# The same for Japanese: MeCab's dictionary weighs each particle and ending as one entry
+# among hundreds of thousands of nouns.
+JAPANESE_PARTICLES = (["の", "に", "は", "を", "が", "で", "と", "も", "た", "て", "し", "な", "する", "ます", "です",
+                       "した", "れる", "から", "まで", "ない", "こと", "ある", "いる", "ません", "された", "します",
+                       "できません"], 0.15)
+
+
+def with_particles(words, particles):
+    """words, with particles added at their share of the words' weight, ranked."""
+    endings, share = particles
+    total = sum(w for _, w in words)
+    weights = [1.0 / (i + 1) for i in range(len(endings))]
+    return words + [(e, total * share * w / sum(weights)) for e, w in zip(endings, weights)]
+
+
 def korean():
     stems = letters_only(hanja_readings() + hunspell("ko", False), hangul_syllable)
-    particles, share = KOREAN_PARTICLES
-    total = sum(w for _, w in stems)
-    weights = [1.0 / (i + 1) for i in range(len(particles))]
-    ranked = [(p, total * share * w / sum(weights)) for p, w in zip(particles, weights)]
-    return stems + as_much_as(letters_only(hunspell_suffixes("ko"), hangul_syllable), stems) + ranked
+    # The particles' share is of the stems' weight.
+    particles = with_particles(stems, KOREAN_PARTICLES)[len(stems):]
+    return stems + as_much_as(letters_only(hunspell_suffixes("ko"), hangul_syllable), stems) + particles
 
 
 def main():
@@ -344,7 +357,7 @@ def main():
     models = [
         build("zh-Hans", simplified(traditional), False, CJK_PUNCTUATION["zh"]),
         build("zh-Hant", traditional, False, CJK_PUNCTUATION["zh"]),
-        build("ja", mecab(), False, CJK_PUNCTUATION["ja"]),
+        build("ja", with_particles(mecab(), JAPANESE_PARTICLES), False, CJK_PUNCTUATION["ja"]),
         build("ko", korean(), True, letters=(repertoire("cp949", hangul_syllable) & repertoire("euc_kr", hangul_syllable), KOREAN_FLOOR)),
         build("ru", letters_only(hunspell("ru_RU", True), cyrillic_letter), True),
         build("fr", letters_only(hunspell("fr", True), western_letter), True, letters=western),

@@ -152,6 +152,8 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         // Once read as EUC-JP: its word lists held the particle 를 among a thousand rarer
         // endings.
         {"a Korean particle after a Latin word", "task\xB8\xA6", "EUC-JP", "CP949"},
+        // Once read as Big5 (反輪仁): its dictionary weighed は as one entry among nouns.
+        {"a Japanese phrase with particles in EUC-JP", "\xA4\xCF\xBD\xFC\xA4\xAF", "EUC-JP", "Big5"},
         // Once read as Big5 (》o): one character past ASCII says little.
         {"a Spanish exclamation", "\xA1no", "Big5", "Windows-1252"},
         // Once read as Windows-1251, a Cyrillic letter after Latin ones (Vlorл).
