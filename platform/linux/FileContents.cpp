@@ -57,7 +57,8 @@ constexpr qint64 WritebackStep = 8 * 1024 * 1024;
 // The path of what native leads to when its last name is a symbolic link, as the kernel
 // follows it: a relative link from the link's folder, until the last name is no link.
 // Folders on the way stay as they are, so that no path grows past what ReachedPath takes.
-QByteArray lastLinkFollowed(QByteArray native, const QString& path)
+// owners gets the owner of each link followed.
+QByteArray lastLinkFollowed(QByteArray native, const QString& path, std::vector<uid_t>& owners)
 {
     for (int links = 0;; ++links) {
         const ReachedPath reached(native);
@@ -67,6 +68,7 @@ QByteArray lastLinkFollowed(QByteArray native, const QString& path)
             return native; // the open that follows tells why it cannot be reached
         if (links == MaxLinksFollowed)
             throw Error(Error::CannotOpen, path, ELOOP);
+        owners.push_back(st.st_uid);
         QByteArray content(qsizetype(st.st_size > 0 ? st.st_size : 255) + 1, Qt::Uninitialized);
         ssize_t length;
         while ((length = Calls().readlinkat(reached.folder(), reached.name(), content.data(), size_t(content.size())))
@@ -118,8 +120,9 @@ FileReader::FileReader(const QString& path, QByteArray target, std::shared_ptr<c
     if (!place)
         place = std::make_shared<const ReachedPath>(target);
     m_fd = openForReading(*place, path, O_NOFOLLOW);
+    std::vector<uid_t> linkOwners;
     if (m_fd < 0 && errno == ELOOP) {
-        target = lastLinkFollowed(target, path);
+        target = lastLinkFollowed(target, path, linkOwners);
         place = std::make_shared<const ReachedPath>(target);
         m_fd = openForReading(*place, path, O_NOFOLLOW);
     }
@@ -133,6 +136,12 @@ FileReader::FileReader(const QString& path, QByteArray target, std::shared_ptr<c
         throw Error(Error::CannotRead, path, errno);
     if (!S_ISREG(st.st_mode))
         throw Error(Error::NotRegularFile, path);
+    // As NamedLinkFollowed, on the very file opened: a link swapped after it was listed
+    // cannot lead another user's link to the user's file.
+    for (const uid_t owner : linkOwners) {
+        if (owner != geteuid() && owner != st.st_uid)
+            throw Error(Error::LinkOfOtherUser, path);
+    }
     m_snapshot.identity = identityOf(st);
     // Before the read: a program that opens the file for writing from here on is seen.
     // One that has it open already refuses the replacement, not the reading.

@@ -496,6 +496,44 @@ TEST(ConvertStep, ABatchKeepsWithinTheOpenFileLimit)
         EXPECT_EQ(tree.read(QStringLiteral("f%1.txt").arg(i)), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD")) << i;
 }
 
+// A link named on its own was checked only when the list was gathered: swapped later for
+// another user's link to the user's file, it had that file converted.
+TEST(ConvertStep, AnotherUsersLinkIsFollowedOnlyToTheirOwnFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make links of another user";
+    TempTree tree;
+    const QByteArray gb = "\xD6\xD0";
+    const struct {
+        const char* name;
+        bool othersLink;
+        bool othersFile;
+        StepResult::Kind kind;
+    } cases[] = {
+        {"theirs-to-mine", true, false, StepResult::Failed},
+        {"theirs-to-theirs", true, true, StepResult::Converted},
+        {"mine-to-theirs", false, true, StepResult::Converted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = tree.write(QLatin1StringView(c.name), gb);
+        const QString link = tree.path(QLatin1StringView(c.name) + QStringLiteral(".txt"));
+        ASSERT_EQ(symlink(NativePath(file).constData(), NativePath(link).constData()), 0);
+        if (c.othersFile) {
+            ASSERT_EQ(chown(NativePath(file).constData(), 65534, 65534), 0);
+        }
+        if (c.othersLink) {
+            ASSERT_EQ(lchown(NativePath(link).constData(), 65534, 65534), 0);
+        }
+        const StepResult result = ConvertListedFile(link, Utf8, false);
+        EXPECT_EQ(result.kind, c.kind);
+        EXPECT_EQ(tree.read(QLatin1StringView(c.name)) == gb, c.kind == StepResult::Failed);
+        if (c.kind == StepResult::Failed) {
+            EXPECT_EQ(result.reason->kind(), Error::LinkOfOtherUser);
+        }
+    }
+}
+
 // A run's journal was written after each file's rename: a kill between the two left a
 // converted file no journal told of. The files of a batch are told before their renames.
 TEST(ConvertStep, ABatchsFilesAreToldOfBeforeTheyAreReplaced)
