@@ -289,10 +289,11 @@ std::optional<Error> Journal::replacing(const std::vector<Replacing>& files, con
     return std::nullopt;
 }
 
-void Journal::renamed(const QString& before, const QString& after)
+bool Journal::renaming(const QString& before, const QString& after)
 {
-    const QByteArray native = NativePath(after);
-    write("rename\t" + EscapedField(NativePath(before)) + '\t' + EscapedField(native) + '\t' + identityOf(native, false) + '\n');
+    const QByteArray native = NativePath(before);
+    write("rename\t" + EscapedField(native) + '\t' + EscapedField(NativePath(after)) + '\t' + identityOf(native, false) + '\n');
+    return !m_failed;
 }
 
 bool Journal::close()

@@ -32,8 +32,10 @@ public:
     // the first of them is replaced, so that a run stopped at any moment, a kill too, leaves
     // an entry for every file it replaced. Answers why not; the run must then stop.
     std::optional<Error> replacing(const std::vector<Replacing>& files, const QString& backupSuffix);
-    // The name before became the name after.
-    void renamed(const QString& before, const QString& after);
+    // The name before is to become the name after: written before the rename, so that a
+    // run stopped at any moment leaves an entry for every name it changed. False when it
+    // could not be written (errno tells why): the rename must not be made.
+    bool renaming(const QString& before, const QString& after);
     // Whether every entry reached the disk; errno tells why not.
     bool close();
 

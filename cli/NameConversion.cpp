@@ -59,6 +59,9 @@ public:
 private:
     void rename(const QByteArray& path)
     {
+        // A journal that cannot be written stops the renames: undo would not know them.
+        if (m_journalFailed)
+            return;
         const qsizetype slash = path.lastIndexOf('/');
         const QByteArray name = path.sliced(slash + 1);
         if (name.isEmpty() || QByteArrayView(name).isValidUtf8())
@@ -75,14 +78,17 @@ private:
             fail(path, Error(Error::NameTaken, PathFromNative(path)));
             return;
         }
+        // The journal's paths hold wherever undo is run from.
+        if (!m_dryRun && m_journal && !m_journal->renaming(PathFromNative(absolute(path)), PathFromNative(absolute(renamed)))) {
+            m_journalFailed = true;
+            fail(path, Error(Error::CannotWrite, m_journal->path(), errno));
+            return;
+        }
         if (!m_dryRun && ::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, renamed.constData(), RENAME_NOREPLACE) != 0) {
             fail(path, errno == EEXIST ? Error(Error::NameTaken, PathFromNative(path))
                                        : Error(Error::CannotReplace, PathFromNative(path), errno));
             return;
         }
-        // The journal's paths hold wherever undo is run from.
-        if (!m_dryRun && m_journal)
-            m_journal->renamed(PathFromNative(absolute(path)), PathFromNative(absolute(renamed)));
         WriteOut("rename\t" + EscapedField(path) + '\t' + EscapedField(renamed) + "\t\t\n");
     }
 
@@ -101,6 +107,7 @@ private:
     Journal* const m_journal;
     const QByteArray m_folder = QFile::encodeName(QDir::currentPath()); // the working one
     bool m_allRenamed = true;
+    bool m_journalFailed = false;
 };
 
 } // namespace

@@ -1463,3 +1463,28 @@ TEST(Cli, RenameNamesGivesGbkNamesTheirUtf8NamesAndUndoTakesThemBack)
     EXPECT_EQ(namesIn(root), restored);
     EXPECT_EQ(namesIn(root + "/\xD6\xD0"), QList<QByteArray>{"\xCE\xC4.txt"});
 }
+
+// rename-names wrote each journal entry after its rename, and went on when the journal
+// could not be written: undo then left the names it did not know of.
+TEST(Cli, RenameNamesStopsWhereItsJournalCannotBeWritten)
+{
+    TempTree tree;
+    const QByteArray root = NativePath(tree.path(QStringLiteral("names")));
+    ASSERT_EQ(::mkdir(root.constData(), 0700), 0);
+    QList<QByteArray> before;
+    for (int i = 0; i < 30; ++i) {
+        before.append("\xB1\xA8\xB8\xE6" + QByteArray::number(100 + i) + ".txt"); // 报告NNN.txt in GBK
+        tree.write(QStringLiteral("names/") + PathFromNative(before.last()), "x");
+    }
+    std::sort(before.begin(), before.end());
+    const QString journal = tree.path(QStringLiteral("names.tsv"));
+    // Room for the heading and some entries, not for all.
+    const Outcome renamed = runWithFileLimit(1, {QStringLiteral("rename-names"), QStringLiteral("--journal"), journal,
+                                                 PathFromNative(root)});
+    EXPECT_EQ(renamed.status, 1);
+    EXPECT_TRUE(renamed.out.contains("File too large\tcannot-write\n")) << renamed.out.constData();
+    EXPECT_NE(namesIn(root), before);
+    const Outcome undone = run({QStringLiteral("undo"), journal});
+    EXPECT_EQ(undone.status, 0) << undone.out.constData();
+    EXPECT_EQ(namesIn(root), before);
+}
