@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CommandLine.h"
 
+#include "cli/CliErrors.h"
 #include "cli/CliText.h"
 #include "cli/Journal.h"
 #include "collect/ExtensionFilter.h"
@@ -13,7 +14,8 @@ namespace {
 
 Error usageError(const QString& message)
 {
-    return Error(Error::WrongUse).withDetail(message + u'\n' + CliText::tr("Try 'ombrel-cli --help' for more information."));
+    return Error(CliError::WrongUse)
+        .withDetail(message + u'\n' + CliText::tr("Try 'ombrel-cli --help' for more information."));
 }
 
 // The targets' own names, as the help and the messages list them.

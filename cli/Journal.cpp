@@ -2,6 +2,7 @@
 #include "cli/Journal.h"
 
 #include "cli/CliCommand.h"
+#include "cli/CliErrors.h"
 #include "cli/Descriptor.h"
 #include "cli/StandardStreams.h"
 #include "engine/StepReport.h"
@@ -62,7 +63,7 @@ QByteArray identityOf(const QByteArray& path, bool contents)
 // another user on the way), and checked to be out of other users' reach: owned by root or
 // the user, and writable by no one else unless the sticky bit keeps them from replacing
 // the user's files in it. Throws otherwise.
-ReachedPath journalFolder(const QString& path, Error::Kind failure)
+ReachedPath journalFolder(const QString& path, const ErrorKind& failure)
 {
     ReachedPath place(NativePath(path), ReachedPath::Afresh);
     place.check(failure, path);
@@ -72,7 +73,7 @@ ReachedPath journalFolder(const QString& path, Error::Kind failure)
     const bool othersOwn = folder.st_uid != 0 && folder.st_uid != ::geteuid();
     const bool othersWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) && !(folder.st_mode & S_ISVTX);
     if (othersOwn || othersWrite)
-        throw Error(Error::JournalOpenToOthers, path);
+        throw Error(CliError::JournalOpenToOthers, path);
     return place;
 }
 
@@ -89,9 +90,9 @@ QByteArray trustedJournal(const QString& path)
     if (!S_ISREG(st.st_mode))
         throw Error(Error::NotRegularFile, path);
     if (st.st_uid != ::geteuid())
-        throw Error(Error::JournalOfOtherUser, path);
+        throw Error(CliError::JournalOfOtherUser, path);
     if (st.st_mode & (S_IWGRP | S_IWOTH))
-        throw Error(Error::JournalOpenToOthers, path);
+        throw Error(CliError::JournalOpenToOthers, path);
     QFile file;
     if (!file.open(fd.get(), QIODevice::ReadOnly))
         throw Error(Error::CannotRead, path).withDetail(file.errorString());
@@ -119,7 +120,7 @@ bool makeFolders(const QByteArray& path)
 // The outcome of an entry on standard output: "restore", "skip" (restored before) or "fail".
 void report(const QByteArray& path, const std::optional<Error>& failure)
 {
-    const bool before = failure && failure->kind() == Error::AlreadyRestored;
+    const bool before = failure && failure->kind() == CliError::AlreadyRestored;
     QByteArray line = before ? "skip\t" : failure ? "fail\t" : "restore\t";
     line += EscapedField(path) + '\t';
     if (failure)
@@ -150,7 +151,7 @@ std::optional<Error> putBack(const QByteArray& file, const QByteArray& backup, c
 {
     const QString shown = PathFromNative(file);
     if (!backup.startsWith(file) || backup.size() == file.size() || backup.indexOf('/', file.size()) >= 0)
-        return Error(Error::BackupNotBeside, shown);
+        return Error(CliError::BackupNotBeside, shown);
     std::optional<ReachedPath> place;
     if (std::optional<Error> failure = reach(place, file))
         return failure;
@@ -160,16 +161,16 @@ std::optional<Error> putBack(const QByteArray& file, const QByteArray& backup, c
     if (::fstatat(place->folder(), place->name(), &now, AT_SYMLINK_NOFOLLOW) != 0)
         return Error(Error::CannotReadAttributes, shown, errno);
     if (identityOf(now, true) == original)
-        return Error(Error::AlreadyRestored, shown);
+        return Error(CliError::AlreadyRestored, shown);
     if (identityOf(now, true) != converted)
-        return Error(Error::ChangedSinceRun, shown);
+        return Error(CliError::ChangedSinceRun, shown);
     if (::fstatat(place->folder(), backupName.constData(), &kept, AT_SYMLINK_NOFOLLOW) != 0
         || identityOf(kept, true) != original)
-        return Error(Error::BackupGone, shown);
+        return Error(CliError::BackupGone, shown);
     if (kept.st_dev != now.st_dev)
-        return Error(Error::BackupNotBeside, shown);
+        return Error(CliError::BackupNotBeside, shown);
     if (kept.st_uid != now.st_uid || kept.st_gid != now.st_gid)
-        return Error(Error::BackupOwnerDiffers, shown);
+        return Error(CliError::BackupOwnerDiffers, shown);
     if (::renameat(place->folder(), backupName.constData(), place->folder(), place->name()) != 0)
         return Error(Error::CannotReplace, shown, errno);
     return std::nullopt;
@@ -189,13 +190,13 @@ std::optional<Error> nameBack(const QByteArray& before, const QByteArray& after,
         const int error = errno;
         if (::fstatat(place->folder(), beforeName.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
             && identityOf(now, false) == identity)
-            return Error(Error::AlreadyRestored, shown);
+            return Error(CliError::AlreadyRestored, shown);
         return Error(Error::CannotReadAttributes, shown, error);
     }
     if (identityOf(now, false) != identity)
-        return Error(Error::ChangedSinceRun, shown);
+        return Error(CliError::ChangedSinceRun, shown);
     if (::renameat2(place->folder(), place->name(), place->folder(), beforeName.constData(), RENAME_NOREPLACE) != 0)
-        return errno == EEXIST ? Error(Error::NameTaken, shown) : Error(Error::CannotReplace, shown, errno);
+        return errno == EEXIST ? Error(CliError::NameTaken, shown) : Error(Error::CannotReplace, shown, errno);
     return std::nullopt;
 }
 
@@ -212,7 +213,7 @@ QList<Entry> entriesOf(const QByteArray& bytes, const QString& path)
     QList<QByteArray> lines = bytes.split('\n');
     lines.removeLast();
     if (lines.isEmpty() || lines.first() != Heading)
-        throw Error(Error::NotAJournal, path);
+        throw Error(CliError::NotAJournal, path);
     QList<Entry> entries;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines.at(i).split('\t');
@@ -224,7 +225,7 @@ QList<Entry> entriesOf(const QByteArray& bytes, const QString& path)
             && entry.fields.at(0).left(entry.fields.at(0).lastIndexOf('/') + 1)
                 == entry.fields.at(1).left(entry.fields.at(1).lastIndexOf('/') + 1);
         if (!convert && !rename)
-            throw Error(Error::NotAJournal, path);
+            throw Error(CliError::NotAJournal, path);
         entries.append(entry);
     }
     return entries;
@@ -326,7 +327,7 @@ int UndoJournal(const QString& path)
         const std::optional<Error> failure = convert ? putBack(fields.at(0), fields.at(1), fields.at(2), fields.at(3))
                                                      : nameBack(fields.at(0), fields.at(1), fields.at(2));
         report(convert ? fields.at(0) : fields.at(1), failure);
-        allRestored &= !failure || failure->kind() == Error::AlreadyRestored;
+        allRestored &= !failure || failure->kind() == CliError::AlreadyRestored;
     }
     return std::fflush(stdout) == 0 && allRestored ? ExitFine : ExitSomeFailed;
 }

@@ -2,6 +2,7 @@
 #include "cli/NameConversion.h"
 
 #include "cli/CliCommand.h"
+#include "cli/CliErrors.h"
 #include "cli/Journal.h"
 #include "cli/StandardStreams.h"
 #include "engine/StepReport.h"
@@ -69,13 +70,13 @@ private:
         // The reading the window shows the name in.
         const QString reading = GbkNameReading(name);
         if (reading.isNull()) {
-            fail(path, Error(Error::NameNotGbk, PathFromNative(path)));
+            fail(path, Error(CliError::NameNotGbk, PathFromNative(path)));
             return;
         }
         const QByteArray renamed = path.left(slash + 1) + reading.toUtf8();
         struct stat st {};
         if (::lstat(renamed.constData(), &st) == 0) {
-            fail(path, Error(Error::NameTaken, PathFromNative(path)));
+            fail(path, Error(CliError::NameTaken, PathFromNative(path)));
             return;
         }
         // The journal's paths hold wherever undo is run from.
@@ -85,7 +86,7 @@ private:
             return;
         }
         if (!m_dryRun && ::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, renamed.constData(), RENAME_NOREPLACE) != 0) {
-            fail(path, errno == EEXIST ? Error(Error::NameTaken, PathFromNative(path))
+            fail(path, errno == EEXIST ? Error(CliError::NameTaken, PathFromNative(path))
                                        : Error(Error::CannotReplace, PathFromNative(path), errno));
             return;
         }

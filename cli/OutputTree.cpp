@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/OutputTree.h"
 
+#include "cli/CliErrors.h"
 #include "cli/CliText.h"
 #include "cli/Descriptor.h"
 #include "platform/FileSystem.h"
@@ -139,7 +140,7 @@ QByteArray lastName(const QString& path)
 
 void CheckOutputFolder(const QString& folder, const QStringList& given)
 {
-    const auto wrong = [](const QString& message) { return Error(Error::WrongUse).withDetail(message); };
+    const auto wrong = [](const QString& message) { return Error(CliError::WrongUse).withDetail(message); };
     if (!makeFolders(NativePath(folder)))
         throw wrong(CliText::tr("cannot make the output folder '%1': %2").arg(ShownPath(folder), SystemReason(errno)));
     const QByteArray output = resolved(NativePath(folder));

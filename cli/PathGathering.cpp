@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/PathGathering.h"
 
+#include "cli/CliErrors.h"
 #include "cli/CliText.h"
 #include "collect/ExtensionFilter.h"
 #include "collect/FolderScan.h"
@@ -104,7 +105,8 @@ private:
 
     Error cannotRead(int error) const
     {
-        return Error(Error::WrongUse).withDetail(CliText::tr("cannot read the list '%1': %2").arg(ShownPath(m_name), SystemReason(error)));
+        return Error(CliError::WrongUse)
+            .withDetail(CliText::tr("cannot read the list '%1': %2").arg(ShownPath(m_name), SystemReason(error)));
     }
 
     const QString m_name;

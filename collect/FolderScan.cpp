@@ -12,6 +12,20 @@
 
 namespace {
 
+QString linkLeadsOutside(const Error& e)
+{
+    return Error::tr("“%1”是一个符号链接，它指向所扫描的目录之外或不属于该链接的所有者与当前用户的文件，没有加入")
+        .arg(e.shownPath());
+}
+
+} // namespace
+
+namespace ScanError {
+const ErrorKind LinkLeadsOutside{"link-leads-outside", linkLeadsOutside};
+} // namespace ScanError
+
+namespace {
+
 // Listing masks: files (read-only, hidden and system ones too) for the one folder; files
 // and folders but no system entry for the tree.
 constexpr int FlatMask = Attribute::Archive | Attribute::System | Attribute::Hidden | Attribute::ReadOnly;
@@ -29,7 +43,7 @@ bool taken(const ListedEntry& entry, const QString& path, const QString& root, c
     if (!entry.link || !(entry.bits & Attribute::Archive) || LinkLeadsInside(path, root))
         return true;
     if (skipped)
-        skipped(Error(Error::LinkLeadsOutside, path));
+        skipped(Error(ScanError::LinkLeadsOutside, path));
     return false;
 }
 

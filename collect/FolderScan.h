@@ -15,6 +15,11 @@
 // Told of each entry a scan leaves out for a reason the user should read.
 using SkippedEntry = std::function<void(const Error& reason)>;
 
+// The reason a scan leaves a link out (platform/Error.h).
+namespace ScanError {
+extern const ErrorKind LinkLeadsOutside; // a scan left out a link to a file outside it, or another user's
+} // namespace ScanError
+
 // In both scans a symbolic link to a file is taken only when it leads inside the folder
 // scanned and to a file of the link's owner or of the user (LinkLeadsInside): a link that
 // another user planted cannot make a scan convert a file outside the folder, or someone

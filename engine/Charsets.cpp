@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/Charsets.h"
 
+#include "engine/EngineErrors.h"
 #include "platform/Error.h"
 
 #include <QString>
@@ -103,7 +104,7 @@ const Encoding& EncodingOf(EncodingCode code)
         if (encoding.code == code)
             return encoding;
     }
-    throw Error(Error::NoCharsetForCode).withCode(int(code));
+    throw Error(EngineError::NoCharsetForCode).withCode(int(code));
 }
 
 bool IsTarget(EncodingCode code)

@@ -88,7 +88,7 @@ struct Encoding {
 };
 
 // The row of a code that names a charset: any but NothingToConvert, which throws
-// Error::NoCharsetForCode.
+// EngineError::NoCharsetForCode.
 const Encoding& EncodingOf(EncodingCode code);
 
 bool IsTarget(EncodingCode code);

@@ -4,6 +4,7 @@
 #include "engine/CharsetTag.h"
 #include "engine/Charsets.h"
 #include "engine/EncodingDetection.h"
+#include "engine/EngineErrors.h"
 #include "engine/TextCodec.h"
 #include "engine/TextPlausibility.h"
 #include "platform/Error.h"
@@ -234,7 +235,7 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
                     std::unique_ptr<FileBytes>& bytes, ReadAs& readAs, bool* staleDeclaration)
 {
     if (!IsTarget(NewCode))
-        throw Error(Error::InvalidTargetCode).withCode(int(NewCode));
+        throw Error(EngineError::InvalidTargetCode).withCode(int(NewCode));
     // What the listing with mask 0 does not find (missing, folder, hidden, system).
     reader = FileReader::openListed(File1);
     if (!reader) {
@@ -253,11 +254,11 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
     const TextSample sample = ReadTextSample(content, File1);
     // A mark has a high byte: a file that begins with one has its sample from its start.
     if (sample.offset == 0 && BeginsWithUtf32Mark(sample.bytes))
-        throw Error(Error::Utf32Text, File1);
+        throw Error(EngineError::Utf32Text, File1);
     // NUL bytes are text only in UTF-16, where they are half of ASCII.
     const auto refuseMostlyNul = [&](const Charset& charset) {
         if (ReadsAsciiAsItIs(charset) && sample.mostlyNul())
-            throw Error(Error::NotText, File1);
+            throw Error(EngineError::NotText, File1);
     };
     // A file left alone as already in the target is that for the whole of it: a file
     // whose start is UTF-8 and whose rest is GBK fails where the GBK begins.

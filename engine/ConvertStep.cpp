@@ -2,6 +2,7 @@
 #include "engine/ConvertStep.h"
 
 #include "engine/Convert.h"
+#include "engine/EngineErrors.h"
 #include "engine/RunGate.h"
 #include "engine/WorkerPool.h"
 #include "platform/Error.h"
@@ -37,7 +38,7 @@ void reportingFailure(const QString& path, StepResult& result, Work&& work)
     } catch (const std::exception& error) {
         // A failure of the system's own (a thread or a lock refused): still this file's.
         result.kind = StepResult::Failed;
-        result.reason = Error(Error::SystemRefused, path).withDetail(FromLocaleCharset(error.what()));
+        result.reason = Error(EngineError::SystemRefused, path).withDetail(FromLocaleCharset(error.what()));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "engine/Cp936Table.h"
 
 #include "engine/Charsets.h"
+#include "engine/EngineErrors.h"
 #include "engine/IcuConverter.h"
 #include "engine/StrictEncoder.h"
 #include "engine/WorkerPool.h"
@@ -395,7 +396,7 @@ std::optional<Error> DecodeGb18030(const Charset& charset, QByteArrayView bytes,
     char16_t* out = buffer;
     const auto fault = [&](qsizetype at, qsizetype length) {
         piece(QStringView(buffer, out - buffer));
-        return Error(Error::InvalidBytes)
+        return Error(EngineError::InvalidBytes)
             .inCharset(QLatin1String(charset.shownName))
             .atOffset(at, QByteArray(bytes.data() + at, qMin(length, n - at)));
     };

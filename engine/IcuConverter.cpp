@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/IcuConverter.h"
 
+#include "engine/EngineErrors.h"
+
 #include <iterator>
 
 namespace {
@@ -29,7 +31,7 @@ Converter OpenStrict(const Charset& charset)
         ucnv_setFromUCallBack(converter.get(), stopFromUnicode, nullptr, nullptr, nullptr, &status);
     }
     if (U_FAILURE(status))
-        throw Error(Error::CannotOpenCharset)
+        throw Error(EngineError::CannotOpenCharset)
             .inCharset(QLatin1String(charset.converter ? charset.converter : charset.shownName))
             .withDetail(QLatin1String(u_errorName(status)));
     return converter;
@@ -57,7 +59,7 @@ std::optional<Error> DecodeWithIcu(const Charset& charset, QByteArrayView bytes,
         ucnv_getInvalidChars(converter.get(), invalid, &invalidLength, &ignored);
         if (U_FAILURE(ignored))
             invalidLength = 0;
-        return Error(Error::InvalidBytes)
+        return Error(EngineError::InvalidBytes)
             .inCharset(QLatin1String(charset.shownName))
             .atOffset((source - bytes.data()) - invalidLength, QByteArray(invalid, invalidLength));
     }

@@ -20,7 +20,7 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-// Throws Error::CannotOpenCharset when ICU has no such converter, or the charset none.
+// Throws EngineError::CannotOpenCharset when ICU has no such converter, or the charset none.
 Converter OpenStrict(const Charset& charset);
 
 // Receives decoded text piece by piece, in order.

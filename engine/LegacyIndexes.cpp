@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/LegacyIndexes.h"
 
+#include "engine/EngineErrors.h"
 #include "engine/LinkedFile.h"
 
 #include <QtEndian>
@@ -227,7 +228,7 @@ std::optional<Error> decodeWith(const Charset& charset, QByteArrayView bytes, Pu
         const Step step = next(ix, p + i, n - i);
         if (step.characters == 0) {
             end();
-            return Error(Error::InvalidBytes)
+            return Error(EngineError::InvalidBytes)
                 .inCharset(QLatin1String(charset.shownName))
                 .atOffset(i, QByteArray(bytes.data() + i, qMin(qsizetype(step.length), n - i)));
         }

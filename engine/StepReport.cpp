@@ -2,6 +2,7 @@
 #include "engine/StepReport.h"
 
 #include "engine/Charsets.h"
+#include "engine/EngineErrors.h"
 #include "platform/NativePath.h"
 
 #include <QJsonDocument>
@@ -129,18 +130,16 @@ QString CharsetOfCode(EncodingCode code)
 QString Verdict(const StepResult& result)
 {
     if (result.reason) {
-        switch (result.reason->kind()) {
-        case Error::LooksLikeOtherCharset:
+        const ErrorKind& kind = result.reason->kind();
+        if (kind == EngineError::LooksLikeOtherCharset) {
             if (result.reason->looksLike().isEmpty())
                 return QStringLiteral("implausible");
             return QStringLiteral("looks-like:") + result.reason->looksLike();
-        case Error::AmbiguousCharset:
-            return QStringLiteral("ambiguous:") + result.reason->looksLike();
-        case Error::StrayUtf8:
-            return QStringLiteral("stray-utf8");
-        default:
-            break;
         }
+        if (kind == EngineError::AmbiguousCharset)
+            return QStringLiteral("ambiguous:") + result.reason->looksLike();
+        if (kind == EngineError::StrayUtf8)
+            return QStringLiteral("stray-utf8");
     }
     if (result.readAs.source == Source::Auto)
         return QStringLiteral("-");

@@ -2,6 +2,7 @@
 #include "engine/StrictEncoder.h"
 
 #include "engine/Cp936Table.h"
+#include "engine/EngineErrors.h"
 #include "platform/Error.h"
 
 #include <QList>
@@ -156,5 +157,7 @@ void StrictEncoder::fail(QStringView piece, qsizetype position, const QString& c
 {
     const qsizetype line = m_lineBreaksBefore + piece.first(position).count(u'\n') + 1;
     const char32_t codePoint = character.isEmpty() ? 0 : character.toUcs4().value(0);
-    throw Error(Error::Unrepresentable, m_path).inCharset(QLatin1String(m_charset.shownName)).atLine(line, codePoint);
+    throw Error(EngineError::Unrepresentable, m_path)
+        .inCharset(QLatin1String(m_charset.shownName))
+        .atLine(line, codePoint);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The strict encoder: text handed to it piece by piece goes to a sink in a charset, after
 // the charset's mark, and a character the charset cannot hold (or an unpaired surrogate)
-// throws Error::Unrepresentable with its line. The one place a mark is written.
+// throws EngineError::Unrepresentable with its line. The one place a mark is written.
 #pragma once
 
 #include "engine/ByteSink.h"

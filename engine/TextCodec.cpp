@@ -4,6 +4,7 @@
 #include "engine/Charsets.h"
 #include "engine/Cp936Table.h"
 #include "engine/EncodingDetection.h"
+#include "engine/EngineErrors.h"
 #include "engine/IcuConverter.h"
 #include "engine/LegacyIndexes.h"
 #include "engine/StrictEncoder.h"
@@ -132,7 +133,7 @@ void decodeFile(ByteSource& source, const Charset& charset, const QString& path,
             : charset.reading == Charset::ReadThroughIndexes ? DecodeIndexed(charset, body, append)
                                                              : DecodeWithIcu(charset, body, append);
         if (fault) {
-            Error error(Error::InvalidBytes, path);
+            Error error(EngineError::InvalidBytes, path);
             throw error.inCharset(fault->charset()).atOffset(bodyOffset + fault->offset(), fault->bytes());
         }
         return piece(text, last);
@@ -187,7 +188,7 @@ void CheckText(ByteSource& source, Source from, const QString& path)
         if (wellFormed == body.size())
             return true;
         const std::optional<Error> fault = DecodeWithIcu(charset, body.sliced(wellFormed), [](QStringView) {});
-        Error error(Error::InvalidBytes, path);
+        Error error(EngineError::InvalidBytes, path);
         throw error.inCharset(QLatin1String(charset.shownName))
             .atOffset(bodyOffset + wellFormed + (fault ? fault->offset() : 0),
                       fault ? fault->bytes() : body.sliced(wellFormed, 1).toByteArray());

@@ -2,6 +2,7 @@
 #include "engine/TextPlausibility.h"
 
 #include "engine/Cp936Table.h"
+#include "engine/EngineErrors.h"
 #include "engine/IcuConverter.h"
 #include "engine/Readings.h"
 #include "platform/Error.h"
@@ -165,7 +166,7 @@ qsizetype strayUtf8Run(const TextSample& sample, const Reading& gbk, qsizetype& 
 
 Error looksLikeOther(const QString& path, const char* readAs, const char* looksLike)
 {
-    return Error(Error::LooksLikeOtherCharset, path)
+    return Error(EngineError::LooksLikeOtherCharset, path)
         .inCharset(QLatin1String(readAs))
         .lookingLike(looksLike ? QLatin1String(looksLike) : QString());
 }
@@ -179,7 +180,7 @@ QString shownName(Source source)
 
 Error ambiguous(const QString& path, Source one, Source other)
 {
-    return Error(Error::AmbiguousCharset, path).inCharset(shownName(one)).lookingLike(shownName(other));
+    return Error(EngineError::AmbiguousCharset, path).inCharset(shownName(one)).lookingLike(shownName(other));
 }
 
 // The reading a declared charset label names, as a browser takes the label; none for a
@@ -272,7 +273,7 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
         if (stray < 0)
             stray = strayUtf8Run(sample, gbk, strayLength);
         if (stray >= 0)
-            throw Error(Error::StrayUtf8, path)
+            throw Error(EngineError::StrayUtf8, path)
                 .inCharset(shownName(Source::Gbk))
                 .atOffset(sample.offset + stray, sample.bytes.mid(stray, strayLength));
     }
@@ -294,7 +295,7 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
         // Nothing reads it: the fault, at its place, as the decode would say it.
         const std::optional<Error> fault = DecodeGb18030(*SourceOf(Source::Gbk).charset, sample.bytes, [](QStringView) {});
         if (fault && !(sample.cut && fault->offset() + 4 >= sample.bytes.size()))
-            throw Error(Error::InvalidBytes, path)
+            throw Error(EngineError::InvalidBytes, path)
                 .inCharset(shownName(Source::Gbk))
                 .atOffset(sample.offset + fault->offset(), fault->bytes());
         return Source::Gbk;

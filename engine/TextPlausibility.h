@@ -15,10 +15,10 @@
 // file that failed the UTF-8 structure test (code 1): the likeliest of its readings in the
 // legacy charsets (Readings.h), where it is decisively so. For a UTF-8 file without a mark
 // whose bytes are much likelier GBK text than UTF-8 text: GBK. Throws
-// Error::LooksLikeOtherCharset (UTF-16 without its mark; text no charset reads as text),
-// Error::StrayUtf8 (GBK text holding a sign or a run of characters pasted from UTF-8, at
-// its offset), Error::AmbiguousCharset (two readings stay close; it names them) or
-// Error::InvalidBytes (bytes no charset reads, at their offset).
+// EngineError::LooksLikeOtherCharset (UTF-16 without its mark; text no charset reads as text),
+// EngineError::StrayUtf8 (GBK text holding a sign or a run of characters pasted from UTF-8, at
+// its offset), EngineError::AmbiguousCharset (two readings stay close; it names them) or
+// EngineError::InvalidBytes (bytes no charset reads, at their offset).
 // declared: the charset the file's head declares (DeclaredCharset), evidence for the
 // reading it names. Files of other codes, and UTF-8 files with a mark, are read as
 // classified.

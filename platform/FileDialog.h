@@ -5,6 +5,8 @@
 // UTF-8); its Save dialog is Qt's (PlatformSaveFileName).
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,12 @@ QString PlatformSaveFileName(const QString& title, const QList<FileFilter>& filt
 
 // The longest result text the dialog hands back.
 constexpr qsizetype MaxOpenResultLength = 32767;
+
+// What OpenResultText refuses (platform/Error.h).
+namespace OpenDialogError {
+extern const ErrorKind SelectionTooLong;          // the Open dialog's result is length long, over limit
+extern const ErrorKind SelectionInSeveralFolders; // the Open dialog's files are not in one folder
+} // namespace OpenDialogError
 
 // The result text of the full paths chosen: the empty text for none; the path for one;
 // otherwise their folder, then each bare name after a NUL, in order. A root folder keeps

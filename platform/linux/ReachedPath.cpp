@@ -147,7 +147,7 @@ ReachedPath::ReachedPath(const QByteArray& path, Reach reach)
     last = m_folder;
 }
 
-void ReachedPath::check(Error::Kind kind, const QString& path) const
+void ReachedPath::check(const ErrorKind& kind, const QString& path) const
 {
     if (m_refusedLink)
         throw Error(Error::OthersLinkOnTheWay, path);

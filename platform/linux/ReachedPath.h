@@ -37,7 +37,7 @@ public:
     bool refusedLink() const { return m_refusedLink; }
     // Throws when the folder was not reached: Error(kind, path, error()), or, for a link of
     // another user on the way, that fact.
-    void check(Error::Kind kind, const QString& path) const;
+    void check(const ErrorKind& kind, const QString& path) const;
 
     // The folder that holds the last name (-1 when it was not reached), and the name
     // relative to it ("." for a path that is only a root or a folder of names "." ).

@@ -21,6 +21,13 @@ check() {
         status=1
     fi
 }
-check "$1/cli/translations/ombrel-cli_zh.ts" "$1"/cli/*.cpp "$1"/cli/*.h
-check "$1/platform/translations/ombrel-errors_en.ts" "$1/platform/Error.cpp"
+# The failures' sentences are in Error's context, each beside its kinds.
+error_sentences=("$1/platform/Error.cpp" "$1/platform/FileDialog.cpp" "$1/engine/EngineErrors.cpp"
+    "$1/collect/FolderScan.cpp" "$1/cli/CliErrors.cpp")
+cli_texts=()
+for file in "$1"/cli/*.cpp "$1"/cli/*.h; do
+    [ "$file" = "$1/cli/CliErrors.cpp" ] || cli_texts+=("$file")
+done
+check "$1/cli/translations/ombrel-cli_zh.ts" "${cli_texts[@]}"
+check "$1/platform/translations/ombrel-errors_en.ts" "${error_sentences[@]}"
 exit "$status"

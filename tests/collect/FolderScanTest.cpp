@@ -175,7 +175,7 @@ TEST(FolderScan, LinksToFilesOutsideOrOfOthersAreLeftOutWithAReason)
     ASSERT_EQ(symlink(t.native(QStringLiteral("outside.htm")).constData(), t.native(QStringLiteral("in/abs.htm")).constData()), 0);
     QStringList skipped;
     const SkippedEntry told = [&skipped](const Error& reason) {
-        EXPECT_EQ(reason.kind(), Error::LinkLeadsOutside);
+        EXPECT_EQ(reason.kind(), ScanError::LinkLeadsOutside);
         skipped.append(reason.path());
     };
     PendingList list;

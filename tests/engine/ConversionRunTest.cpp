@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ConversionRun.h"
 
+#include "engine/EngineErrors.h"
 #include "engine/RunGate.h"
 #include "tests/support/TempTree.h"
 
@@ -21,7 +22,7 @@ TEST(ConversionRun, AReasonThatDoesNotNameItsFileGetsThePathInFrontAndWhatItWasR
     const auto unreadable = [](const char* path) { return Error(Error::CannotRead, QLatin1String(path), EACCES); };
     const QList<FailedFile> failures = {
         {QStringLiteral("/d/a.txt"), unreadable("/d/a.txt"), {}},
-        {QStringLiteral("/d/b.txt"), Error(Error::NoCharsetForCode).withCode(9), {}},
+        {QStringLiteral("/d/b.txt"), Error(EngineError::NoCharsetForCode).withCode(9), {}},
         {QStringLiteral("/d/c.txt"), unreadable("/d/c.txt"), {Source::Gbk, ReadAs::Judge}},
         {QStringLiteral("/d/d.txt"), unreadable("/d/d.txt"), {Source::Big5, ReadAs::Name}},
         {QStringLiteral("/d/e.txt"), unreadable("/d/e.txt"), {Source::Utf16Le, ReadAs::Mark}},

@@ -323,7 +323,7 @@ struct Fault {
     const char* what;
     std::function<void(FaultyCalls&, TempTree&, const QString& path)> arrange;
     QByteArray left; // what the faulted file holds afterwards; null: it is gone
-    Error::Kind kind;
+    const ErrorKind& kind;
     int errorNumber; // the failed call's, 0 when no call failed
 };
 
@@ -591,7 +591,7 @@ TEST(ConvertFaults, ImmutableOrAppendOnlyIsRefusedBeforeAnythingIsWritten)
         const char* what;
         const char* on;
         int flag;
-        Error::Kind kind;
+        const ErrorKind& kind;
     } cases[] = {
         {"an immutable file", "bad/f.txt", FS_IMMUTABLE_FL, Error::ImmutableFile},
         {"an append-only file", "bad/f.txt", FS_APPEND_FL, Error::AppendOnlyFile},
@@ -895,7 +895,7 @@ TEST(ConvertFaults, AFolderSwappedForALinkNeverLeadsTheWritesElsewhere)
         const char* what;
         Moment moment;
         bool othersLink;
-        Error::Kind kind;
+        const ErrorKind& kind;
     } cases[] = {
         {"another user's link, between the listing and the file's turn", BeforeRun, true,
          Error::OthersLinkOnTheWay},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/Convert.h"
 #include "engine/ConvertStep.h"
+#include "engine/EngineErrors.h"
 #include "platform/Error.h"
 #include "platform/NativePath.h"
 #include "tests/support/Bytes.h"
@@ -199,23 +200,26 @@ TEST(Convert, VerdictsHoldForTheWholeFile)
         QByteArray bytes;
         Source from;
         EncodingCode target;
-        Error::Kind kind;
+        const ErrorKind& kind;
         qint64 offset = -1; // of an InvalidBytes fault
     } cases[] = {
-        {"UTF-8, then GBK, left alone as UTF-8", utf8Start + gbkStart, Source::Auto, Utf8, Error::InvalidBytes, 3000},
-        {"UTF-8, then GBK, named UTF-8", utf8Start + gbkStart, Source::Utf8, Utf8WithoutMark, Error::InvalidBytes, 3000},
-        {"UTF-8, then GBK, converted", utf8Start + gbkStart, Source::Auto, Gb2312, Error::InvalidBytes, 3000},
-        {"GBK, then 0xFF, left alone as GB2312", gbkStart + "\xFF", Source::Auto, Gb2312, Error::InvalidBytes, 3000},
-        {"UTF-32LE", bytes("\xFF\xFE\0\0\x2D\x4E\0\0"), Source::Auto, Utf8, Error::Utf32Text},
+        {"UTF-8, then GBK, left alone as UTF-8", utf8Start + gbkStart, Source::Auto, Utf8, EngineError::InvalidBytes,
+         3000},
+        {"UTF-8, then GBK, named UTF-8", utf8Start + gbkStart, Source::Utf8, Utf8WithoutMark, EngineError::InvalidBytes,
+         3000},
+        {"UTF-8, then GBK, converted", utf8Start + gbkStart, Source::Auto, Gb2312, EngineError::InvalidBytes, 3000},
+        {"GBK, then 0xFF, left alone as GB2312", gbkStart + "\xFF", Source::Auto, Gb2312, EngineError::InvalidBytes,
+         3000},
+        {"UTF-32LE", bytes("\xFF\xFE\0\0\x2D\x4E\0\0"), Source::Auto, Utf8, EngineError::Utf32Text},
         {"UTF-32LE once left alone as UTF-16LE", bytes("\xFF\xFE\0\0\x2D\x4E\0\0"), Source::Auto, Utf16Le,
-         Error::Utf32Text},
-        {"UTF-32BE", bytes("\0\0\xFE\xFF\0\0\x4E\x2D"), Source::Auto, Utf8, Error::Utf32Text},
-        {"UTF-32LE named UTF-16LE", bytes("\xFF\xFE\0\0\x2D\x4E\0\0"), Source::Utf16Le, Utf8, Error::Utf32Text},
-        {"NUL bytes", QByteArray(100000, '\0'), Source::Auto, Utf16Le, Error::NotText},
-        {"NUL bytes once left alone as GB2312", QByteArray(5000, '\0'), Source::Auto, Gb2312, Error::NotText},
-        {"NUL bytes named GBK", QByteArray(5000, '\0'), Source::Gbk, Utf8, Error::NotText},
+         EngineError::Utf32Text},
+        {"UTF-32BE", bytes("\0\0\xFE\xFF\0\0\x4E\x2D"), Source::Auto, Utf8, EngineError::Utf32Text},
+        {"UTF-32LE named UTF-16LE", bytes("\xFF\xFE\0\0\x2D\x4E\0\0"), Source::Utf16Le, Utf8, EngineError::Utf32Text},
+        {"NUL bytes", QByteArray(100000, '\0'), Source::Auto, Utf16Le, EngineError::NotText},
+        {"NUL bytes once left alone as GB2312", QByteArray(5000, '\0'), Source::Auto, Gb2312, EngineError::NotText},
+        {"NUL bytes named GBK", QByteArray(5000, '\0'), Source::Gbk, Utf8, EngineError::NotText},
         {"mostly NUL bytes after a word", "words" + QByteArray(100, '\0') + "\xD6\xD0", Source::Auto, Utf8,
-         Error::NotText},
+         EngineError::NotText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,7 +228,7 @@ TEST(Convert, VerdictsHoldForTheWholeFile)
         const StepResult result = ConvertListedFile(path, c.target, false, c.from);
         ASSERT_EQ(result.kind, StepResult::Failed);
         EXPECT_EQ(result.reason->kind(), c.kind) << result.reason->message().toStdString();
-        if (c.kind == Error::InvalidBytes) {
+        if (c.kind == EngineError::InvalidBytes) {
             EXPECT_EQ(result.reason->offset(), c.offset);
         }
         EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
@@ -284,7 +288,7 @@ TEST(Convert, NamedSourceFailsAtTheFirstByteItDoesNotDefine)
         const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
         const StepResult result = ConvertListedFile(path, Utf16Le, false, c.from);
         ASSERT_EQ(result.kind, StepResult::Failed);
-        EXPECT_EQ(result.reason->kind(), Error::InvalidBytes);
+        EXPECT_EQ(result.reason->kind(), EngineError::InvalidBytes);
         EXPECT_EQ(result.reason->offset(), c.offset);
         EXPECT_EQ(result.reason->bytes(), c.invalid);
         EXPECT_EQ(result.readAs.source, c.from);
@@ -404,7 +408,7 @@ TEST(ConvertStep, ReportsWhatHappened)
     EXPECT_EQ(result.kind, StepResult::Failed);
     EXPECT_EQ(result.detected, Gb2312);
     ASSERT_TRUE(result.reason);
-    EXPECT_EQ(result.reason->kind(), Error::InvalidBytes);
+    EXPECT_EQ(result.reason->kind(), EngineError::InvalidBytes);
     EXPECT_EQ(result.reason->path(), bad);
     EXPECT_EQ(result.reason->offset(), 2);
 

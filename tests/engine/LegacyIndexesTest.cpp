@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/LegacyIndexes.h"
+#include "engine/EngineErrors.h"
 #include "engine/Readings.h"
 #include "engine/TextCodec.h"
 
@@ -119,7 +120,7 @@ TEST(LegacyIndexes, SequencesReadAsBrowsersReadThem)
                 DecodeText(c.bytes, c.source, QStringLiteral("f.txt"));
                 ADD_FAILURE() << "read";
             } catch (const Error& error) {
-                EXPECT_EQ(error.kind(), Error::InvalidBytes);
+                EXPECT_EQ(error.kind(), EngineError::InvalidBytes);
                 EXPECT_EQ(error.offset(), c.offset);
                 EXPECT_EQ(error.bytes(), c.invalid);
             }

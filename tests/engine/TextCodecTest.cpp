@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/TextCodec.h"
+#include "engine/EngineErrors.h"
 #include "platform/Error.h"
 #include "tests/support/Bytes.h"
 
@@ -125,7 +126,7 @@ TEST(TextCodec, GbFilesAreReadAsTheGb18030DecoderReadsThem)
                 DecodeText(c.bytes, from, Path);
                 ADD_FAILURE() << "decoded";
             } catch (const Error& error) {
-                EXPECT_EQ(error.kind(), Error::InvalidBytes);
+                EXPECT_EQ(error.kind(), EngineError::InvalidBytes);
                 EXPECT_EQ(error.offset(), c.offset);
                 EXPECT_EQ(error.bytes(), c.faulty);
             }
@@ -157,7 +158,7 @@ TEST(TextCodec, DecodingIsStrictAndSaysWhere)
         SCOPED_TRACE(c.what);
         const std::optional<Error> error = decodeFailure(c.bytes, c.code);
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), Error::InvalidBytes) << error->what();
+        EXPECT_EQ(error->kind(), EngineError::InvalidBytes) << error->what();
         EXPECT_EQ(error->path(), Path);
         EXPECT_EQ(error->offset(), c.offset);
         if (c.faulty) {
@@ -197,7 +198,7 @@ TEST(TextCodec, EncodingIsStrictAndSaysWhichCharacterOnWhichLine)
         SCOPED_TRACE(c.what);
         const std::optional<Error> error = encodeFailure(c.text, Gb2312);
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), Error::Unrepresentable) << error->what();
+        EXPECT_EQ(error->kind(), EngineError::Unrepresentable) << error->what();
         EXPECT_EQ(error->path(), Path);
         EXPECT_EQ(error->line(), c.line);
         EXPECT_EQ(uint(error->character()), uint(c.character));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/Convert.h"
 #include "engine/ConvertStep.h"
+#include "engine/EngineErrors.h"
 #include "platform/Error.h"
 #include "tests/support/TempTree.h"
 
@@ -28,7 +29,7 @@ void expectRefusedAsLooksLike(const QByteArray& bytes, EncodingCode target, cons
         Convert2(path, target, false);
         ADD_FAILURE() << "converted or left alone as GB2312";
     } catch (const Error& error) {
-        EXPECT_EQ(error.kind(), Error::LooksLikeOtherCharset);
+        EXPECT_EQ(error.kind(), EngineError::LooksLikeOtherCharset);
         EXPECT_EQ(error.looksLike(), QLatin1String(looksLike));
         EXPECT_EQ(error.charset(), QStringLiteral("GB2312"));
         EXPECT_EQ(error.path(), path);
@@ -166,7 +167,7 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         const StepResult result = ConvertListedFile(path, Utf8, false);
         EXPECT_EQ(result.kind, StepResult::Failed);
         ASSERT_TRUE(result.reason);
-        EXPECT_EQ(result.reason->kind(), Error::AmbiguousCharset);
+        EXPECT_EQ(result.reason->kind(), EngineError::AmbiguousCharset);
         EXPECT_EQ(result.reason->charset(), QLatin1String(c.one));
         EXPECT_EQ(result.reason->looksLike(), QLatin1String(c.other));
         EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
@@ -226,7 +227,7 @@ TEST(TextPlausibility, APageIsReadAsItDeclares)
         if (!c.source) {
             EXPECT_EQ(result.kind, StepResult::Failed);
             ASSERT_TRUE(result.reason);
-            EXPECT_EQ(result.reason->kind(), Error::AmbiguousCharset);
+            EXPECT_EQ(result.reason->kind(), EngineError::AmbiguousCharset);
             EXPECT_EQ(tree.read(QStringLiteral("f.htm")), c.bytes);
             continue;
         }
@@ -323,7 +324,7 @@ TEST(TextPlausibility, StrayUtf8InGbkIsRefusedAtItsOffset)
             Convert2(path, Utf8, false);
             ADD_FAILURE() << "converted";
         } catch (const Error& error) {
-            EXPECT_EQ(error.kind(), Error::StrayUtf8);
+            EXPECT_EQ(error.kind(), EngineError::StrayUtf8);
             EXPECT_EQ(error.offset(), c.offset);
             EXPECT_EQ(error.bytes(), c.stray);
         }
@@ -364,7 +365,7 @@ TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
                 Convert2(path, Utf8, false);
                 ADD_FAILURE() << "not refused";
             } catch (const Error& error) {
-                EXPECT_EQ(error.kind(), Error::AmbiguousCharset);
+                EXPECT_EQ(error.kind(), EngineError::AmbiguousCharset);
             }
             EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
         } else {

@@ -2,6 +2,7 @@
 #include "tests/support/ScriptedFileDialog.h"
 
 #include "platform/Error.h"
+#include "platform/FileDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ QString ScriptedFileDialog::chooseFiles(const QString& title, const QList<FileFi
     }
     const std::optional<QString> answer = answers.takeFirst();
     if (!answer)
-        throw Error(Error::SelectionTooLong).withLength(MaxOpenResultLength + 1, MaxOpenResultLength);
+        throw Error(OpenDialogError::SelectionTooLong).withLength(MaxOpenResultLength + 1, MaxOpenResultLength);
     return *answer;
 }
 
