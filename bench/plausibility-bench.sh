@@ -13,8 +13,8 @@
 #                               [--runs RUNS]
 #
 # The files converted wrong are listed in DIR/wrong-TARGET.tsv: path, outcome, text.
-# Right: converted to exactly its characters in the target, or left alone where it already
-# is the target. Refused: failed and left byte for byte. Wrong: anything else (converted into
+# Right: converted to exactly its characters in the target (as a browser reads the original:
+# bench/browser_reading.py), or left alone where it already is the target. Refused: failed and left byte for byte. Wrong: anything else (converted into
 # other characters, left alone as the target while it is not, or changed while failing).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
@@ -36,7 +36,7 @@ done
 
 install_missing python3
 read -r -a CATALOG_PACKAGES < <(python3 "$ROOT/bench/plausibility-corpus.py" --catalogs "$CATALOGS" --packages)
-install_missing "${PACKAGES[@]}" "${CATALOG_PACKAGES[@]}"
+install_missing "${PACKAGES[@]}" "${CATALOG_PACKAGES[@]}" libjs-text-encoding
 build_targets ombrel-cli ombrel-readings
 
 CORPUS="$WORK/corpus-$CATALOGS-$COUNT-$SEED"
@@ -52,10 +52,13 @@ for target in $TARGETS; do
     cp -a "$CORPUS/." "$COPY"
     cut -f1 "$COPY/manifest.tsv" >"$COPY/files.list"
     (cd "$COPY" && "$BUILD/cli/ombrel-cli" convert --to "$target" --from files.list >report.tsv 2>/dev/null) || true
-    python3 - "$CORPUS" "$COPY" "$target" <<'EOF'
+    python3 - "$CORPUS" "$COPY" "$target" "$ROOT/bench" <<'EOF'
 import collections, sys
 
-corpus, copy, target = sys.argv[1:]
+corpus, copy, target, bench = sys.argv[1:]
+sys.path.insert(0, bench)
+from browser_reading import browser_text
+
 outcome = {}
 for line in open(f"{copy}/report.tsv", encoding="utf-8"):
     action, code, charset, verdict, path, reason = line.rstrip("\n").split("\t", 5)
@@ -78,7 +81,8 @@ for line in open(f"{corpus}/manifest.tsv"):
         sizes.append(size)
     before = open(f"{corpus}/{path}", "rb").read()
     after = open(f"{copy}/{path}", "rb").read()
-    text = before.decode(codec)
+    # Right is what a browser reads of the original.
+    text = browser_text(before, codec)
     code, result = outcome.get(path, ("?", "failed: no report"))
     if result == "converted":
         try:
