@@ -40,7 +40,7 @@ QString backupOwnerDiffers(const Error& e)
 
 QString alreadyRestored(const Error& e)
 {
-    return Error::tr("“%1”的原文件已经恢复过了").arg(e.shownPath());
+    return Error::tr("“%1”已是运行之前的原文件").arg(e.shownPath());
 }
 
 QString nameNotGbk(const Error& e)

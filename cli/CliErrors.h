@@ -14,7 +14,7 @@ extern const ErrorKind JournalOfOtherUser;  // the journal belongs to another us
 extern const ErrorKind JournalOpenToOthers; // another user may write the journal, or replace it in its folder
 extern const ErrorKind BackupNotBeside;     // undo: the backup is not the file's name and a suffix in its folder
 extern const ErrorKind BackupOwnerDiffers;  // undo: the backup's owner or group is not the file's
-extern const ErrorKind AlreadyRestored;     // undo: the original is back already (an undo run before)
+extern const ErrorKind AlreadyRestored;     // undo: the file is the original already (put back, or never replaced)
 extern const ErrorKind NameNotGbk;          // a name that is neither UTF-8 nor valid GBK
 extern const ErrorKind NameTaken;           // the name a file is to get belongs to another one already
 extern const ErrorKind WrongUse;            // a command line that is wrong: the command's own words say how

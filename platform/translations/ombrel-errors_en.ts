@@ -83,8 +83,8 @@
         <translation>The backup of '%1' has another owner or group than the file; not put back</translation>
     </message>
     <message>
-        <source>“%1”的原文件已经恢复过了</source>
-        <translation>The original of '%1' was put back already</translation>
+        <source>“%1”已是运行之前的原文件</source>
+        <translation>'%1' is the original already, as before the run</translation>
     </message>
     <message>
         <source>“%1”的名称既不是UTF-8也不是有效的GBK，没有改名</source>

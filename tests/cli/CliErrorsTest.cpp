@@ -14,6 +14,6 @@ TEST(CliErrors, EachKindSaysItsFactsInChinese)
          "其他用户可以改写“/d/a.txt”或在它所在的目录中替换它，不能用作运行的记录"},
         {Error(CliError::BackupNotBeside, p), "“/d/a.txt”的备份不在它所在的目录中或不以它的名称开头，没有恢复"},
         {Error(CliError::BackupOwnerDiffers, p), "“/d/a.txt”的备份的所有者或组与它不同，没有恢复"},
-        {Error(CliError::AlreadyRestored, p), "“/d/a.txt”的原文件已经恢复过了"},
+        {Error(CliError::AlreadyRestored, p), "“/d/a.txt”已是运行之前的原文件"},
     });
 }

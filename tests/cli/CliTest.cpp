@@ -1234,8 +1234,8 @@ TEST(Cli, UndoPutsBackEveryOriginalButAFileChangedSinceTheRun)
     ::unlink(NativePath(files[2]).constData());
     const Outcome again = run({QStringLiteral("undo"), journal});
     EXPECT_EQ(again.status, 1);
-    EXPECT_TRUE(again.out.contains("skip\t" + files[0].toUtf8() + "\tThe original of '" + files[0].toUtf8()
-                                   + "' was put back already\talready-restored\n"))
+    EXPECT_TRUE(again.out.contains("skip\t" + files[0].toUtf8() + "\t'" + files[0].toUtf8()
+                                   + "' is the original already, as before the run\talready-restored\n"))
         << again.out.constData();
     EXPECT_TRUE(again.out.contains("fail\t" + files[2].toUtf8() + "\t") && again.out.contains("\tcannot-read-attributes\n"))
         << again.out.constData();
