@@ -32,21 +32,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void die(const std::string& message)
+[[noreturn]] void die(const std::string &message)
 {
     std::fprintf(stderr, "ombrel-corpus: %s\n", message.c_str());
     std::exit(2);
 }
 
-std::string encode(const char* charset, const std::u16string& text)
+std::string encode(const char *charset, const std::u16string &text)
 {
     UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(charset, &status);
+    UConverter *converter = ucnv_open(charset, &status);
     if (U_FAILURE(status))
         die(std::string("no converter ") + charset);
     std::string bytes(text.size() * 4 + 16, '\0');
-    const int32_t length = ucnv_fromUChars(converter, bytes.data(), int32_t(bytes.size()), text.data(),
-                                           int32_t(text.size()), &status);
+    const int32_t length =
+        ucnv_fromUChars(converter, bytes.data(), int32_t(bytes.size()), text.data(), int32_t(text.size()), &status);
     ucnv_close(converter);
     if (U_FAILURE(status))
         die(std::string("cannot encode in ") + charset + ": " + u_errorName(status));
@@ -68,10 +68,10 @@ std::u16string commonHanzi()
         }
     }
     UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open("GBK", &status);
+    UConverter *converter = ucnv_open("GBK", &status);
     std::u16string text(bytes.size(), u'\0');
-    const int32_t length = ucnv_toUChars(converter, text.data(), int32_t(text.size()), bytes.data(),
-                                         int32_t(bytes.size()), &status);
+    const int32_t length =
+        ucnv_toUChars(converter, text.data(), int32_t(text.size()), bytes.data(), int32_t(bytes.size()), &status);
     ucnv_close(converter);
     if (U_FAILURE(status))
         die("cannot decode GB2312 level 1");
@@ -82,7 +82,7 @@ std::u16string commonHanzi()
 class TextMaker
 {
 public:
-    explicit TextMaker(std::mt19937_64& random)
+    explicit TextMaker(std::mt19937_64 &random)
         : m_random(random)
         , m_common(commonHanzi())
     {
@@ -129,7 +129,8 @@ public:
     // head when charset is not empty.
     std::u16string page(size_t n, std::u16string_view charset)
     {
-        std::u16string text = u"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html>\r\n<head>\r\n";
+        std::u16string text =
+            u"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r\n<html>\r\n<head>\r\n";
         if (!charset.empty()) {
             text += u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
             text += charset;
@@ -149,7 +150,7 @@ public:
     size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(m_random); }
 
 private:
-    std::mt19937_64& m_random;
+    std::mt19937_64 &m_random;
     std::u16string m_common;
 };
 
@@ -162,17 +163,17 @@ struct Weighted {
 
 const std::vector<Weighted> GbkKinds = {{Kind::GbkPage, 65}, {Kind::GbkText, 25}, {Kind::Ascii, 10}};
 const std::vector<Weighted> AllKinds = {
-    {Kind::GbkPage, 40}, {Kind::GbkText, 15},        {Kind::Ascii, 8},   {Kind::Utf8Bom, 8},
-    {Kind::Utf8Page, 10}, {Kind::Utf16Le, 5}, {Kind::OtherExtension, 8}, {Kind::Binary, 6},
+    {Kind::GbkPage, 40},  {Kind::GbkText, 15}, {Kind::Ascii, 8},          {Kind::Utf8Bom, 8},
+    {Kind::Utf8Page, 10}, {Kind::Utf16Le, 5},  {Kind::OtherExtension, 8}, {Kind::Binary, 6},
 };
 
-Kind pickKind(TextMaker& maker, const std::vector<Weighted>& kinds)
+Kind pickKind(TextMaker &maker, const std::vector<Weighted> &kinds)
 {
     unsigned total = 0;
-    for (const Weighted& w : kinds)
+    for (const Weighted &w : kinds)
         total += w.weight;
     unsigned roll = unsigned(maker.pick(total));
-    for (const Weighted& w : kinds) {
+    for (const Weighted &w : kinds) {
         if (roll < w.weight)
             return w.kind;
         roll -= w.weight;
@@ -181,7 +182,7 @@ Kind pickKind(TextMaker& maker, const std::vector<Weighted>& kinds)
 }
 
 // The file's bytes and its extension, for a target of about size bytes.
-std::pair<std::string, const char*> makeFile(TextMaker& maker, Kind kind, size_t size)
+std::pair<std::string, const char *> makeFile(TextMaker &maker, Kind kind, size_t size)
 {
     // GBK and UTF-8 take 2 and 3 bytes for a hanzi: ask for fewer characters.
     switch (kind) {
@@ -201,7 +202,7 @@ std::pair<std::string, const char*> makeFile(TextMaker& maker, Kind kind, size_t
         return {encode("GBK", maker.chinese(size / 2)), maker.pick(2) ? ".css" : ".dat"};
     case Kind::Binary: {
         std::string bytes(size, '\0');
-        for (char& b : bytes)
+        for (char &b : bytes)
             b = char(maker.pick(256));
         return {bytes, maker.pick(2) ? ".txt" : ".htm"};
     }
@@ -209,7 +210,7 @@ std::pair<std::string, const char*> makeFile(TextMaker& maker, Kind kind, size_t
     return {};
 }
 
-void writeFile(const fs::path& path, const std::string& bytes)
+void writeFile(const fs::path &path, const std::string &bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -218,22 +219,22 @@ void writeFile(const fs::path& path, const std::string& bytes)
 }
 
 // Folder names: a Chinese word or a plain one, numbered so that none repeats.
-std::string folderName(TextMaker& maker, size_t index)
+std::string folderName(TextMaker &maker, size_t index)
 {
-    static const char* const words[] = {"资料", "网页", "文档", "archive", "pages", "old", "新建文件夹", "docs"};
+    static const char *const words[] = {"资料", "网页", "文档", "archive", "pages", "old", "新建文件夹", "docs"};
     return words[maker.pick(std::size(words))] + std::to_string(index);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     unsigned long long seed = 1;
     size_t files = 20000;
     size_t largeMb = 0;
     double largest = 300.0 * 1024;
-    const std::vector<Weighted>* kinds = &GbkKinds;
-    const char* out = nullptr;
+    const std::vector<Weighted> *kinds = &GbkKinds;
+    const char *out = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--seed" && i + 1 < argc)
@@ -291,7 +292,7 @@ int main(int argc, char** argv)
     // In the order of a folder scan: folder by folder, as the add-folder command lists them.
     std::sort(made.begin(), made.end());
     std::ofstream list(root / "files.list", std::ios::binary);
-    for (const fs::path& path : made)
+    for (const fs::path &path : made)
         list << path.string() << '\n';
 
     std::ofstream large(root / "large.list", std::ios::binary);

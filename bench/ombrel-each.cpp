@@ -14,10 +14,13 @@
 #include <cstdio>
 #include <string_view>
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     const std::string_view name = argc == 3 ? argv[1] : "";
-    const EncodingCode target = name == "utf8" ? Utf8 : name == "gb2312" ? Gb2312 : name == "utf16" ? Utf16Le : NothingToConvert;
+    const EncodingCode target = name == "utf8"     ? Utf8
+                                : name == "gb2312" ? Gb2312
+                                : name == "utf16"  ? Utf16Le
+                                                   : NothingToConvert;
     QFile list(QFile::decodeName(argc == 3 ? argv[2] : ""));
     if (target == NothingToConvert || !list.open(QIODevice::ReadOnly)) {
         std::fputs("usage: ombrel-each utf8|gb2312|utf16 LIST\n", stderr);

@@ -47,15 +47,15 @@ namespace {
 class SilentDialogs final : public Dialogs
 {
 public:
-    void showMessage(const QString&, const QString&) override {}
-    bool askYesNo(const QString&, const QString&) override { return true; }
-    QString inputText(const QString&, const QString&, const QString&) override { return {}; }
-    int chooseItem(const QString&, const QString&, const QStringList&, int) override { return -1; }
+    void showMessage(const QString &, const QString &) override {}
+    bool askYesNo(const QString &, const QString &) override { return true; }
+    QString inputText(const QString &, const QString &, const QString &) override { return {}; }
+    int chooseItem(const QString &, const QString &, const QStringList &, int) override { return -1; }
     void setBusyCursor(bool) override {}
 };
 
 // Writes the files afresh (the same names each time).
-QStringList writeFiles(const QString& folder, int count)
+QStringList writeFiles(const QString &folder, int count)
 {
     // A line of GB2312 text: 中文 and some ASCII.
     const QByteArray text = "\xD6\xD0\xCE\xC4 sample line\r\n";
@@ -81,7 +81,7 @@ double seconds(Run run)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-void report(const char* mode, int count, double converting, double classifying)
+void report(const char *mode, int count, double converting, double classifying)
 {
     std::printf("%-24s converting %7.3f s (%6.0f files/s)   classifying only %7.3f s (%6.0f files/s)\n", mode,
                 converting, count / converting, classifying, count / classifying);
@@ -91,10 +91,10 @@ void report(const char* mode, int count, double converting, double classifying)
 class PaintCount final : public QObject
 {
 public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
     int paints = 0;
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
         paints += event->type() == QEvent::Paint;
         return false;
@@ -102,7 +102,7 @@ public:
 };
 
 // Clicks the run button and waits for the run, which works on a thread of its own, to end.
-void runToTheEnd(frmMain& window, QPushButton* cmdRun)
+void runToTheEnd(frmMain &window, QPushButton *cmdRun)
 {
     QEventLoop finished;
     QObject::connect(&window, &frmMain::runFinished, &finished, &QEventLoop::quit);
@@ -111,7 +111,7 @@ void runToTheEnd(frmMain& window, QPushButton* cmdRun)
 }
 
 // The window's run over the listed files, with the target UTF-8 whatever the store restored.
-int runListed(Dialogs& dialogs, const QString& listName)
+int runListed(Dialogs &dialogs, const QString &listName)
 {
     QFile listFile(listName);
     if (!listFile.open(QIODevice::ReadOnly)) {
@@ -127,19 +127,19 @@ int runListed(Dialogs& dialogs, const QString& listName)
     PendingList list;
     list.append(paths);
     frmMain window(dialogs, WindowFileDialog(), PlatformFolderDialog(), list, frmMain::ProgressRepaintInterval);
-    window.findChild<QAbstractButton*>(QStringLiteral("OptCode0"))->click();
-    for (const char* name : {"ChkNoBom", "ChkMeta", "ChkKeepDate"})
-        window.findChild<QCheckBox*>(QLatin1String(name))->setCheckState(Qt::Unchecked);
-    window.findChild<QComboBox*>(QStringLiteral("CboSource"))->setCurrentIndex(0); // 自动识别
+    window.findChild<QAbstractButton *>(QStringLiteral("OptCode0"))->click();
+    for (const char *name : {"ChkNoBom", "ChkMeta", "ChkKeepDate"})
+        window.findChild<QCheckBox *>(QLatin1String(name))->setCheckState(Qt::Unchecked);
+    window.findChild<QComboBox *>(QStringLiteral("CboSource"))->setCurrentIndex(0); // 自动识别
     window.show();
     QApplication::processEvents();
-    runToTheEnd(window, window.findChild<QPushButton*>(QStringLiteral("CmdRun")));
+    runToTheEnd(window, window.findChild<QPushButton *>(QStringLiteral("CmdRun")));
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     RaiseOpenFileLimit();
     QApplication application(argc, argv);
@@ -172,7 +172,9 @@ int main(int argc, char** argv)
 
     {
         const QStringList paths = writeFiles(folder.path(), count);
-        const auto run = [&] { ConvertEntries(paths, Utf8, false, Source::Auto, [](qsizetype position) { ProgressText(position); }); };
+        const auto run = [&] {
+            ConvertEntries(paths, Utf8, false, Source::Auto, [](qsizetype position) { ProgressText(position); });
+        };
         const double converting = seconds(run);
         double classifying = 1e9;
         for (int i = 0; i < classifyingRuns; ++i)
@@ -181,21 +183,21 @@ int main(int argc, char** argv)
     }
 
     const struct {
-        const char* name;
+        const char *name;
         std::chrono::nanoseconds interval;
     } modes[] = {{"repaint every file", std::chrono::nanoseconds(0)},
                  {"repaint at most 30/s", frmMain::ProgressRepaintInterval}};
-    for (const auto& mode : modes) {
+    for (const auto &mode : modes) {
         PendingList list;
         list.append(writeFiles(folder.path(), count));
         frmMain window(dialogs, WindowFileDialog(), PlatformFolderDialog(), list, mode.interval);
         // The target is UTF-8 whatever the store restored.
-        window.findChild<QAbstractButton*>(QStringLiteral("OptCode0"))->click();
+        window.findChild<QAbstractButton *>(QStringLiteral("OptCode0"))->click();
         window.show();
         QApplication::processEvents();
-        QPushButton* cmdRun = window.findChild<QPushButton*>(QStringLiteral("CmdRun"));
+        QPushButton *cmdRun = window.findChild<QPushButton *>(QStringLiteral("CmdRun"));
         const auto run = [&] { runToTheEnd(window, cmdRun); };
-        PaintCount progressPaints(window.findChild<QLabel*>(QStringLiteral("lblProcessing")));
+        PaintCount progressPaints(window.findChild<QLabel *>(QStringLiteral("lblProcessing")));
         const double converting = seconds(run);
         const int paints = progressPaints.paints;
         double classifying = 1e9;

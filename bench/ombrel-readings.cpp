@@ -24,8 +24,8 @@
 #include <ctime>
 #include <vector>
 
-#include <unicode/ucsdet.h>
 #include <uchardet/uchardet.h>
+#include <unicode/ucsdet.h>
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +33,7 @@
 
 namespace {
 
-QByteArray uchardetGuess(const QByteArray& bytes)
+QByteArray uchardetGuess(const QByteArray &bytes)
 {
     const std::unique_ptr<struct uchardet, void (*)(uchardet_t)> detector(uchardet_new(), uchardet_delete);
     if (uchardet_handle_data(detector.get(), bytes.data(), size_t(bytes.size())) != 0)
@@ -43,12 +43,12 @@ QByteArray uchardetGuess(const QByteArray& bytes)
     return name.isEmpty() ? "-" : name;
 }
 
-QByteArray icuGuess(const QByteArray& bytes)
+QByteArray icuGuess(const QByteArray &bytes)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UCharsetDetector, void (*)(UCharsetDetector*)> detector(ucsdet_open(&status), ucsdet_close);
+    const std::unique_ptr<UCharsetDetector, void (*)(UCharsetDetector *)> detector(ucsdet_open(&status), ucsdet_close);
     ucsdet_setText(detector.get(), bytes.data(), int32_t(bytes.size()), &status);
-    const UCharsetMatch* match = ucsdet_detect(detector.get(), &status);
+    const UCharsetMatch *match = ucsdet_detect(detector.get(), &status);
     if (U_FAILURE(status) || !match)
         return "-";
     return QByteArray(ucsdet_getName(match, &status));
@@ -61,7 +61,7 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-int timeJudge(int runs, QFile& list)
+int timeJudge(int runs, QFile &list)
 {
     struct Judged {
         TextSample sample;
@@ -81,10 +81,10 @@ int timeJudge(int runs, QFile& list)
     std::vector<double> perFile;
     for (int run = 0; run < runs; ++run) {
         const double start = threadSeconds();
-        for (const Judged& file : files) {
+        for (const Judged &file : files) {
             try {
                 JudgeText(file.sample, file.code, file.path);
-            } catch (const Error&) {
+            } catch (const Error &) {
             }
         }
         perFile.push_back((threadSeconds() - start) * 1e6 / double(std::max<size_t>(files.size(), 1)));
@@ -97,7 +97,7 @@ int timeJudge(int runs, QFile& list)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     const bool timing = argc == 4 && QByteArray(argv[1]) == "--time";
     QFile list(QFile::decodeName(argc == 2 ? argv[1] : timing ? argv[3] : ""));
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
         const TextSample sample = ReadTextSample(file, file.fileName());
         QByteArray out = line + '\t' + uchardetGuess(sample.bytes) + '\t' + icuGuess(sample.bytes);
         const Readings readings(sample, HUGE_VAL);
-        for (const Reading& reading : readings.all())
+        for (const Reading &reading : readings.all())
             out += '\t' + (reading.bits ? QByteArray::number(*reading.bits, 'f', 1) : QByteArray("-"));
         std::puts(out.constData());
     }

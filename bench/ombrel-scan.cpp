@@ -29,7 +29,7 @@ int usage()
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     bool recursive = false;
     QStringList patterns;
@@ -56,13 +56,13 @@ int main(int argc, char** argv)
 
     PendingList list;
     const QString patternString = BuildPatternString(patterns);
-    for (const QString& folder : folders) {
+    for (const QString &folder : folders) {
         if (IsScannable(folder, patterns))
             ScanFolderText(list, folder, recursive, patternString);
     }
 
     QByteArray out;
-    for (const QString& entry : list.entries()) {
+    for (const QString &entry : list.entries()) {
         out += NativePath(entry);
         out += '\n';
     }

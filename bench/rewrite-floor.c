@@ -31,11 +31,12 @@
  * finds is not acted on: the files of a benchmark pass every check.
  * Exits 1 when any file failed. */
 #define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
+#include <liburing.h>
 #include <linux/fs.h>
 #include <pthread.h>
 #include <signal.h>
-#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,7 +44,6 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-#include <liburing.h>
 
 enum Flush { None, End, File, Batch, Syncfs, Uring };
 
@@ -57,8 +57,8 @@ struct Item {
     char *path;
     char *temporary; /* the temporary file's name, while the file is worked on */
     size_t temporarySize;
-    int fd; /* the temporary file, open until its batch is flushed; -1 when it failed */
-    int original; /* with --close-later, the original, open until after the rename */
+    int fd;               /* the temporary file, open until its batch is flushed; -1 when it failed */
+    int original;         /* with --close-later, the original, open until after the rename */
     struct stat identity; /* with --checks, the original as it was read */
     int ready;
 };
@@ -199,8 +199,7 @@ static void flushBatch(struct Item *first, size_t count)
             for (size_t i = 0; i < count; ++i)
                 if (first[i].fd >= 0)
                     fail(&first[i]);
-    }
-    else if (flush == Uring) {
+    } else if (flush == Uring) {
         struct io_uring ring;
         int made;
         /* A busy machine may refuse the ring for a moment; without one, the flushes go

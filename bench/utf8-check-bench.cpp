@@ -21,26 +21,26 @@ namespace {
 
 constexpr qsizetype Size = 64 * 1024 * 1024;
 
-QByteArray filled(const QByteArray& unit)
+QByteArray filled(const QByteArray &unit)
 {
     return unit.repeated(Size / unit.size());
 }
 
-bool ours(const QByteArray& bytes)
+bool ours(const QByteArray &bytes)
 {
     return Utf8WellFormedPrefix(bytes) == bytes.size();
 }
 
-bool icuConverter(const QByteArray& bytes)
+bool icuConverter(const QByteArray &bytes)
 {
     UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open("UTF-8", &status);
+    UConverter *converter = ucnv_open("UTF-8", &status);
     ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     static UChar buffer[64 * 1024];
-    const char* source = bytes.constData();
-    const char* const end = source + bytes.size();
+    const char *source = bytes.constData();
+    const char *const end = source + bytes.size();
     for (;;) {
-        UChar* target = buffer;
+        UChar *target = buffer;
         status = U_ZERO_ERROR;
         ucnv_toUnicode(converter, &target, buffer + std::size(buffer), &source, end, nullptr, true, &status);
         if (status != U_BUFFER_OVERFLOW_ERROR)
@@ -50,7 +50,7 @@ bool icuConverter(const QByteArray& bytes)
     return U_SUCCESS(status);
 }
 
-bool icuPreflight(const QByteArray& bytes)
+bool icuPreflight(const QByteArray &bytes)
 {
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = 0;
@@ -69,7 +69,7 @@ double median(std::vector<double> values)
 int main()
 {
     const struct {
-        const char* name;
+        const char *name;
         QByteArray bytes;
     } texts[] = {
         {"Chinese", filled("中文网页的正文，第一段落。\n")},
@@ -77,11 +77,11 @@ int main()
         {"mixed", filled("<td>第一章 总则</td><td>Section 1</td>\n")},
     };
     const struct {
-        const char* name;
-        std::function<bool(const QByteArray&)> check;
+        const char *name;
+        std::function<bool(const QByteArray &)> check;
     } ways[] = {{"ours", ours}, {"ICU converter", icuConverter}, {"ICU u_strFromUTF8", icuPreflight}};
     constexpr int Rounds = 7;
-    for (const auto& text : texts) {
+    for (const auto &text : texts) {
         std::vector<std::vector<double>> seconds(std::size(ways));
         for (int round = 0; round < Rounds; ++round) {
             for (size_t w = 0; w < std::size(ways); ++w) {
@@ -95,7 +95,8 @@ int main()
         const double base = median(seconds[0]);
         for (size_t w = 0; w < std::size(ways); ++w) {
             const double s = median(seconds[w]);
-            std::printf("%-8s %-18s %8.0f MB/s  %5.2f x ours\n", text.name, ways[w].name, double(Size) / s / 1e6, s / base);
+            std::printf("%-8s %-18s %8.0f MB/s  %5.2f x ours\n", text.name, ways[w].name, double(Size) / s / 1e6,
+                        s / base);
         }
     }
 }

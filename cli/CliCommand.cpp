@@ -85,11 +85,13 @@ bool closeJournal(std::optional<Journal>& journal)
     if (!journal)
         return true;
     if (!journal->close()) {
-        WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("cannot write the journal '%1': %2")
-                       .arg(ShownPath(journal->path()), SystemReason(errno)));
+        WriteError(
+            QStringLiteral("ombrel-cli: ")
+            + CliText::tr("cannot write the journal '%1': %2").arg(ShownPath(journal->path()), SystemReason(errno)));
         return false;
     }
-    WriteError(CliText::tr("journal: %1 (ombrel-cli undo %1 puts back what this run changed)").arg(ShownPath(journal->path())));
+    WriteError(CliText::tr("journal: %1 (ombrel-cli undo %1 puts back what this run changed)")
+                   .arg(ShownPath(journal->path())));
     return true;
 }
 
@@ -174,8 +176,7 @@ int runFiles(const CommandLine& line)
             writeLines();
             if (handed == pending.size() && !gather())
                 return false;
-            while (bar.shown() && pending.size() - handed < BarReadAhead && gather()) {
-            }
+            while (bar.shown() && pending.size() - handed < BarReadAhead && gather()) {}
             const GatheredPath& entry = pending.at(handed++);
             if (!entry.leftOut) {
                 path = entry.path;
@@ -276,7 +277,8 @@ int runFiles(const CommandLine& line)
         }
     } else {
         ConvertListedFiles(
-            nextFile, line.target, line.meta, line.from, [&](qsizetype, const StepResult& result) { reportNext(result); },
+            nextFile, line.target, line.meta, line.from,
+            [&](qsizetype, const StepResult& result) { reportNext(result); },
             [&bar](qsizetype position) { bar.reached(position); }, stopRequested, nullptr, line.keepDate,
             line.backupSuffix, writeLines, beforeReplacing);
     }
@@ -292,23 +294,25 @@ int runFiles(const CommandLine& line)
         qsizetype notWorkedOn = gathered - reported;
         for (GatheredPath entry; gathering.next(entry);)
             notWorkedOn += entry.leftOut ? 0 : 1;
-        WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("stopped by signal %1: %2 converted, %3 not worked on")
-                       .arg(endSignals.signalNumber())
-                       .arg(counts.converted)
-                       .arg(notWorkedOn));
+        WriteError(QStringLiteral("ombrel-cli: ")
+                   + CliText::tr("stopped by signal %1: %2 converted, %3 not worked on")
+                         .arg(endSignals.signalNumber())
+                         .arg(counts.converted)
+                         .arg(notWorkedOn));
         endSignals.endAsSignalled();
     }
     WriteError(SummaryText(counts, changesNothing));
     if (intoOutput && counts.skipped > 0)
-        WriteError(CliText::tr("%n file(s) with nothing to do copied into '%1' as they are", nullptr, int(counts.skipped))
-                       .arg(ShownPath(line.outputDir)));
+        WriteError(
+            CliText::tr("%n file(s) with nothing to do copied into '%1' as they are", nullptr, int(counts.skipped))
+                .arg(ShownPath(line.outputDir)));
     if (gathering.failure()) {
         WriteError(QStringLiteral("ombrel-cli: ") + gathering.failure()->message());
         return ExitUsage;
     }
     if (reportLost) {
-        WriteError(QStringLiteral("ombrel-cli: ") + CliText::tr("cannot write the report: %1")
-                       .arg(SystemReason(reportError)));
+        WriteError(QStringLiteral("ombrel-cli: ")
+                   + CliText::tr("cannot write the report: %1").arg(SystemReason(reportError)));
         return ExitSomeFailed;
     }
     return counts.failed > 0 || !journalKept ? ExitSomeFailed : ExitFine;

@@ -62,8 +62,8 @@ enum Jobs : unsigned {
 };
 
 struct Option {
-    char shortName;        // 0: none
-    const char* longName;  // without the "--"
+    char shortName;       // 0: none
+    const char* longName; // without the "--"
     // OptionalValue: only as --name=value; --name alone, and the short name, take none.
     enum Value { NoValue, TakesValue, OptionalValue } value;
     const char* valueName; // in the help, translated
@@ -81,52 +81,65 @@ const Option Options[] = {
          line.targetGiven = true;
      }},
     {'f', "from-code", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "NAME"), AnyFileJob,
-     QT_TRANSLATE_NOOP("CliText", "read every file as the charset NAME (see Sources below)\ninstead of telling each one's: auto, the default"),
+     QT_TRANSLATE_NOOP(
+         "CliText",
+         "read every file as the charset NAME (see Sources below)\ninstead of telling each one's: auto, the default"),
      [](CommandLine& line, const QString& value) { line.from = sourceNamed(value); }},
     {0, "meta", Option::NoValue, nullptr, AnyFileJob,
      QT_TRANSLATE_NOOP("CliText", "also rewrite the charset declaration of web pages"),
      [](CommandLine& line, const QString&) { line.meta = true; }},
-    {'r', "recursive", Option::NoValue, nullptr, AnyFileJob, QT_TRANSLATE_NOOP("CliText", "scan the subfolders of each folder too"),
+    {'r', "recursive", Option::NoValue, nullptr, AnyFileJob,
+     QT_TRANSLATE_NOOP("CliText", "scan the subfolders of each folder too"),
      [](CommandLine& line, const QString&) { line.recursive = true; }},
     {0, "pattern", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "P"), AnyFileJob,
-     QT_TRANSLATE_NOOP("CliText", "take files matching P (such as *.htm) instead of the\ndefault patterns; may be repeated"),
+     QT_TRANSLATE_NOOP("CliText",
+                       "take files matching P (such as *.htm) instead of the\ndefault patterns; may be repeated"),
      [](CommandLine& line, const QString& value) {
          // As the add-folder dialog takes them: any other pattern ("*", "a*") takes no file.
          if (!IsPattern(value))
-             throw usageError(CliText::tr("a pattern is '*.' and an extension, such as *.htm, without '?': '%1'").arg(value));
+             throw usageError(
+                 CliText::tr("a pattern is '*.' and an extension, such as *.htm, without '?': '%1'").arg(value));
          if (!TakesNamedFiles(value))
-             throw usageError(CliText::tr("'%1' takes no file: '*' stands only for the name before the extension, and a name "
-                                          "holds no '/'; give each extension, such as *.htm and *.html")
-                                  .arg(value));
+             throw usageError(
+                 CliText::tr("'%1' takes no file: '*' stands only for the name before the extension, and a name "
+                             "holds no '/'; give each extension, such as *.htm and *.html")
+                     .arg(value));
          // As the dialog's list: a pattern listed already, letter case ignored, adds nothing.
          if (!line.patterns.contains(value, Qt::CaseInsensitive))
              line.patterns.append(value);
      }},
     {'b', "backup", Option::OptionalValue, QT_TRANSLATE_NOOP("CliText", "SUFFIX"), ConvertJob,
-     QT_TRANSLATE_NOOP("CliText", "keep each original beside its new file, named as it with\nSUFFIX (~ unless given) after it"),
+     QT_TRANSLATE_NOOP("CliText",
+                       "keep each original beside its new file, named as it with\nSUFFIX (~ unless given) after it"),
      [](CommandLine& line, const QString& value) {
          if (!value.isNull() && (value.isEmpty() || value.contains(u'/') || value.contains(QChar())))
-             throw usageError(CliText::tr("a backup suffix is a part of a name, not empty and without '/': '%1'").arg(value));
+             throw usageError(
+                 CliText::tr("a backup suffix is a part of a name, not empty and without '/': '%1'").arg(value));
          line.backupSuffix = value.isNull() ? QStringLiteral("~") : value;
      }},
     {'k', "keep-date", Option::NoValue, nullptr, ConvertJob,
      QT_TRANSLATE_NOOP("CliText", "give each new file its original's modification time"),
      [](CommandLine& line, const QString&) { line.keepDate = true; }},
     {'o', "output-dir", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "DIR"), ConvertJob,
-     QT_TRANSLATE_NOOP("CliText", "write the new files into DIR, under their names below the\nfolder given, and leave the originals as they are; files\nwith nothing to do are copied, so that DIR is complete"),
+     QT_TRANSLATE_NOOP(
+         "CliText",
+         "write the new files into DIR, under their names below the\nfolder given, and leave the originals as they are; files\nwith nothing to do are copied, so that DIR is complete"),
      [](CommandLine& line, const QString& value) {
          if (value.isEmpty())
              throw usageError(CliText::tr("option '%1' needs a value").arg(QStringLiteral("--output-dir")));
          line.outputDir = value;
      }},
     {0, "journal", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "FILE"), ConvertJob | RenameJob,
-     QT_TRANSLATE_NOOP("CliText", "write what the run changes to FILE, for undo (convert:\nalso keeps backups, as --backup does; a run with --backup\nalone keeps one under $XDG_STATE_HOME/ombrel/)"),
+     QT_TRANSLATE_NOOP(
+         "CliText",
+         "write what the run changes to FILE, for undo (convert:\nalso keeps backups, as --backup does; a run with --backup\nalone keeps one under $XDG_STATE_HOME/ombrel/)"),
      [](CommandLine& line, const QString& value) {
          if (value.isEmpty())
              throw usageError(CliText::tr("option '%1' needs a value").arg(QStringLiteral("--journal")));
          line.journal = value;
      }},
-    {0, "dry-run", Option::NoValue, nullptr, ConvertJob | RenameJob, QT_TRANSLATE_NOOP("CliText", "report what would be done, changing nothing"),
+    {0, "dry-run", Option::NoValue, nullptr, ConvertJob | RenameJob,
+     QT_TRANSLATE_NOOP("CliText", "report what would be done, changing nothing"),
      [](CommandLine& line, const QString&) { line.dryRun = true; }},
     {0, "report", Option::TakesValue, QT_TRANSLATE_NOOP("CliText", "FORMAT"), AnyFileJob,
      QT_TRANSLATE_NOOP("CliText", "tsv (the default) or json (one object a line)"),
@@ -209,7 +222,8 @@ int columns(const QString& text)
 // The option's names as the help's first column shows them: "-t, --to=TARGET".
 QString optionNames(const Option& option)
 {
-    QString names = option.shortName != 0 ? QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName)) : QStringLiteral("    ");
+    QString names =
+        option.shortName != 0 ? QStringLiteral("-%1, ").arg(QLatin1Char(option.shortName)) : QStringLiteral("    ");
     names += QStringLiteral("--") + QLatin1StringView(option.longName);
     if (option.value == Option::TakesValue)
         names += u'=' + CliText::tr(option.valueName);
@@ -339,11 +353,13 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     line.filter = line.paths.isEmpty() && line.lists.isEmpty();
     if (line.filter && (!line.backupSuffix.isNull() || !line.outputDir.isNull()))
-        throw usageError(CliText::tr("--backup and --output-dir are for files: standard input goes to standard output"));
+        throw usageError(
+            CliText::tr("--backup and --output-dir are for files: standard input goes to standard output"));
     if (!line.backupSuffix.isNull() && !line.outputDir.isNull())
         throw usageError(CliText::tr("--backup keeps originals, which --output-dir never replaces: give one of them"));
     if (!line.journal.isNull() && (line.filter || !line.outputDir.isNull()))
-        throw usageError(CliText::tr("--journal is for files replaced: with standard input or --output-dir no original is"));
+        throw usageError(
+            CliText::tr("--journal is for files replaced: with standard input or --output-dir no original is"));
     if (line.dryRun)
         line.journal.clear();
     // Undo puts the originals back from their backups: a journal keeps them.
@@ -392,20 +408,21 @@ QString HelpText()
         if (source.source == Source::Auto)
             text += optionHelp(QStringLiteral("auto"), CliText::tr("each file's own, as detected (the default)"));
         else
-            text += optionHelp(QString::fromLatin1(source.name),
-                               QString::fromLatin1(source.aliases).split(u' ', Qt::SkipEmptyParts).join(QStringLiteral(", ")));
+            text += optionHelp(
+                QString::fromLatin1(source.name),
+                QString::fromLatin1(source.aliases).split(u' ', Qt::SkipEmptyParts).join(QStringLiteral(", ")));
     }
     text += u'\n'
-        + CliText::tr("utf8 and utf16 (UTF-16LE) begin the file with a byte-order mark, utf8-nobom does\n"
-                      "not; gb2312 is code page 936, that is GBK.\n"
-                      "\n"
-                      "Each file gets a line on standard output: the action (convert, skip or fail),\n"
-                      "the detected code and charset, whether its text is plausible in that charset,\n"
-                      "the path, and the reason of a failure with its stable name (such as\n"
-                      "invalid-bytes), separated by tabs. A summary goes to standard error, with a\n"
-                      "progress bar when that is a terminal.\n"
-                      "\n"
-                      "Exit status: 0 when every file is fine, 1 when some failed, 2 for wrong use.\n");
+            + CliText::tr("utf8 and utf16 (UTF-16LE) begin the file with a byte-order mark, utf8-nobom does\n"
+                          "not; gb2312 is code page 936, that is GBK.\n"
+                          "\n"
+                          "Each file gets a line on standard output: the action (convert, skip or fail),\n"
+                          "the detected code and charset, whether its text is plausible in that charset,\n"
+                          "the path, and the reason of a failure with its stable name (such as\n"
+                          "invalid-bytes), separated by tabs. A summary goes to standard error, with a\n"
+                          "progress bar when that is a terminal.\n"
+                          "\n"
+                          "Exit status: 0 when every file is fine, 1 when some failed, 2 for wrong use.\n");
     return text;
 }
 

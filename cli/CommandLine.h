@@ -23,15 +23,15 @@ struct CommandLine {
     bool dryRun = false;
     QString backupSuffix; // --backup; null: none
     bool keepDate = false;
-    QString outputDir;    // --output-dir; null: none
-    QString journal;      // --journal, or the default one of a run with --backup; null: none
+    QString outputDir;         // --output-dir; null: none
+    QString journal;           // --journal, or the default one of a run with --backup; null: none
     bool nulSeparated = false; // the lists hold NUL-separated paths, not lines
     ReportFormat report = ReportFormat::Tsv;
-    QStringList patterns;      // empty: the add-folder dialog's defaults
+    QStringList patterns; // empty: the add-folder dialog's defaults
     // No path, or "-" alone: standard input converted to standard output (FilterMode.h).
     bool filter = false;
-    QStringList paths;         // as given, in order
-    QStringList lists;         // --from files ("-" standard input), read after the paths
+    QStringList paths; // as given, in order
+    QStringList lists; // --from files ("-" standard input), read after the paths
 };
 
 // arguments without the program's name.

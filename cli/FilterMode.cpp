@@ -3,8 +3,8 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliText.h"
-#include "cli/Descriptor.h"
 #include "cli/CommandLine.h"
+#include "cli/Descriptor.h"
 #include "cli/RunSummary.h"
 #include "cli/StandardStreams.h"
 #include "engine/ConvertStep.h"
@@ -145,9 +145,9 @@ int RunFilter(const CommandLine& line)
         const Descriptor written(::open(folder->file().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (written.get() < 0)
             return failedTo(CliText::tr("cannot spool standard input: %1"), errno);
-        if (const std::optional<int> failed = copyOrSay(STDIN_FILENO, written.get(), endSignals, piece,
-                                                        CliText::tr("cannot read standard input: %1"),
-                                                        CliText::tr("cannot spool standard input: %1")))
+        if (const std::optional<int> failed =
+                copyOrSay(STDIN_FILENO, written.get(), endSignals, piece, CliText::tr("cannot read standard input: %1"),
+                          CliText::tr("cannot spool standard input: %1")))
             return *failed;
     }
     endIfSignalled();
@@ -173,9 +173,9 @@ int RunFilter(const CommandLine& line)
     const Descriptor converted(::open(folder->file().constData(), O_RDONLY | O_CLOEXEC));
     if (converted.get() < 0)
         return failedTo(CliText::tr("cannot read the converted text: %1"), errno);
-    if (const std::optional<int> failed = copyOrSay(converted.get(), STDOUT_FILENO, endSignals, piece,
-                                                    CliText::tr("cannot read the converted text: %1"),
-                                                    CliText::tr("cannot write the output: %1")))
+    if (const std::optional<int> failed =
+            copyOrSay(converted.get(), STDOUT_FILENO, endSignals, piece,
+                      CliText::tr("cannot read the converted text: %1"), CliText::tr("cannot write the output: %1")))
         return *failed;
     endIfSignalled();
     return ExitFine;

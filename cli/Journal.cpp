@@ -48,7 +48,7 @@ QByteArray identityOf(const struct stat& st, bool contents)
     QByteArray identity = QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
     if (contents)
         identity += ':' + QByteArray::number(qint64(st.st_size)) + ':'
-            + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+                    + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
     return identity;
 }
 
@@ -222,8 +222,8 @@ QList<Entry> entriesOf(const QByteArray& bytes, const QString& path)
             entry.fields.append(k < 3 ? unEscapedField(fields.at(k)) : fields.at(k));
         const bool convert = entry.kind == "convert" && entry.fields.size() == 4;
         const bool rename = entry.kind == "rename" && entry.fields.size() == 3
-            && entry.fields.at(0).left(entry.fields.at(0).lastIndexOf('/') + 1)
-                == entry.fields.at(1).left(entry.fields.at(1).lastIndexOf('/') + 1);
+                            && entry.fields.at(0).left(entry.fields.at(0).lastIndexOf('/') + 1)
+                                   == entry.fields.at(1).left(entry.fields.at(1).lastIndexOf('/') + 1);
         if (!convert && !rename)
             throw Error(CliError::NotAJournal, path);
         entries.append(entry);
@@ -267,20 +267,20 @@ void Journal::write(const QByteArray& line)
 {
     // Each entry as soon as its change is made: a run stopped midway leaves its journal.
     m_failed |= std::fwrite(line.constData(), 1, size_t(line.size()), m_file) != size_t(line.size())
-        || std::fflush(m_file) != 0;
+                || std::fflush(m_file) != 0;
 }
 
 std::optional<Error> Journal::replacing(const std::vector<Replacing>& files, const QString& backupSuffix)
 {
     const auto identity = [](const FileIdentity& id) {
         return QByteArray::number(id.device) + ':' + QByteArray::number(id.inode) + ':' + QByteArray::number(id.size)
-            + ':' + QByteArray::number(id.modifiedNs);
+               + ':' + QByteArray::number(id.modifiedNs);
     };
     QByteArray lines;
     for (const Replacing& file : files) {
         const QByteArray path = resolved(NativePath(file.path));
         lines += "convert\t" + EscapedField(path) + '\t' + EscapedField(path + NativePath(backupSuffix)) + '\t'
-            + identity(file.written) + '\t' + identity(file.original) + '\n';
+                 + identity(file.written) + '\t' + identity(file.original) + '\n';
     }
     write(lines);
     if (m_failed || ::fdatasync(fileno(m_file)) != 0) {
@@ -293,7 +293,8 @@ std::optional<Error> Journal::replacing(const std::vector<Replacing>& files, con
 bool Journal::renaming(const QString& before, const QString& after)
 {
     const QByteArray native = NativePath(before);
-    write("rename\t" + EscapedField(native) + '\t' + EscapedField(NativePath(after)) + '\t' + identityOf(native, false) + '\n');
+    write("rename\t" + EscapedField(native) + '\t' + EscapedField(NativePath(after)) + '\t' + identityOf(native, false)
+          + '\n');
     return !m_failed;
 }
 
@@ -313,8 +314,8 @@ QString DefaultJournalPath()
     if (state.isEmpty())
         state = qEnvironmentVariable("HOME") + QStringLiteral("/.local/state");
     return state + QStringLiteral("/ombrel/journal-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-'
-        + QString::number(::getpid()) + QStringLiteral(".tsv");
+           + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-'
+           + QString::number(::getpid()) + QStringLiteral(".tsv");
 }
 
 int UndoJournal(const QString& path)

@@ -13,12 +13,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <algorithm>
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -80,12 +80,14 @@ private:
             return;
         }
         // The journal's paths hold wherever undo is run from.
-        if (!m_dryRun && m_journal && !m_journal->renaming(PathFromNative(absolute(path)), PathFromNative(absolute(renamed)))) {
+        if (!m_dryRun && m_journal
+            && !m_journal->renaming(PathFromNative(absolute(path)), PathFromNative(absolute(renamed)))) {
             m_journalFailed = true;
             fail(path, Error(Error::CannotWrite, m_journal->path(), errno));
             return;
         }
-        if (!m_dryRun && ::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, renamed.constData(), RENAME_NOREPLACE) != 0) {
+        if (!m_dryRun
+            && ::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, renamed.constData(), RENAME_NOREPLACE) != 0) {
             fail(path, errno == EEXIST ? Error(CliError::NameTaken, PathFromNative(path))
                                        : Error(Error::CannotReplace, PathFromNative(path), errno));
             return;
@@ -93,15 +95,13 @@ private:
         WriteOut("rename\t" + EscapedField(path) + '\t' + EscapedField(renamed) + "\t\t\n");
     }
 
-    QByteArray absolute(const QByteArray& path) const
-    {
-        return path.startsWith('/') ? path : m_folder + '/' + path;
-    }
+    QByteArray absolute(const QByteArray& path) const { return path.startsWith('/') ? path : m_folder + '/' + path; }
 
     void fail(const QByteArray& path, const Error& error)
     {
         m_allRenamed = false;
-        WriteOut("fail\t" + EscapedField(path) + "\t\t" + EscapedField(error.message().toUtf8()) + '\t' + error.name() + '\n');
+        WriteOut("fail\t" + EscapedField(path) + "\t\t" + EscapedField(error.message().toUtf8()) + '\t' + error.name()
+                 + '\n');
     }
 
     const bool m_dryRun;

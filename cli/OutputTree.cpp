@@ -99,7 +99,8 @@ QString copyFile(const QString& path, const QString& copy, bool keepDate)
     place.check(Error::CannotWrite, copy);
     // Not hidden: a run takes no hidden file named on its own. The name says whose it is.
     const QByteArray temporary = QByteArray(place.name()) + ".ombrel-part-" + QByteArray::number(::getpid());
-    const Descriptor to(::openat(place.folder(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const Descriptor to(
+        ::openat(place.folder(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (to.get() < 0)
         throw Error(Error::CannotWrite, copy, errno);
     try {
@@ -147,8 +148,10 @@ void CheckOutputFolder(const QString& folder, const QStringList& given)
     for (const QString& path : given) {
         const QByteArray original = resolved(NativePath(path));
         if (!original.isEmpty() && (within(output, original) || within(original, output)))
-            throw wrong(CliText::tr("the output folder '%1' and '%2' lie one in the other: a copy could be written over an original")
-                            .arg(ShownPath(folder), ShownPath(path)));
+            throw wrong(
+                CliText::tr(
+                    "the output folder '%1' and '%2' lie one in the other: a copy could be written over an original")
+                    .arg(ShownPath(folder), ShownPath(path)));
     }
 }
 

@@ -80,8 +80,7 @@ public:
                 const qsizetype had = m_bytes.size();
                 m_bytes.resize(had + Piece);
                 ssize_t got;
-                while ((got = ::read(::fileno(m_file), m_bytes.data() + had, size_t(Piece))) < 0 && errno == EINTR) {
-                }
+                while ((got = ::read(::fileno(m_file), m_bytes.data() + had, size_t(Piece))) < 0 && errno == EINTR) {}
                 if (got < 0)
                     throw cannotRead(errno);
                 m_bytes.resize(had + qsizetype(got));
@@ -173,8 +172,9 @@ bool PathGathering::next(GatheredPath& entry)
             continue;
         // The scan's own list keeps its entries unique; the fingerprints, those of the run.
         PendingList scanned;
-        ScanFolderText(scanned, path, m_line.recursive, m_patternString,
-                       [this](const Error& reason) { m_ready.push_back({reason.path(), {}, reason}); });
+        ScanFolderText(scanned, path, m_line.recursive, m_patternString, [this](const Error& reason) {
+            m_ready.push_back({reason.path(), {}, reason});
+        });
         const QString start = path.endsWith(PathSeparator()) ? path : path + PathSeparator();
         for (const QString& found : scanned.entries()) {
             if (firstTime(found))

@@ -59,7 +59,7 @@ private:
     const QString m_patternString;
     qsizetype m_given = 0; // the paths given taken so far
     std::vector<std::unique_ptr<List>> m_lists;
-    size_t m_list = 0; // the list being read
+    size_t m_list = 0;                // the list being read
     std::deque<GatheredPath> m_ready; // a folder's scan, handed out one by one
     // The paths taken, as two independent hashes of their text: a 128-bit fingerprint,
     // which two different paths share once in 10^38 pairs.

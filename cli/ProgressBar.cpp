@@ -27,7 +27,9 @@ QString duration(qint64 seconds)
 // The bar's text for done of total files, bytes done of all, after elapsed milliseconds.
 QString ProgressLine(qsizetype done, qsizetype total, qint64 bytesDone, qint64 bytesTotal, qint64 elapsedMs)
 {
-    const double fraction = bytesTotal > 0 ? double(bytesDone) / double(bytesTotal) : total > 0 ? double(done) / double(total) : 1.0;
+    const double fraction = bytesTotal > 0 ? double(bytesDone) / double(bytesTotal)
+                            : total > 0    ? double(done) / double(total)
+                                           : 1.0;
     const int filled = int(fraction * BarWidth);
     QString line = u'[' + QString(filled, u'#') + QString(BarWidth - filled, u'.') + QStringLiteral("] ");
     line += CliText::tr("%1/%2 files").arg(done).arg(total);

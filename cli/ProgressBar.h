@@ -35,12 +35,12 @@ private:
     void drawWhenDue();
     void draw();
 
-    qsizetype m_done = 0; // files done, as reached() last said
+    qsizetype m_done = 0;  // files done, as reached() last said
     qsizetype m_total = 0; // files gathered
 
     bool m_shown = false;
-    bool m_sharesLine = false; // the report goes to the same terminal
-    bool m_drawn = false;      // the bar is on the line now
+    bool m_sharesLine = false;  // the report goes to the same terminal
+    bool m_drawn = false;       // the bar is on the line now
     std::deque<qint64> m_sizes; // of the files gathered and not yet done
     qint64 m_bytesDone = 0;
     qint64 m_bytesTotal = 0;

@@ -4,8 +4,9 @@
 QStringList DefaultPatterns()
 {
     return {
-        QStringLiteral("*.htm"), QStringLiteral("*.html"), QStringLiteral("*.txt"), QStringLiteral("*.asp"), QStringLiteral("*.jsp"),
-        QStringLiteral("*.css"), QStringLiteral("*.php"), QStringLiteral("*.js"),   QStringLiteral("*.CPP"),
+        QStringLiteral("*.htm"), QStringLiteral("*.html"), QStringLiteral("*.txt"),
+        QStringLiteral("*.asp"), QStringLiteral("*.jsp"),  QStringLiteral("*.css"),
+        QStringLiteral("*.php"), QStringLiteral("*.js"),   QStringLiteral("*.CPP"),
     };
 }
 

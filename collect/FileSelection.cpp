@@ -40,7 +40,8 @@ bool AddFiles(PendingList& list, FileDialog& fileDialog, Dialogs& dialogs)
     try {
         result = fileDialog.chooseFiles(QStringLiteral("新增"), filters);
     } catch (const Error&) {
-        dialogs.showMessage(ApplicationTitle(), QStringLiteral("您选择的文件名数超过了Windows系统的最大限制，请分批次加入文件！"));
+        dialogs.showMessage(ApplicationTitle(),
+                            QStringLiteral("您选择的文件名数超过了Windows系统的最大限制，请分批次加入文件！"));
         return true;
     }
     // The result text is either one full path, or a folder and then each name after a NUL.

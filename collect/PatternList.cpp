@@ -17,7 +17,8 @@ Qt::ItemFlags PatternList::flags(const QModelIndex& index) const
 
 void AddPattern(PatternList& patterns, Dialogs& dialogs)
 {
-    const QString pattern = dialogs.inputText(ApplicationTitle(), QStringLiteral("请输入文件反缀：\r\n\t如“*.htm”"), QStringLiteral("*."));
+    const QString pattern =
+        dialogs.inputText(ApplicationTitle(), QStringLiteral("请输入文件反缀：\r\n\t如“*.htm”"), QStringLiteral("*."));
     if (pattern.contains(u'?')) {
         dialogs.showMessage(ApplicationTitle(), QStringLiteral("文件名不能包括“?”！"));
         return;

@@ -14,20 +14,20 @@ namespace {
 // The GB family is read as browsers and iconv's GB18030 read it, one table whatever else a
 // file holds; written as code page 936, what Windows means by "gb2312": GBK, a superset of
 // GB2312. The message of a fault in a file of code 1 names GB2312, as the target does.
-const Charset Gb18030{"gb18030", {}, "GB18030", Charset::ReadThroughGbTables, Charset::WriteThroughIcu,
+const Charset Gb18030{"gb18030",           {}, "GB18030", Charset::ReadThroughGbTables, Charset::WriteThroughIcu,
                       Charset::GbSequences};
-const Charset GbkReading{"gb18030", {}, "GB2312", Charset::ReadThroughGbTables, Charset::WriteThroughIcu,
+const Charset GbkReading{"gb18030",           {}, "GB2312", Charset::ReadThroughGbTables, Charset::WriteThroughIcu,
                          Charset::GbSequences};
-const Charset Cp936{"windows-936-2000", {}, "GB2312", Charset::ReadThroughIcu, Charset::WriteThroughCp936Table,
+const Charset Cp936{"windows-936-2000",  {}, "GB2312", Charset::ReadThroughIcu, Charset::WriteThroughCp936Table,
                     Charset::GbSequences};
-const Charset Utf8Charset{"UTF-8", "\xEF\xBB\xBF", "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8,
-                          Charset::Utf8Sequences};
-const Charset Utf8UnmarkedCharset{"UTF-8", {}, "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8,
-                                  Charset::Utf8Sequences};
-const Charset Utf16LeCharset{"UTF-16LE", "\xFF\xFE", "UTF-16LE", Charset::ReadThroughIcu, Charset::WriteUtf16Le,
-                             Charset::Utf16LeUnits};
-const Charset Utf16BeCharset{"UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadThroughIcu, Charset::WriteThroughIcu,
-                             Charset::Utf16BeUnits};
+const Charset Utf8Charset{
+    "UTF-8", "\xEF\xBB\xBF", "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, Charset::Utf8Sequences};
+const Charset Utf8UnmarkedCharset{
+    "UTF-8", {}, "UTF-8", Charset::ReadThroughIcu, Charset::WriteUtf8, Charset::Utf8Sequences};
+const Charset Utf16LeCharset{
+    "UTF-16LE", "\xFF\xFE", "UTF-16LE", Charset::ReadThroughIcu, Charset::WriteUtf16Le, Charset::Utf16LeUnits};
+const Charset Utf16BeCharset{
+    "UTF-16BE", "\xFE\xFF", "UTF-16BE", Charset::ReadThroughIcu, Charset::WriteThroughIcu, Charset::Utf16BeUnits};
 
 // The legacy charsets only ever read, as browsers read them: the double-byte ones through
 // the Encoding Standard's indexes, the single-byte ones through ICU's tables, which are the
@@ -73,8 +73,8 @@ const SourceCharset Sources[] = {
     {Source::Koi8R, "KOI8-R", "KOI8R CSKOI8R", "俄文（KOI8-R）", &Koi8RCharset, NothingToConvert},
     {Source::Cp1251, "CP1251", "WINDOWS-1251 MS-CYRL", "西里尔文（Windows-1251）", &Cp1251Charset, NothingToConvert},
     {Source::Cp1252, "CP1252", "WINDOWS-1252 MS-ANSI", "西欧语言（Windows-1252）", &Cp1252Charset, NothingToConvert},
-    {Source::Latin1, "ISO-8859-1", "ISO8859-1 ISO_8859-1 LATIN1 L1 CP819 IBM819", "西欧语言（ISO-8859-1）", &Latin1Charset,
-     NothingToConvert},
+    {Source::Latin1, "ISO-8859-1", "ISO8859-1 ISO_8859-1 LATIN1 L1 CP819 IBM819", "西欧语言（ISO-8859-1）",
+     &Latin1Charset, NothingToConvert},
     {Source::Utf8, "UTF-8", "UTF8", "Unicode（UTF-8）", &Utf8Charset, Utf8},
     {Source::Utf16Le, "UTF-16LE", "UTF16LE", "Unicode（UTF-16LE）", &Utf16LeCharset, Utf16Le},
     {Source::Utf16Be, "UTF-16BE", "UTF16BE", "Unicode（UTF-16BE）", &Utf16BeCharset, Utf16Be},
@@ -85,13 +85,31 @@ const SourceCharset Sources[] = {
 // What is written for GB2312 is code page 936, which XML parsers know as GBK: a GB2312
 // parser refuses its extra characters.
 const Encoding Encodings[] = {
-    {Gb2312, Cp936, "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />", "gb2312", "GBK", 1,
-     {"gb2312", "GBK", "CP936"}, Gb2312},
-    {Utf8, Utf8Charset, "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />", "utf-8", "UTF-8", 0,
-     {"utf8", "UTF-8"}, Utf8},
+    {Gb2312,
+     Cp936,
+     "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />",
+     "gb2312",
+     "GBK",
+     1,
+     {"gb2312", "GBK", "CP936"},
+     Gb2312},
+    {Utf8,
+     Utf8Charset,
+     "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />",
+     "utf-8",
+     "UTF-8",
+     0,
+     {"utf8", "UTF-8"},
+     Utf8},
     // The window's UTF-8 option with its "不添加BOM" box ticked.
-    {Utf8WithoutMark, Utf8UnmarkedCharset, "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />",
-     "utf-8", "UTF-8", -1, {"utf8-nobom", "UTF-8-NOBOM"}, Utf8},
+    {Utf8WithoutMark,
+     Utf8UnmarkedCharset,
+     "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />",
+     "utf-8",
+     "UTF-8",
+     -1,
+     {"utf8-nobom", "UTF-8-NOBOM"},
+     Utf8},
     {Utf16Le, Utf16LeCharset, "", "", "UTF-16", 2, {"utf16", "UTF-16", "UTF-16LE"}, Utf16Le},
     {Utf16Be, Utf16BeCharset, "", "", "UTF-16", -1, {}, Utf16Be},
 };
@@ -116,7 +134,7 @@ bool IsTarget(EncodingCode code)
 bool KeepsAsciiAsItIs(const Charset& charset)
 {
     return charset.mark.isEmpty()
-        && (charset.sequences == Charset::Utf8Sequences || charset.sequences == Charset::GbSequences);
+           && (charset.sequences == Charset::Utf8Sequences || charset.sequences == Charset::GbSequences);
 }
 
 bool ReadsAsciiAsItIs(const Charset& charset)

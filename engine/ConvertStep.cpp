@@ -56,14 +56,15 @@ struct Keeping {
 };
 
 // The step up to the rename. The answer is null when the file was skipped or failed.
-std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, EncodingCode newCode, bool opMeta,
-                                                   Source from, const Keeping& keeping, StepResult& result)
+std::unique_ptr<FileReplacement> prepareListedFile(const QString& path, EncodingCode newCode, bool opMeta, Source from,
+                                                   const Keeping& keeping, StepResult& result)
 {
     result = StepResult();
     std::unique_ptr<FileReplacement> replacement;
     std::optional<EncodingCode> detected;
     reportingFailure(path, result, [&] {
-        replacement = PrepareConversion(path, newCode, opMeta, from, detected, &result.readAs, &result.staleDeclaration);
+        replacement =
+            PrepareConversion(path, newCode, opMeta, from, detected, &result.readAs, &result.staleDeclaration);
         result.kind = replacement ? StepResult::Converted : StepResult::Skipped;
         if (replacement && keeping.modified)
             replacement->keepModificationTime();
@@ -199,7 +200,8 @@ std::vector<Entry*> allTogether(std::vector<Entry>& batch, Together&& together)
 
 // Flushes the batch's new files, then replaces each file in list order. together: the
 // flushes go to the system at once (FileReplacement::flushTogether), else one by one.
-void commitBatch(std::vector<Entry>& batch, QSet<QByteArray>& folders, bool together, const BeforeReplacing& beforeReplacing)
+void commitBatch(std::vector<Entry>& batch, QSet<QByteArray>& folders, bool together,
+                 const BeforeReplacing& beforeReplacing)
 {
     // All flushes first: the first makes the disk's journal take in every file of the
     // batch, and the renames then do not start a new round of it before each flush.
@@ -264,8 +266,8 @@ StepResult PreviewListedFile(const QString& path, EncodingCode newCode, bool opM
     std::optional<EncodingCode> detected;
     reportingFailure(path, result, [&] {
         result.kind = PreviewConversion(path, newCode, opMeta, from, detected, &result.readAs, &result.staleDeclaration)
-            ? StepResult::Converted
-            : StepResult::Skipped;
+                          ? StepResult::Converted
+                          : StepResult::Skipped;
     });
     classified(result, detected);
     return result;

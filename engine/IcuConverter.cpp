@@ -46,7 +46,8 @@ std::optional<Error> DecodeWithIcu(const Charset& charset, QByteArrayView bytes,
     for (;;) {
         UChar* target = buffer;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter.get(), &target, buffer + std::size(buffer), &source, sourceEnd, nullptr, true, &status);
+        ucnv_toUnicode(converter.get(), &target, buffer + std::size(buffer), &source, sourceEnd, nullptr, true,
+                       &status);
         if (target > buffer)
             piece(QStringView(buffer, target - buffer));
         if (status == U_BUFFER_OVERFLOW_ERROR)

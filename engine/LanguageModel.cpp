@@ -27,10 +27,10 @@ constexpr uint64_t EmptySlot = ~uint64_t(0);
 
 struct Model {
     bool alphabetic = false;
-    int unknown = 0;                   // a character the model does not hold
-    std::vector<uint16_t> indexOfBmp;  // index by code point, NotInModel for none
-    const uint8_t* unigram = nullptr;  // by index
-    const uint8_t* backoff = nullptr;  // by index
+    int unknown = 0;                  // a character the model does not hold
+    std::vector<uint16_t> indexOfBmp; // index by code point, NotInModel for none
+    const uint8_t* unigram = nullptr; // by index
+    const uint8_t* backoff = nullptr; // by index
     // The pairs in an open-addressed table: every text's characters are looked up, and a
     // search of the sorted keys was most of the judge's time. A slot holds its key above
     // its cost, so that a look-up reads one place.
@@ -177,8 +177,8 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
     // What the cost is so far, at least (capitals and mixed scripts not counted), against
     // stopAbove, in the tables' units.
     constexpr int AsciiUnits = int(AsciiBits / BitsPerUnit);
-    const int64_t stopUnits = stopAbove >= double(INT32_MAX) * BitsPerUnit ? INT64_MAX
-                                                                            : int64_t(std::floor(stopAbove / BitsPerUnit));
+    const int64_t stopUnits =
+        stopAbove >= double(INT32_MAX) * BitsPerUnit ? INT64_MAX : int64_t(std::floor(stopAbove / BitsPerUnit));
     for (const UChar32 c : characters) {
         if (int64_t(units) + int64_t(ascii) * AsciiUnits > stopUnits)
             return std::nullopt;

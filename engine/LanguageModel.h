@@ -11,8 +11,17 @@
 #include <optional>
 #include <span>
 
-enum class Language { ChineseSimplified, ChineseTraditional, Japanese, Korean, Russian, French, German, Spanish,
-                      English };
+enum class Language {
+    ChineseSimplified,
+    ChineseTraditional,
+    Japanese,
+    Korean,
+    Russian,
+    French,
+    German,
+    Spanish,
+    English
+};
 
 // What each ASCII character costs in every language alike: readings of one sample differ
 // in which bytes they take for ASCII (a trail byte of 0x40 to 0x7E is a letter in one
@@ -47,8 +56,7 @@ struct TextCost {
 // The cost of characters (a reading of a sample, ASCII included) in language; none where
 // the tables are missing or damaged, so that a judge without them doubts, and where the
 // cost passes stopAbove (every character adds to it: the rest can only add more).
-std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters,
-                                 double stopAbove = HUGE_VAL);
+std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters, double stopAbove = HUGE_VAL);
 
 // The cost of characters in the language they are likeliest in, with what choosing among
 // all of them costs; none where the tables are missing.

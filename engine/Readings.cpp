@@ -81,8 +81,7 @@ int letterTrailCount(const std::vector<Character>& characters, const TextSample&
     int count = 0;
     for (size_t i = 0; i < characters.size(); ++i) {
         const Character& character = characters[i];
-        if (character.c < 0x80 || character.offset < sample.context
-            || character.offset >= sample.context + ScoredBytes)
+        if (character.c < 0x80 || character.offset < sample.context || character.offset >= sample.context + ScoredBytes)
             continue;
         const qsizetype end = i + 1 < characters.size() ? characters[i + 1].offset : sample.bytes.size();
         if (end - character.offset != 2 || !IsAsciiLetter(uchar(sample.bytes[character.offset + 1]))
@@ -150,8 +149,9 @@ std::optional<std::vector<Character>> ReadSample(const Charset& charset, const T
     }
     if (charset.reading == Charset::ReadThroughIndexes) {
         std::vector<Character> characters;
-        const std::optional<Error> fault = ReadIndexed(
-            charset, bytes, [&](char32_t c, qsizetype offset) { characters.push_back({UChar32(c), offset}); });
+        const std::optional<Error> fault = ReadIndexed(charset, bytes, [&](char32_t c, qsizetype offset) {
+            characters.push_back({UChar32(c), offset});
+        });
         if (fault
             && !(sample.cut && fault->offset() + IndexedSequenceLength(charset, bytes, fault->offset()) > bytes.size()))
             return std::nullopt;

@@ -17,9 +17,9 @@
 // The sources a reading is made in (rows of SourceCharsets), GBK first: it is what this
 // program is mostly given. Each is the widest of its family: CP949 reads EUC-KR, Windows-1252
 // reads Latin-1's text, Big5 and Big5-HKSCS read the same where both do.
-constexpr std::array<Source, 9> ReadingSources = {Source::Gbk,   Source::Big5,   Source::Big5Hkscs,
-                                                  Source::ShiftJis, Source::EucJp, Source::Cp949,
-                                                  Source::Koi8R, Source::Cp1251, Source::Cp1252};
+constexpr std::array<Source, 9> ReadingSources = {Source::Gbk,      Source::Big5,   Source::Big5Hkscs,
+                                                  Source::ShiftJis, Source::EucJp,  Source::Cp949,
+                                                  Source::Koi8R,    Source::Cp1251, Source::Cp1252};
 
 // How much of a sample past its ASCII context is weighed: every reading weighs the same
 // bytes, and past half a kilobyte the likeliest reading is ahead by hundreds of bits on

@@ -129,7 +129,8 @@ void decodeFile(ByteSource& source, const Charset& charset, const QString& path,
     readPieces(source, charset, PieceBytes, [&](QByteArrayView body, qint64 bodyOffset, bool last) {
         text.clear();
         text.reserve(body.size()); // no charset here turns one byte into more than one unit
-        const std::optional<Error> fault = charset.reading == Charset::ReadThroughGbTables ? DecodeGb18030(charset, body, append)
+        const std::optional<Error> fault =
+            charset.reading == Charset::ReadThroughGbTables  ? DecodeGb18030(charset, body, append)
             : charset.reading == Charset::ReadThroughIndexes ? DecodeIndexed(charset, body, append)
                                                              : DecodeWithIcu(charset, body, append);
         if (fault) {
@@ -201,8 +202,8 @@ void EncodeText(const QString& text, EncodingCode target, const QString& path, c
     encoder.finish(text);
 }
 
-void TranscodeText(ByteSource& source, Source from, EncodingCode target, const QString& path,
-                   const ByteSink& sink, const std::function<void()>& restart, TextFilter* filter)
+void TranscodeText(ByteSource& source, Source from, EncodingCode target, const QString& path, const ByteSink& sink,
+                   const std::function<void()>& restart, TextFilter* filter)
 {
     const Charset& sourceCharset = *SourceOf(from).charset;
     const Charset& targetCharset = EncodingOf(target).charset;
@@ -253,8 +254,8 @@ void TranscodeText(ByteSource& source, Source from, EncodingCode target, const Q
     encoder->finish();
 }
 
-void TranscodeText(QByteArrayView bytes, Source from, EncodingCode target, const QString& path,
-                   const ByteSink& sink, const std::function<void()>& restart)
+void TranscodeText(QByteArrayView bytes, Source from, EncodingCode target, const QString& path, const ByteSink& sink,
+                   const std::function<void()>& restart)
 {
     MemorySource source(bytes);
     TranscodeText(source, from, target, path, sink, restart);

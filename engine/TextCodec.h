@@ -61,9 +61,9 @@ void CheckText(ByteSource& source, Source from, const QString& path);
 // straight through the GB tables (Cp936Table.h) that holds what they do not (a four-byte
 // sequence, a fault) is read again from its start: restart() is called, and sink then gets
 // the whole output anew.
-void TranscodeText(ByteSource& source, Source from, EncodingCode target, const QString& path,
-                   const ByteSink& sink, const std::function<void()>& restart, TextFilter* filter = nullptr);
+void TranscodeText(ByteSource& source, Source from, EncodingCode target, const QString& path, const ByteSink& sink,
+                   const std::function<void()>& restart, TextFilter* filter = nullptr);
 
 // TranscodeText over bytes in memory, with no filter.
-void TranscodeText(QByteArrayView bytes, Source from, EncodingCode target, const QString& path,
-                   const ByteSink& sink, const std::function<void()>& restart);
+void TranscodeText(QByteArrayView bytes, Source from, EncodingCode target, const QString& path, const ByteSink& sink,
+                   const std::function<void()>& restart);

@@ -64,9 +64,25 @@ UScriptCode scriptOf(UChar32 c)
 bool isPastedSign(UChar32 c)
 {
     switch (c) {
-    case 0xA9: case 0xAE: case 0xB0: case 0xB1: case 0xA7: case 0xD7: case 0xF7: case 0xAB: case 0xBB:
-    case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201C: case 0x201D: case 0x2022: case 0x2026:
-    case 0x20AC: case 0x2122:
+    case 0xA9:
+    case 0xAE:
+    case 0xB0:
+    case 0xB1:
+    case 0xA7:
+    case 0xD7:
+    case 0xF7:
+    case 0xAB:
+    case 0xBB:
+    case 0x2013:
+    case 0x2014:
+    case 0x2018:
+    case 0x2019:
+    case 0x201C:
+    case 0x201D:
+    case 0x2022:
+    case 0x2026:
+    case 0x20AC:
+    case 0x2122:
         return true;
     default:
         return false;
@@ -293,7 +309,8 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
         if (gbk.characters)
             throw looksLikeOther(path, EncodingOf(Gb2312).charset.shownName, nullptr);
         // Nothing reads it: the fault, at its place, as the decode would say it.
-        const std::optional<Error> fault = DecodeGb18030(*SourceOf(Source::Gbk).charset, sample.bytes, [](QStringView) {});
+        const std::optional<Error> fault =
+            DecodeGb18030(*SourceOf(Source::Gbk).charset, sample.bytes, [](QStringView) {});
         if (fault && !(sample.cut && fault->offset() + 4 >= sample.bytes.size()))
             throw Error(EngineError::InvalidBytes, path)
                 .inCharset(shownName(Source::Gbk))
@@ -306,9 +323,9 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
             && !sameText(reading, *best, sample))
             rival = &reading;
     }
-    const double margin = best->source == Source::Gbk ? GbkDecisiveBits
-        : best->nonAscii <= ShortText                  ? ShortDecisiveBits
-                                                       : DecisiveBits;
+    const double margin = best->source == Source::Gbk   ? GbkDecisiveBits
+                          : best->nonAscii <= ShortText ? ShortDecisiveBits
+                                                        : DecisiveBits;
     if (rival && bitsOf(*rival) - bitsOf(*best) < margin) {
         // GBK named first where it is one of the two.
         const bool gbkFirst = rival->source == Source::Gbk;
@@ -316,8 +333,8 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
     }
     // Big5-HKSCS reads Big5 text as Big5 does, and the Hong Kong characters too, which Big5
     // reads as private use: a file that goes on past its sample may hold them further on.
-    const Reading& hkscs = readings.all()[size_t(std::find(ReadingSources.begin(), ReadingSources.end(),
-                                                              Source::Big5Hkscs) - ReadingSources.begin())];
+    const Reading& hkscs = readings.all()[size_t(
+        std::find(ReadingSources.begin(), ReadingSources.end(), Source::Big5Hkscs) - ReadingSources.begin())];
     if (best->source == Source::Big5 && sample.cut && hkscs.characters && sameText(*best, hkscs, sample))
         return Source::Big5Hkscs;
     return best->source;
@@ -381,7 +398,7 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
             const UScriptCode previous = scriptOf(before);
             const auto ideographic = [](UScriptCode s) {
                 return s == USCRIPT_HAN || s == USCRIPT_HIRAGANA || s == USCRIPT_KATAKANA || s == USCRIPT_HANGUL
-                    || s == USCRIPT_BOPOMOFO;
+                       || s == USCRIPT_BOPOMOFO;
             };
             if (script != previous && script > USCRIPT_INHERITED && previous > USCRIPT_INHERITED
                 && !(ideographic(script) && ideographic(previous)))

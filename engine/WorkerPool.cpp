@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
-#include <malloc.h>
-#include <pthread.h>
 
 namespace {
 
@@ -81,9 +81,9 @@ public:
     {
         std::unique_lock lock(m_lock);
         while (!group.finished[size_t(number)]) {
-            const auto own = (help && onPoolThread) || m_threads.empty()
-                ? std::find_if(m_queue.begin(), m_queue.end(), [&](const Task& task) { return task.group == &group; })
-                : m_queue.end();
+            const auto own = (help && onPoolThread) || m_threads.empty() ? std::find_if(
+                                 m_queue.begin(), m_queue.end(), [&](const Task& task) { return task.group == &group; })
+                                                                         : m_queue.end();
             if (own == m_queue.end()) {
                 m_ended.wait(lock);
                 continue;

@@ -102,8 +102,8 @@ FrmOpen::FrmOpen(QWidget* owner, const QString& title, const QList<FileFilter>& 
     connect(LstNames, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         // The list is refilled once the view is done with the item, which refilling drops.
         if (item->data(FolderRole).toBool())
-            QMetaObject::invokeMethod(this, [this, folder = item->data(EntryRole).toString()] { showFolder(folder); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, folder = item->data(EntryRole).toString()] { showFolder(folder); }, Qt::QueuedConnection);
         else
             CmdOpen_Click();
     });

@@ -91,8 +91,8 @@ FrmResults::FrmResults(QWidget* owner, RunResults& results, Dialogs& dialogs, Fi
     for (QPushButton* button : {CmdCopy, CmdSave, CmdRetry, CmdRemove, CmdClose})
         button->setAutoDefault(false);
     connect(cboFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_shown->setFilterRegularExpression(
-            index <= 0 ? QString() : QStringLiteral("^%1$").arg(int(Filtered[index - 1])));
+        m_shown->setFilterRegularExpression(index <= 0 ? QString()
+                                                       : QStringLiteral("^%1$").arg(int(Filtered[index - 1])));
     });
     connect(&m_results, &QAbstractItemModel::modelReset, this, &FrmResults::refreshCounts);
     connect(&m_results, &QAbstractItemModel::dataChanged, this, &FrmResults::refreshCounts);
@@ -151,7 +151,8 @@ void FrmResults::CmdSave_Click()
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_results.reportLines(rows(false))) < 0 || !file.commit())
-        m_dialogs.showMessage(ApplicationTitle(), Error(Error::CannotWrite, path).withDetail(file.errorString()).message());
+        m_dialogs.showMessage(ApplicationTitle(),
+                              Error(Error::CannotWrite, path).withDetail(file.errorString()).message());
 }
 
 void FrmResults::CmdRetry_Click()
@@ -171,8 +172,8 @@ void FrmResults::CmdRetry_Click()
     QStringList names;
     for (const SourceCharset& charset : SourceCharsets())
         names.append(QString::fromUtf8(charset.shownName));
-    const int chosen = m_dialogs.chooseItem(ApplicationTitle(),
-                                            QStringLiteral("以下列编码读取所选的%1个文件：").arg(failed.size()), names, 0);
+    const int chosen = m_dialogs.chooseItem(
+        ApplicationTitle(), QStringLiteral("以下列编码读取所选的%1个文件：").arg(failed.size()), names, 0);
     if (chosen < 0)
         return;
     emit retryRequested(failed, SourceCharsets()[chosen].source);

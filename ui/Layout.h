@@ -16,11 +16,11 @@
 // holds items of its own.
 struct ControlRow {
     enum Kind { Frame, List, Button, Option, CheckBox, Label, TextBox, ProgressBar, ComboBox, Table, ItemList };
-    const char* name;      // its object name; a member of a control array has its index after it
+    const char* name; // its object name; a member of a control array has its index after it
     Kind kind;
-    const char* container; // the object name of the form, or of a frame in an earlier row
+    const char* container;        // the object name of the form, or of a frame in an earlier row
     int left, top, width, height; // twips, relative to the container
-    const char* caption;   // a frame's title or a control's text; null for none
+    const char* caption;          // a frame's title or a control's text; null for none
 };
 
 // Makes the controls of rows in form, in the order of the rows (the order they are drawn).

@@ -23,8 +23,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -428,7 +428,8 @@ void frmMain::endRun()
     CmdResults->setEnabled(true);
     // Ending by a signal, there is nobody to read the messages.
     if (!m_endingBySignal)
-        m_dialogs.showMessage(ApplicationTitle(), outcome.stopped ? StoppedText(outcome) : QStringLiteral("转换完毕！"));
+        m_dialogs.showMessage(ApplicationTitle(),
+                              outcome.stopped ? StoppedText(outcome) : QStringLiteral("转换完毕！"));
     if (!m_endingBySignal && outcome.staleDeclarations > 0)
         m_dialogs.showMessage(ApplicationTitle(), StaleDeclarationText(outcome.staleDeclarations));
     if (!m_endingBySignal && !outcome.failures.isEmpty())
@@ -448,7 +449,8 @@ void frmMain::askToStopLater(bool closing)
     m_questionPending = true;
     // From the request on, no file is begun until the user has decided.
     m_gate.shut();
-    QMetaObject::invokeMethod(this, [this, closing] { askToStop(closing); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, closing] { askToStop(closing); }, Qt::QueuedConnection);
 }
 
 void frmMain::askToStop(bool closing)
@@ -545,8 +547,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 
 void frmMain::setControlsEnabled(bool enabled)
 {
-    for (QWidget* control : QList<QWidget*>{List1, CmdFileOp[0], CmdFileOp[1], CmdFileOp[2], CmdFileOp[3], OptCode[0],
-                                           OptCode[1], OptCode[2], ChkNoBom, ChkMeta, CboSource, ChkKeepDate, CmdRun, CmdAbout})
+    for (QWidget* control :
+         QList<QWidget*>{List1, CmdFileOp[0], CmdFileOp[1], CmdFileOp[2], CmdFileOp[3], OptCode[0], OptCode[1],
+                         OptCode[2], ChkNoBom, ChkMeta, CboSource, ChkKeepDate, CmdRun, CmdAbout})
         control->setEnabled(enabled);
     CmdResults->setEnabled(enabled && m_frmResults);
     if (m_frmResults)

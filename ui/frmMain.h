@@ -133,8 +133,8 @@ private:
     QStringList m_runEntries; // the entries of the run going on, or of the last one
     bool m_retrying = false;
     const std::chrono::nanoseconds m_progressRepaintInterval;
-    qsizetype m_progress = -1;             // the last position taken
-    QTimer* m_progressTimer = nullptr;     // until the next repaint is due
+    qsizetype m_progress = -1;         // the last position taken
+    QTimer* m_progressTimer = nullptr; // until the next repaint is due
 
     // The run's thread adds each position it starts, and wakes the window's thread only when
     // the window wants them (a repaint is due), so as not to wake it for every file.
@@ -144,9 +144,9 @@ private:
     std::unique_ptr<QThread> m_runThread; // while a run goes
     RunOutcome m_outcome;                 // the run thread's, until it ends
     std::atomic<bool> m_stopRequested{false};
-    RunGate m_gate;                       // shut from a stop request until it is answered
+    RunGate m_gate; // shut from a stop request until it is answered
     bool m_closeAfterRun = false;
-    bool m_questionPending = false;       // asked, or about to be
+    bool m_questionPending = false; // asked, or about to be
     bool m_endedWhileAsking = false;
     bool m_busy = false;
     bool m_endingBySignal = false;

@@ -10,9 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iterator>
 #include <pthread.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -86,8 +86,7 @@ int EndSignals::descriptor() const
 void EndSignals::acknowledge() const
 {
     char bytes[64];
-    while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
-    }
+    while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {}
 }
 
 void EndSignals::endAsSignalled() const

@@ -10,19 +10,18 @@
 #include "platform/linux/SystemCalls.h"
 #include "platform/linux/TemporaryNames.h"
 
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <optional>
-#include <utility>
-#include <vector>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,7 +43,7 @@ FileIdentity identityOf(const struct stat& st)
 bool sameFile(const FileIdentity& a, const FileIdentity& b)
 {
     return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs
-        && a.changedNs == b.changedNs;
+           && a.changedNs == b.changedNs;
 }
 
 // As the kernel's own limit of links followed in one path lookup.
@@ -220,8 +219,8 @@ void CheckReplaceable(const FileSnapshot& original)
     bool ownerKept = true;
     if (fd >= 0) {
         ownerKept = Calls().fstat(fd, &st) == 0
-            && ((st.st_uid == identity.owner && st.st_gid == identity.group)
-                || Calls().fchown(fd, identity.owner, identity.group) == 0);
+                    && ((st.st_uid == identity.owner && st.st_gid == identity.group)
+                        || Calls().fchown(fd, identity.owner, identity.group) == 0);
         Calls().close(fd);
     } else {
         ownerKept = geteuid() == 0 || identity.owner == geteuid();
@@ -248,7 +247,8 @@ FileReplacement::FileReplacement(const FileSnapshot& original)
     m_unnamed = m_fd >= 0;
     for (int attempt = 0; m_fd < 0 && attempt < 100; ++attempt) {
         m_temporary = NewTemporaryName(0, m_expected.inode);
-        m_fd = Calls().openat(m_place->folder(), m_temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        m_fd =
+            Calls().openat(m_place->folder(), m_temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
@@ -585,7 +585,8 @@ void FileReplacement::exchangeBack(const Error& reason)
     // which no clean-up removes (its inode is neither the new file's nor the original's),
     // and which the failure names.
     const QByteArray& folderPath = m_place->folderPath();
-    const QByteArray kept = folderPath + (folderPath.endsWith('/') ? "" : "/") + std::exchange(m_temporary, QByteArray());
+    const QByteArray kept =
+        folderPath + (folderPath.endsWith('/') ? "" : "/") + std::exchange(m_temporary, QByteArray());
     throw Error(Error::KeptAside, m_path, error).withDetail(PathFromNative(kept));
 }
 
@@ -614,8 +615,8 @@ void FileReplacement::nameUnnamed()
         }
         if (error == ENOENT) {
             error = Calls().linkat(AT_FDCWD, descriptor.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0
-                ? 0
-                : errno;
+                        ? 0
+                        : errno;
             if (error == 0)
                 namesByDescriptor = 0; // refused without the privilege, taken through /proc
         }
@@ -669,9 +670,9 @@ void FileReplacement::discard() noexcept
 void SyncFolder(const QByteArray& folder) noexcept
 {
     const ReachedPath reached(folder);
-    const int fd = reached.error() == 0
-        ? Calls().openat(reached.folder(), reached.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0)
-        : -1;
+    const int fd = reached.error() == 0 ? Calls().openat(reached.folder(), reached.name(),
+                                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0)
+                                        : -1;
     if (fd >= 0) {
         Calls().fsync(fd);
         Calls().close(fd);

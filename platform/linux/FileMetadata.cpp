@@ -16,7 +16,7 @@ namespace {
 // j t C m x. Immutable and append-only files are refused before this; the other flags
 // are the file system's own (extents, inline data, encryption, verity) or a folder's.
 constexpr int KeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL
-    | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL | FS_DAX_FL;
+                          | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL | FS_DAX_FL;
 
 // Attributes that belong to the old bytes, not to the file. The kernel takes capabilities
 // from a file on its first write, whoever writes (and a text file has no use for them);
@@ -25,7 +25,7 @@ constexpr int KeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | 
 bool belongsToTheOldBytes(const char* name)
 {
     return std::strcmp(name, "security.capability") == 0 || std::strcmp(name, "security.ima") == 0
-        || std::strcmp(name, "security.evm") == 0;
+           || std::strcmp(name, "security.evm") == 0;
 }
 
 // The inode flags of fd, 0 where the file system has none. False, with errno, on failure.
@@ -104,7 +104,7 @@ int folderLocks(int folder, const QString& path)
         throw Error(Error::CannotReadFolderFlags, path, errno);
     if ((look.stx_attributes_mask & Locks) == Locks)
         return (look.stx_attributes & STATX_ATTR_IMMUTABLE ? FS_IMMUTABLE_FL : 0)
-            | (look.stx_attributes & STATX_ATTR_APPEND ? FS_APPEND_FL : 0);
+               | (look.stx_attributes & STATX_ATTR_APPEND ? FS_APPEND_FL : 0);
 
     const int fd = Calls().openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0)
@@ -156,7 +156,8 @@ void FileMetadata::giveTo(int fd) const
             throw Error(Error::ExtendedAttributeNotRemoved, m_path, errno).onAttribute(QString::fromUtf8(name));
     });
     for (const Attribute& attribute : m_attributes) {
-        if (Calls().fsetxattr(fd, attribute.name.constData(), attribute.value.constData(), size_t(attribute.value.size()), 0)
+        if (Calls().fsetxattr(fd, attribute.name.constData(), attribute.value.constData(),
+                              size_t(attribute.value.size()), 0)
             != 0)
             throw Error(Error::ExtendedAttributeNotKept, m_path, errno).onAttribute(QString::fromUtf8(attribute.name));
     }

@@ -18,8 +18,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -126,7 +126,8 @@ struct SortedEntry {
 
 bool listedBefore(const SortedEntry& a, const SortedEntry& b)
 {
-    const int folded = a.ascii && b.ascii ? a.folded.compare(b.folded) : a.entry.name.compare(b.entry.name, Qt::CaseInsensitive);
+    const int folded =
+        a.ascii && b.ascii ? a.folded.compare(b.folded) : a.entry.name.compare(b.entry.name, Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : a.entry.name < b.entry.name;
 }
 
@@ -163,10 +164,11 @@ FolderListing ListFolder(const QString& folder, int mask, const std::function<bo
     const ReachedPath reached(native);
     if (reached.refusedLink())
         reached.check(Error::CannotListFolder, folder);
-    const int fd = reached.error() == 0
-        ? Calls().openat(reached.folder(), reached.name(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | (lastLink == LastLink::Refused ? O_NOFOLLOW : 0), 0)
-        : -1;
+    const int fd =
+        reached.error() == 0
+            ? Calls().openat(reached.folder(), reached.name(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | (lastLink == LastLink::Refused ? O_NOFOLLOW : 0), 0)
+            : -1;
     if (reached.error() != 0)
         errno = reached.error();
     if (fd < 0) {
@@ -249,7 +251,7 @@ namespace {
 bool linkAndTarget(const QByteArray& native, struct stat& linked, struct stat& target)
 {
     return Calls().fstatat(AT_FDCWD, native.constData(), &linked, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(linked.st_mode)
-        && Calls().fstatat(AT_FDCWD, native.constData(), &target, 0) == 0;
+           && Calls().fstatat(AT_FDCWD, native.constData(), &target, 0) == 0;
 }
 
 } // namespace
@@ -262,12 +264,15 @@ bool LinkLeadsInside(const QString& link, const QString& folder)
     if (!linkAndTarget(native, linked, target))
         return false;
     const std::unique_ptr<char, decltype(&std::free)> led(realpath(native.constData(), nullptr), &std::free);
-    const std::unique_ptr<char, decltype(&std::free)> root(realpath(NativePath(folder).constData(), nullptr), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> root(realpath(NativePath(folder).constData(), nullptr),
+                                                           &std::free);
     if (!led || !root)
         return false;
     const std::string_view inside(root.get());
     const std::string_view at(led.get());
-    const bool below = inside == "/" || (at.size() > inside.size() && at.substr(0, inside.size()) == inside && at[inside.size()] == '/');
+    const bool below =
+        inside == "/"
+        || (at.size() > inside.size() && at.substr(0, inside.size()) == inside && at[inside.size()] == '/');
     return below && (target.st_uid == linked.st_uid || target.st_uid == geteuid());
 }
 
@@ -276,7 +281,7 @@ bool NamedLinkFollowed(const QString& path)
     struct stat linked {};
     struct stat target {};
     return !linkAndTarget(NativePath(path), linked, target) || linked.st_uid == geteuid()
-        || target.st_uid == linked.st_uid;
+           || target.st_uid == linked.st_uid;
 }
 
 FolderIdentity IdentityOf(const QString& path)

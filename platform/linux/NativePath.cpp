@@ -172,7 +172,8 @@ QString ShownPath(const QString& path)
             continue;
         }
         for (QChar c : name)
-            shown += isEscape(c.unicode()) ? QString::asprintf("\\x%02X", unsigned(c.unicode() - EscapeBase)) : QString(c);
+            shown +=
+                isEscape(c.unicode()) ? QString::asprintf("\\x%02X", unsigned(c.unicode() - EscapeBase)) : QString(c);
     }
     if (gbk)
         shown += GbkNameMark;

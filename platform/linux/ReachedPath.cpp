@@ -66,8 +66,8 @@ int walk(int at, const QByteArray& path, Walk& state)
         if (next >= 0 && S_ISLNK(st.st_mode)) {
             QByteArray content(qsizetype(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, Qt::Uninitialized);
             const ssize_t length = trusted(st) && state.links < MaxLinksFollowed
-                ? Calls().readlinkat(next, "", content.data(), size_t(content.size()))
-                : -1;
+                                       ? Calls().readlinkat(next, "", content.data(), size_t(content.size()))
+                                       : -1;
             Calls().close(next);
             next = -1;
             if (!trusted(st)) {
@@ -167,7 +167,7 @@ bool ReachedPath::sameFolder(const ReachedPath& other) const
     struct stat mine {};
     struct stat theirs {};
     return m_folder && other.m_folder && m_folder->identity(mine) && other.m_folder->identity(theirs)
-        && mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+           && mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
 bool ReachedPath::stillLeadsHere() const
@@ -178,6 +178,6 @@ bool ReachedPath::stillLeadsHere() const
         return false;
     if (m_folderPath.size() < PATH_MAX)
         return Calls().fstatat(AT_FDCWD, m_folderPath.constData(), &now, 0) == 0 && now.st_dev == here.st_dev
-            && now.st_ino == here.st_ino;
+               && now.st_ino == here.st_ino;
     return ReachedPath(m_path, Afresh).sameFolder(*this);
 }

@@ -59,7 +59,10 @@ private:
     struct Descriptor {
         const int fd;
         mutable std::atomic_flag claimed;
-        explicit Descriptor(int descriptor) : fd(descriptor) {}
+        explicit Descriptor(int descriptor)
+            : fd(descriptor)
+        {
+        }
         Descriptor(const Descriptor&) = delete;
         Descriptor& operator=(const Descriptor&) = delete;
         ~Descriptor();
@@ -69,7 +72,8 @@ private:
 
     private:
         mutable std::once_flag looked;
-        mutable struct stat seen {};
+        mutable struct stat seen {
+        };
         mutable bool known = false;
     };
 

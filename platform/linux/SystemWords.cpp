@@ -29,8 +29,8 @@ QString FromLocaleCharset(const char* words)
         return QString::fromLatin1(words);
     const auto length = int32_t(std::strlen(words));
     QString text(length, Qt::Uninitialized); // no charset takes fewer bytes than UTF-16 units
-    const int32_t written = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()), length, words, length,
-                                          &status);
+    const int32_t written =
+        ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()), length, words, length, &status);
     if (U_FAILURE(status))
         return QString::fromLatin1(words);
     text.truncate(written);

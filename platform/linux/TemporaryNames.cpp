@@ -12,8 +12,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
-#include <tuple>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -75,8 +75,8 @@ QByteArray NewTemporaryName(quint64 newInode, quint64 original)
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name = Prefix + (bootId().isEmpty() ? QByteArray("unknown") : bootId()) + '-' + pidNamespace() + '-'
-        + QByteArray::number(ownPid()) + '-' + QByteArray::number(newInode, 16) + '-' + QByteArray::number(original, 16)
-        + '-';
+                      + QByteArray::number(ownPid()) + '-' + QByteArray::number(newInode, 16) + '-'
+                      + QByteArray::number(original, 16) + '-';
     for (int i = 0; i < 6; ++i)
         name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
     return name;

@@ -5,11 +5,11 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/TempTree.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -24,8 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -33,10 +33,10 @@
 
 namespace {
 
-const QByteArray Gb = bytes("\xD6\xD0\xCE\xC4");                      // 中文 in GBK
+const QByteArray Gb = bytes("\xD6\xD0\xCE\xC4");                             // 中文 in GBK
 const QByteArray Utf8Marked = bytes("\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87"); // 中文, with the mark
-const QByteArray NotGb = bytes("\xFF\xFE\xFF");                        // starts like UTF-16LE
-const QByteArray BadGb = bytes("ab\x81 ");                             // a lead byte without its trail
+const QByteArray NotGb = bytes("\xFF\xFE\xFF");                              // starts like UTF-16LE
+const QByteArray BadGb = bytes("ab\x81 ");                                   // a lead byte without its trail
 
 struct Outcome {
     int status = -1;
@@ -78,7 +78,8 @@ Outcome runWithFileLimit(int kilobytes, const QStringList& arguments)
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
     const QString limited = QStringLiteral("ulimit -f %1; trap '' XFSZ; exec \"$0\" \"$@\"").arg(kilobytes);
-    process.start(QStringLiteral("/bin/bash"), QStringList{QStringLiteral("-c"), limited, QStringLiteral(OMBREL_CLI)} + arguments);
+    process.start(QStringLiteral("/bin/bash"),
+                  QStringList{QStringLiteral("-c"), limited, QStringLiteral(OMBREL_CLI)} + arguments);
     return finished(process, {});
 }
 
@@ -144,9 +145,10 @@ TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
     EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
     // The flat scan takes the folder's own files by the default patterns; a file named is
     // taken whatever its extension.
-    EXPECT_EQ(outcome.out, tsv({"convert\t1\tGB2312\tplausible\t" + page.toUtf8() + "\t\t",
-                                "skip\t2\tUTF-8\tplausible\t" + tree.path(QStringLiteral("site/b.txt")).toUtf8() + "\t\t",
-                                "convert\t1\tGB2312\tplausible\t" + single.toUtf8() + "\t\t"}));
+    EXPECT_EQ(outcome.out,
+              tsv({"convert\t1\tGB2312\tplausible\t" + page.toUtf8() + "\t\t",
+                   "skip\t2\tUTF-8\tplausible\t" + tree.path(QStringLiteral("site/b.txt")).toUtf8() + "\t\t",
+                   "convert\t1\tGB2312\tplausible\t" + single.toUtf8() + "\t\t"}));
     EXPECT_EQ(tree.read(QStringLiteral("site/a.htm")), "\xEF\xBB\xBF<meta charset=\"utf-8\">" + Utf8Marked.sliced(3));
     EXPECT_EQ(tree.read(QStringLiteral("site/c.c")), Gb);
     EXPECT_EQ(tree.read(QStringLiteral("site/sub/d.html")), Gb);
@@ -156,14 +158,17 @@ TEST(Cli, ConvertsFilesAndFoldersAndReportsEachFile)
     const Outcome unmarked = run({QStringLiteral("convert"), QStringLiteral("--to=utf8-nobom"), single,
                                   tree.path(QStringLiteral("site/sub/d.html"))});
     EXPECT_EQ(unmarked.out, tsv({"convert\t2\tUTF-8\tplausible\t" + single.toUtf8() + "\t\t",
-                                 "convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/sub/d.html")).toUtf8() + "\t\t"}));
+                                 "convert\t1\tGB2312\tplausible\t"
+                                     + tree.path(QStringLiteral("site/sub/d.html")).toUtf8() + "\t\t"}));
     EXPECT_EQ(tree.read(QStringLiteral("site/sub/d.html")), Utf8Marked.sliced(3));
     EXPECT_EQ(tree.read(QStringLiteral("e.c")), Utf8Marked.sliced(3)); // its mark removed
     tree.write(QStringLiteral("site/sub/d.html"), Gb);
 
-    const Outcome deep = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gb2312"), QStringLiteral("-r"),
-                              QStringLiteral("--pattern"), QStringLiteral("*.C"), tree.path(QStringLiteral("site"))});
-    EXPECT_EQ(deep.out, tsv({"skip\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/c.c")).toUtf8() + "\t\t"}));
+    const Outcome deep =
+        run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("gb2312"), QStringLiteral("-r"),
+             QStringLiteral("--pattern"), QStringLiteral("*.C"), tree.path(QStringLiteral("site"))});
+    EXPECT_EQ(deep.out,
+              tsv({"skip\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/c.c")).toUtf8() + "\t\t"}));
 }
 
 // A link another user may plant in a shared folder (shared/notes.txt -> ../victim/notes.txt)
@@ -181,10 +186,12 @@ TEST(Cli, AScanSkipsALinkThatLeadsOutOfTheFolder)
     const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf16"),
                                  QStringLiteral("-r"), tree.path(QStringLiteral("shared"))});
     EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
-    EXPECT_EQ(outcome.out,
-              tsv({"skip\t?\t-\t-\t" + link + "\t'" + link + "' is a symbolic link to a file outside the folder scanned, "
+    EXPECT_EQ(
+        outcome.out,
+        tsv({"skip\t?\t-\t-\t" + link + "\t'" + link
+                 + "' is a symbolic link to a file outside the folder scanned, "
                    "or to a file that belongs neither to the link's owner nor to the current user; not added\tlink-leads-outside",
-                   "convert\t1\tGB2312\tplausible\t" + own.toUtf8() + "\t\t"}));
+             "convert\t1\tGB2312\tplausible\t" + own.toUtf8() + "\t\t"}));
     EXPECT_EQ(tree.read(QStringLiteral("victim/notes.txt")), Gb);
     EXPECT_EQ(tree.read(QStringLiteral("victim/sub/deep.txt")), Gb);
 }
@@ -223,10 +230,11 @@ TEST(Cli, ANamedLinkIsFollowedOnlyWhenItsOwnerCouldChangeTheFile)
             if (c.othersLink) {
                 ASSERT_EQ(::lchown(NativePath(link).constData(), other, other), 0);
             }
-            const Outcome outcome = listed
-                ? run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), QStringLiteral("--from"), QStringLiteral("-")},
-                      link.toUtf8() + '\n')
-                : run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), link});
+            const Outcome outcome =
+                listed ? run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"),
+                              QStringLiteral("--from"), QStringLiteral("-")},
+                             link.toUtf8() + '\n')
+                       : run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), link});
             EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
             EXPECT_EQ(tree.read(QStringLiteral("secret/") + QLatin1StringView(c.name)) == Gb, !c.followed);
             EXPECT_EQ(outcome.out.startsWith("skip\t"), !c.followed) << outcome.out.constData();
@@ -272,7 +280,8 @@ TEST(Cli, EveryTargetNameAndSpellingConverts)
     }
     for (const char* unknown : {"utf-32", "big5", "utf", "-"}) {
         const QString file = tree.write(QStringLiteral("a.txt"), Gb);
-        const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("-t"), QString::fromLatin1(unknown), file});
+        const Outcome outcome =
+            run({QStringLiteral("convert"), QStringLiteral("-t"), QString::fromLatin1(unknown), file});
         EXPECT_EQ(outcome.status, 2) << unknown;
         EXPECT_TRUE(outcome.err.contains("unknown target")) << outcome.err.constData();
         EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Gb);
@@ -293,21 +302,26 @@ TEST(Cli, EverySourceNameReadsTheFileAsThatCharset)
         for (const QString& name : names) {
             for (const QString& spelled : {name, name.toLower()}) {
                 SCOPED_TRACE(spelled.toStdString());
-                const Outcome outcome = run({QStringLiteral("detect"), QStringLiteral("--report=json"), QStringLiteral("-f"), spelled, file});
+                const Outcome outcome = run(
+                    {QStringLiteral("detect"), QStringLiteral("--report=json"), QStringLiteral("-f"), spelled, file});
                 EXPECT_EQ(outcome.status, 0) << outcome.err.constData();
                 const QJsonObject object = QJsonDocument::fromJson(outcome.out).object();
-                EXPECT_EQ(object.value(QStringLiteral("read_as")).toString(), QLatin1StringView(source.name)) << outcome.out.constData();
+                EXPECT_EQ(object.value(QStringLiteral("read_as")).toString(), QLatin1StringView(source.name))
+                    << outcome.out.constData();
             }
         }
     }
     // Named, a charset is read as it is: 說明 in Big5, which auto-detection may refuse.
     const QString big5 = tree.write(QStringLiteral("big5.txt"), bytes("\xBB\xA1\xA9\xFA"));
-    const Outcome converted = run({QStringLiteral("convert"), QStringLiteral("--to=utf8-nobom"), QStringLiteral("--from-code=big5"), big5});
+    const Outcome converted =
+        run({QStringLiteral("convert"), QStringLiteral("--to=utf8-nobom"), QStringLiteral("--from-code=big5"), big5});
     EXPECT_EQ(converted.status, 0) << converted.out.constData();
     EXPECT_EQ(tree.read(QStringLiteral("big5.txt")), bytes("\xE8\xAA\xAA\xE6\x98\x8E"));
     EXPECT_TRUE(converted.out.startsWith("convert\t1\tGB2312\tread-as-big5\t")) << converted.out.constData();
-    const Outcome automatic = run({QStringLiteral("detect"), QStringLiteral("--report=json"), QStringLiteral("--from-code"), QStringLiteral("auto"), file});
-    EXPECT_EQ(QJsonDocument::fromJson(automatic.out).object().value(QStringLiteral("read_as")).toString(), QStringLiteral("GBK"));
+    const Outcome automatic = run({QStringLiteral("detect"), QStringLiteral("--report=json"),
+                                   QStringLiteral("--from-code"), QStringLiteral("auto"), file});
+    EXPECT_EQ(QJsonDocument::fromJson(automatic.out).object().value(QStringLiteral("read_as")).toString(),
+              QStringLiteral("GBK"));
     const Outcome unknown = run({QStringLiteral("detect"), QStringLiteral("-f"), QStringLiteral("klingon"), file});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.err.contains("unknown source charset 'klingon'")) << unknown.err.constData();
@@ -317,7 +331,8 @@ TEST(Cli, EverySourceNameReadsTheFileAsThatCharset)
 // failed"): iconv's users pipe text through it.
 TEST(Cli, FilterModeConvertsStandardInputOrWritesNothing)
 {
-    const QByteArray big5 = bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C");
+    const QByteArray big5 = bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1"
+                                  "C");
     // 黑潭 in Big5: as likely GBK.
     const QByteArray close = bytes("\xB6\xC2\xBC\xE6");
     const struct {
@@ -328,29 +343,68 @@ TEST(Cli, FilterModeConvertsStandardInputOrWritesNothing)
         QByteArray out;
         const char* err; // what standard error holds
     } cases[] = {
-        {"GBK to UTF-8", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, Gb, 0, Utf8Marked, ""},
-        {"the path -", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), QStringLiteral("-")}, Gb, 0,
-         bytes("\xFF\xFE\x2D\x4E\x87\x65"), ""},
-        {"already the target", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, Utf8Marked, 0, Utf8Marked, ""},
+        {"GBK to UTF-8",
+         {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")},
+         Gb,
+         0,
+         Utf8Marked,
+         ""},
+        {"the path -",
+         {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), QStringLiteral("-")},
+         Gb,
+         0,
+         bytes("\xFF\xFE\x2D\x4E\x87\x65"),
+         ""},
+        {"already the target",
+         {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")},
+         Utf8Marked,
+         0,
+         Utf8Marked,
+         ""},
         {"nothing", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, {}, 0, {}, ""},
-        {"a named source", {QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("big5"), QStringLiteral("-t"), QStringLiteral("utf8-nobom")},
-         bytes("\xBB\xA1\xA9\xFA"), 0, bytes("\xE8\xAA\xAA\xE6\x98\x8E"), ""},
-        {"Big5 read as Big5", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8-nobom")}, big5, 0,
-         QStringLiteral(u"無法開啟檔案：權限不足。").toUtf8(), ""},
-        {"a Big5 word as likely GBK refused", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, close, 1, {},
+        {"a named source",
+         {QStringLiteral("convert"), QStringLiteral("-f"), QStringLiteral("big5"), QStringLiteral("-t"),
+          QStringLiteral("utf8-nobom")},
+         bytes("\xBB\xA1\xA9\xFA"),
+         0,
+         bytes("\xE8\xAA\xAA\xE6\x98\x8E"),
+         ""},
+        {"Big5 read as Big5",
+         {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8-nobom")},
+         big5,
+         0,
+         QStringLiteral(u"無法開啟檔案：權限不足。").toUtf8(),
+         ""},
+        {"a Big5 word as likely GBK refused",
+         {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")},
+         close,
+         1,
+         {},
          "ombrel-cli: '(standard input)' may be GB2312 or Big5; name the source encoding\n"},
-        {"invalid bytes refused", {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")}, BadGb, 1, {},
+        {"invalid bytes refused",
+         {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8")},
+         BadGb,
+         1,
+         {},
          "ombrel-cli: '(standard input)' is not valid GB2312 text: the bytes 81 at offset 2 cannot be decoded; the file is unchanged\n"},
-        {"detect", {QStringLiteral("detect"), QStringLiteral("-")}, Gb, 0, "convert\t1\tGB2312\tplausible\t-\t\t\n",
+        {"detect",
+         {QStringLiteral("detect"), QStringLiteral("-")},
+         Gb,
+         0,
+         "convert\t1\tGB2312\tplausible\t-\t\t\n",
          "1 file(s): 1 to convert, 0 to skip, 0 would fail; nothing was changed\n"},
-        {"a dry run", {QStringLiteral("convert"), QStringLiteral("--dry-run"), QStringLiteral("-t"), QStringLiteral("utf8")}, close, 1,
+        {"a dry run",
+         {QStringLiteral("convert"), QStringLiteral("--dry-run"), QStringLiteral("-t"), QStringLiteral("utf8")},
+         close,
+         1,
          "fail\t1\tGB2312\tambiguous:Big5\t-\t'(standard input)' may be GB2312 or Big5; name the source encoding\tambiguous-charset\n",
          "1 file(s): 0 to convert, 0 to skip, 1 would fail; nothing was changed\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempTree spool;
-        const Outcome outcome = run(c.arguments, c.input, QStringLiteral("C"), {QStringLiteral("TMPDIR=") + spool.path()});
+        const Outcome outcome =
+            run(c.arguments, c.input, QStringLiteral("C"), {QStringLiteral("TMPDIR=") + spool.path()});
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(outcome.err, c.err);
@@ -366,9 +420,11 @@ TEST(Cli, APathThatIsNoRegularFileFails)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString& path : {fifo, QStringLiteral("/dev/stdin"), QStringLiteral("/dev/null")}) {
         SCOPED_TRACE(path.toStdString());
-        const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), path}, Gb);
+        const Outcome outcome =
+            run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), path}, Gb);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.out, "fail\t0\t-\t-\t" + path.toUtf8() + "\t'" + path.toUtf8() + "' is not a regular file\tnot-regular-file\n");
+        EXPECT_EQ(outcome.out, "fail\t0\t-\t-\t" + path.toUtf8() + "\t'" + path.toUtf8()
+                                   + "' is not a regular file\tnot-regular-file\n");
     }
 }
 
@@ -403,8 +459,9 @@ TEST(Cli, HelpAndManualPageListTheSameOptions)
         if (line.startsWith(".SH"))
             inOptions = line == ".SH OPTIONS";
         else if (inOptions && entryStarts)
-            documented += namesIn(QString::fromUtf8(line).remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]"))).replace(
-                QStringLiteral("\\-"), QStringLiteral("-")));
+            documented += namesIn(QString::fromUtf8(line)
+                                      .remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]")))
+                                      .replace(QStringLiteral("\\-"), QStringLiteral("-")));
         entryStarts = line == ".TP";
     }
     ASSERT_FALSE(helped.isEmpty());
@@ -419,7 +476,8 @@ TEST(Cli, PagesThatStillDeclareTheirOldCharsetAreReportedAndRepairedWithMeta)
     TempTree tree;
     const QString stale = tree.write(QStringLiteral("a.htm"), "<meta charset=\"gb2312\">" + Gb);
     const QString plain = tree.write(QStringLiteral("b.htm"), Gb);
-    const QStringList convert{QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8-nobom"), stale, plain};
+    const QStringList convert{QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8-nobom"), stale,
+                              plain};
 
     const Outcome first = run(convert);
     EXPECT_EQ(first.out, tsv({"convert\t1\tGB2312\tplausible\t" + stale.toUtf8() + "\t\tstale_declaration",
@@ -428,24 +486,31 @@ TEST(Cli, PagesThatStillDeclareTheirOldCharsetAreReportedAndRepairedWithMeta)
                          "1 converted web page(s) still declare their old charset; convert again with --meta\n");
     EXPECT_EQ(tree.read(QStringLiteral("a.htm")), "<meta charset=\"gb2312\">" + Utf8Marked.sliced(3));
 
-    const Outcome repaired = run(QStringList(convert) << QStringLiteral("--meta") << QStringLiteral("--report")
-                                                      << QStringLiteral("json"));
+    const Outcome repaired =
+        run(QStringList(convert) << QStringLiteral("--meta") << QStringLiteral("--report") << QStringLiteral("json"));
     const QList<QByteArray> lines = repaired.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2) << repaired.out.constData();
-    EXPECT_EQ(QJsonDocument::fromJson(lines[0]).object().value(QStringLiteral("action")).toString(), QStringLiteral("convert"));
+    EXPECT_EQ(QJsonDocument::fromJson(lines[0]).object().value(QStringLiteral("action")).toString(),
+              QStringLiteral("convert"));
     EXPECT_FALSE(QJsonDocument::fromJson(lines[0]).object().contains(QStringLiteral("stale_declaration")));
-    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QStringLiteral("action")).toString(), QStringLiteral("convert"));
+    EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QStringLiteral("action")).toString(),
+              QStringLiteral("convert"));
     EXPECT_EQ(tree.read(QStringLiteral("a.htm")), "<meta charset=\"utf-8\">" + Utf8Marked.sliced(3));
     // Without a mark, a page that declares nothing is read in another charset over HTTP.
     EXPECT_EQ(tree.read(QStringLiteral("b.htm")), "<meta charset=\"utf-8\">" + Utf8Marked.sliced(3));
     EXPECT_EQ(repaired.err, "2 file(s): 2 converted, 0 skipped, 0 failed\n");
-    EXPECT_EQ(run(QStringList(convert) << QStringLiteral("--meta")).err, "2 file(s): 0 converted, 2 skipped, 0 failed\n");
+    EXPECT_EQ(run(QStringList(convert) << QStringLiteral("--meta")).err,
+              "2 file(s): 0 converted, 2 skipped, 0 failed\n");
 
     tree.write(QStringLiteral("a.htm"), "<meta charset=\"gb2312\">" + Gb);
     const Outcome json = run(QStringList(convert) << QStringLiteral("--report") << QStringLiteral("json"), {},
                              QStringLiteral("zh_CN.UTF-8"));
-    EXPECT_TRUE(QJsonDocument::fromJson(json.out.split('\n').first()).object().value(QStringLiteral("stale_declaration")).toBool());
-    EXPECT_TRUE(QString::fromUtf8(json.err).endsWith(QStringLiteral("\n有1个网页文件的编码标签仍为旧编码，可加上 --meta 后再转换一次\n")));
+    EXPECT_TRUE(QJsonDocument::fromJson(json.out.split('\n').first())
+                    .object()
+                    .value(QStringLiteral("stale_declaration"))
+                    .toBool());
+    EXPECT_TRUE(QString::fromUtf8(json.err).endsWith(
+        QStringLiteral("\n有1个网页文件的编码标签仍为旧编码，可加上 --meta 后再转换一次\n")));
 }
 
 TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
@@ -486,9 +551,11 @@ TEST(Cli, DryRunChangesNothingAndReportsWhatConvertThenDoes)
         EXPECT_EQ(real.status, 1);
         EXPECT_TRUE(dry.err.endsWith("nothing was changed\n")) << dry.err.constData();
         // Not GB2312 text, so not left alone as GB2312 either: judged before the skip rule.
-        EXPECT_TRUE(real.out.contains("fail	1	GB2312	-	" + tree.path(QStringLiteral("bad.txt")).toUtf8() + '	'));
+        EXPECT_TRUE(real.out.contains("fail	1	GB2312	-	"
+                                      + tree.path(QStringLiteral("bad.txt")).toUtf8() + '	'));
         for (const QString& nothing : {missing, dangling})
-            EXPECT_TRUE(real.out.contains("fail	0	-	-	" + nothing.toUtf8() + '	')) << nothing.toStdString();
+            EXPECT_TRUE(real.out.contains("fail	0	-	-	" + nothing.toUtf8() + '	'))
+                << nothing.toStdString();
         // Back to the start for the next target.
         for (const auto& file : files)
             tree.write(QString::fromLatin1(file.name), file.content);
@@ -500,10 +567,12 @@ TEST(Cli, DetectTellsCodeAndCharsetAndAssumesUtf8)
     TempTree tree;
     tree.write(QStringLiteral("be.txt"), bytes("\xFE\xFF\x4E\x2D"));
     tree.write(QStringLiteral("ascii.txt"), "plain");
-    const Outcome outcome = run({QStringLiteral("detect"), tree.path(QStringLiteral("be.txt")), tree.path(QStringLiteral("ascii.txt"))});
+    const Outcome outcome =
+        run({QStringLiteral("detect"), tree.path(QStringLiteral("be.txt")), tree.path(QStringLiteral("ascii.txt"))});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, tsv({"convert\t4\tUTF-16BE\tplausible\t" + tree.path(QStringLiteral("be.txt")).toUtf8() + "\t\t",
-                                "convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("ascii.txt")).toUtf8() + "\t\t"}));
+    EXPECT_EQ(outcome.out,
+              tsv({"convert\t4\tUTF-16BE\tplausible\t" + tree.path(QStringLiteral("be.txt")).toUtf8() + "\t\t",
+                   "convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("ascii.txt")).toUtf8() + "\t\t"}));
     EXPECT_EQ(tree.read(QStringLiteral("be.txt")), bytes("\xFE\xFF\x4E\x2D"));
 }
 
@@ -517,14 +586,18 @@ TEST(Cli, DetectGivesThePlausibilityVerdict)
     } cases[] = {
         {"gbk.txt", Gb, "convert\t1\tGB2312\tplausible\t"},
         {"gbk-passing-the-utf8-test.txt", bytes("\xD7\xB4\xCC\xAC"), "convert\t2\tUTF-8\tread-as-gbk\t"},
-        {"big5.txt", bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C"),
+        {"big5.txt",
+         bytes("\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1"
+               "C"),
          "convert\t1\tGB2312\tread-as-big5\t"},
-        {"either.txt", bytes("245\t165\tA5\t\xC4\xA8\tLATIN CAPITAL LETTER I WITH TILDE\n"), "fail\t2\tUTF-8\tambiguous:GB2312\t"},
+        {"either.txt", bytes("245\t165\tA5\t\xC4\xA8\tLATIN CAPITAL LETTER I WITH TILDE\n"),
+         "fail\t2\tUTF-8\tambiguous:GB2312\t"},
         // Once "looks-like:" with no name: UTF-16LE without its mark, like no charset judged;
         // its 0xFF is no GB byte, and it fails there.
         {"like-nothing.txt",
-         bytes("\x2D\x4E\x87\x65\x4B\x6D\xD5\x8B\x87\x65\x2C\x67\x0C\xFF\xD9\x8F\x2F\x66\x00\x4E\x2A\x4E\x80\x7B\x55\x53"
-               "\x84\x76\x8B\x4F\x50\x5B\x02\x30"),
+         bytes(
+             "\x2D\x4E\x87\x65\x4B\x6D\xD5\x8B\x87\x65\x2C\x67\x0C\xFF\xD9\x8F\x2F\x66\x00\x4E\x2A\x4E\x80\x7B\x55\x53"
+             "\x84\x76\x8B\x4F\x50\x5B\x02\x30"),
          "fail\t1\tGB2312\t-\t"},
         {"empty.txt", {}, "skip\t0\t-\t-\t"},
     };
@@ -552,8 +625,8 @@ TEST(Cli, JsonReportAndEscapedTabSeparatedFields)
     EXPECT_EQ(text.out.count('\t'), 6);
     EXPECT_EQ(text.out.count('\n'), 1);
 
-    const Outcome json = run({QStringLiteral("convert"), QStringLiteral("--report"), QStringLiteral("json"), QStringLiteral("--to"),
-                              QStringLiteral("utf16"), odd, plain});
+    const Outcome json = run({QStringLiteral("convert"), QStringLiteral("--report"), QStringLiteral("json"),
+                              QStringLiteral("--to"), QStringLiteral("utf16"), odd, plain});
     const QList<QByteArray> lines = json.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2) << json.out.constData();
     const QJsonObject failed = QJsonDocument::fromJson(lines[0]).object();
@@ -583,7 +656,8 @@ TEST(Cli, JsonNamesEachFileByItsBytes)
         bool utf8;
     } files[] = {
         {"report.txt in GBK", bytes("\xB1\xA8\xB8\xE6.txt"), false},
-        {"the name it shows as", bytes("\xE6\x8A\xA5\xE5\x91\x8A.txt\xEF\xBC\x88GBK\xE6\x96\x87\xE4\xBB\xB6\xE5\x90\x8D\xEF\xBC\x89"), true},
+        {"the name it shows as",
+         bytes("\xE6\x8A\xA5\xE5\x91\x8A.txt\xEF\xBC\x88GBK\xE6\x96\x87\xE4\xBB\xB6\xE5\x90\x8D\xEF\xBC\x89"), true},
         {"a byte that is no text", bytes("bad\xFF.txt"), false},
         {"the name it shows as", bytes("bad\\xFF.txt"), true},
     };
@@ -594,16 +668,17 @@ TEST(Cli, JsonNamesEachFileByItsBytes)
         std::fclose(written);
         list += folder + file.bytes + '\0';
     }
-    const Outcome json = run({QStringLiteral("detect"), QStringLiteral("--report"), QStringLiteral("json"), QStringLiteral("-0"),
-                              QStringLiteral("--from"), QStringLiteral("-")},
+    const Outcome json = run({QStringLiteral("detect"), QStringLiteral("--report"), QStringLiteral("json"),
+                              QStringLiteral("-0"), QStringLiteral("--from"), QStringLiteral("-")},
                              list);
     const QList<QByteArray> lines = json.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), qsizetype(std::size(files))) << json.out.constData();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(files[i].name);
         const QJsonObject object = QJsonDocument::fromJson(lines[i]).object();
-        const QByteArray named = files[i].utf8 ? object.value(QStringLiteral("path")).toString().toUtf8()
-                                               : QByteArray::fromBase64(object.value(QStringLiteral("path_bytes")).toString().toLatin1());
+        const QByteArray named =
+            files[i].utf8 ? object.value(QStringLiteral("path")).toString().toUtf8()
+                          : QByteArray::fromBase64(object.value(QStringLiteral("path_bytes")).toString().toLatin1());
         EXPECT_EQ(named, folder + files[i].bytes) << lines[i].constData();
         EXPECT_EQ(object.contains(QStringLiteral("path_bytes")), !files[i].utf8);
     }
@@ -621,14 +696,15 @@ TEST(Cli, ListsOfPathsAndTheEndOfOptions)
     tree.write(QStringLiteral("list"), crlf.toUtf8() + "\n\n");
 
     // NUL-separated on standard input, as find -print0 writes, then a list of lines.
-    const Outcome listed = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-0"),
-                                QStringLiteral("--from"), QStringLiteral("-")},
+    const Outcome listed = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"),
+                                QStringLiteral("-0"), QStringLiteral("--from"), QStringLiteral("-")},
                                newline.toUtf8() + '\0');
     EXPECT_EQ(listed.status, 0) << listed.err.constData();
     EXPECT_EQ(tree.read(QStringLiteral("a\nb.txt")), Utf8Marked);
-    EXPECT_EQ(listed.out, tsv({"convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("a\\nb.txt")).toUtf8() + "\t\t"}));
-    const Outcome lines = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--from"),
-                               tree.path(QStringLiteral("list"))});
+    EXPECT_EQ(listed.out,
+              tsv({"convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("a\\nb.txt")).toUtf8() + "\t\t"}));
+    const Outcome lines = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"),
+                               QStringLiteral("--from"), tree.path(QStringLiteral("list"))});
     EXPECT_EQ(lines.out, tsv({"convert\t1\tGB2312\tplausible\t" + plain.toUtf8() + "\\r\t\t"}));
     EXPECT_EQ(tree.read(QStringLiteral("c.txt\r")), Utf8Marked);
     EXPECT_EQ(tree.read(QStringLiteral("c.txt")), Gb);
@@ -641,8 +717,8 @@ TEST(Cli, ListsOfPathsAndTheEndOfOptions)
         std::fwrite(Gb.constData(), 1, size_t(Gb.size()), file);
         std::fclose(file);
     }
-    const Outcome gbk = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf16"), QStringLiteral("-0"),
-                             QStringLiteral("--from"), QStringLiteral("-")},
+    const Outcome gbk = run({QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf16"),
+                             QStringLiteral("-0"), QStringLiteral("--from"), QStringLiteral("-")},
                             gbkName + '\0');
     EXPECT_EQ(gbk.out, tsv({"convert\t1\tGB2312\tplausible\t" + gbkName + "\t\t"}));
     {
@@ -657,12 +733,13 @@ TEST(Cli, ListsOfPathsAndTheEndOfOptions)
     // A relative name that begins with "-" is a path only after "--".
     QProcess process;
     process.setWorkingDirectory(tree.path());
-    process.start(QStringLiteral(OMBREL_CLI), {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-x.txt")});
+    process.start(QStringLiteral(OMBREL_CLI), {QStringLiteral("convert"), QStringLiteral("--to"),
+                                               QStringLiteral("utf8"), QStringLiteral("-x.txt")});
     process.waitForFinished();
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_EQ(tree.read(QStringLiteral("-x.txt")), Gb);
-    process.start(QStringLiteral(OMBREL_CLI),
-                  {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--"), QStringLiteral("-x.txt")});
+    process.start(QStringLiteral(OMBREL_CLI), {QStringLiteral("convert"), QStringLiteral("--to"),
+                                               QStringLiteral("utf8"), QStringLiteral("--"), QStringLiteral("-x.txt")});
     process.waitForFinished();
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(tree.read(QStringLiteral("-x.txt")), Utf8Marked) << dash.toStdString();
@@ -680,15 +757,14 @@ TEST(Cli, AListIsWorkedOnAsItIsRead)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(OMBREL_CLI), {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"),
-                                               QStringLiteral("--from"), QStringLiteral("-")});
+    process.start(QStringLiteral(OMBREL_CLI), {QStringLiteral("convert"), QStringLiteral("--to"),
+                                               QStringLiteral("utf8"), QStringLiteral("--from"), QStringLiteral("-")});
     ASSERT_TRUE(process.waitForStarted());
     // Paths to no file, each failed and reported at once: more than the run reads ahead.
     constexpr int Missing = 2000;
     for (int i = 0; i < Missing; ++i)
         process.write(tree.path(QStringLiteral("missing%1").arg(i)).toUtf8() + '\n');
-    while (process.bytesToWrite() > 0 && process.waitForBytesWritten(10000)) {
-    }
+    while (process.bytesToWrite() > 0 && process.waitForBytesWritten(10000)) {}
     QByteArray out;
     for (int wait = 0; wait < 100 && !out.contains('\n'); ++wait) {
         process.waitForReadyRead(100);
@@ -735,23 +811,28 @@ TEST(Cli, UsageErrorsExitTwoAndTouchNothing)
         {"an unknown command", {QStringLiteral("convret"), file}},
         {"convert without a target", {QStringLiteral("convert"), file}},
         {"an unknown target", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("latin1"), file}},
-        {"an unknown option", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--force"), file}},
+        {"an unknown option",
+         {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--force"), file}},
         {"a value missing", {QStringLiteral("convert"), file, QStringLiteral("--to")}},
-        {"a pattern with ?", {QStringLiteral("convert"), QStringLiteral("--to=utf8"), QStringLiteral("--pattern=*.h?m"), file}},
+        {"a pattern with ?",
+         {QStringLiteral("convert"), QStringLiteral("--to=utf8"), QStringLiteral("--pattern=*.h?m"), file}},
         // Such patterns once took no file, and said nothing.
-        {"a pattern that is no extension", {QStringLiteral("convert"), QStringLiteral("--to=utf8"), QStringLiteral("--pattern=*"), file}},
+        {"a pattern that is no extension",
+         {QStringLiteral("convert"), QStringLiteral("--to=utf8"), QStringLiteral("--pattern=*"), file}},
         {"a pattern of a name", {QStringLiteral("detect"), QStringLiteral("--pattern"), QStringLiteral("a*"), file}},
         // Such patterns were taken, and matched nothing: "*" is no wildcard after the ".".
         {"a wildcard in the extension", {QStringLiteral("detect"), QStringLiteral("--pattern=*.htm*"), file}},
         {"a folder in the extension", {QStringLiteral("detect"), QStringLiteral("--pattern=*.d/x"), file}},
         {"an unknown report", {QStringLiteral("detect"), QStringLiteral("--report"), QStringLiteral("xml"), file}},
         {"dry run is convert's", {QStringLiteral("detect"), QStringLiteral("--dry-run"), file}},
-        {"standard input among other paths", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-"), file}},
+        {"standard input among other paths",
+         {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-"), file}},
         // An unset "$DIR" once scanned nothing, and the run said it did well.
         {"an empty path", {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QString()}},
         {"an empty path among others", {QStringLiteral("detect"), file, QString()}},
         {"a list that cannot be read",
-         {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--from"), tree.path(QStringLiteral("none")), file}},
+         {QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("--from"),
+          tree.path(QStringLiteral("none")), file}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -783,7 +864,8 @@ TEST(Cli, AReportThatCannotBeWrittenFailsTheRun)
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
         process.setProcessEnvironment(environment);
         process.setStandardOutputFile(QStringLiteral("/dev/full"));
-        process.start(QStringLiteral(OMBREL_CLI), {QStringLiteral("detect"), QStringLiteral("--report"), QString::fromLatin1(format), file});
+        process.start(QStringLiteral(OMBREL_CLI),
+                      {QStringLiteral("detect"), QStringLiteral("--report"), QString::fromLatin1(format), file});
         process.waitForFinished(60000);
         EXPECT_EQ(process.exitCode(), 1);
         EXPECT_TRUE(process.readAllStandardError().contains("cannot write the report: No space left on device"));
@@ -797,18 +879,23 @@ TEST(Cli, MessagesInChineseUnderAChineseLocale)
     for (const char* locale : {"zh_CN.UTF-8", "zh_TW.UTF-8"}) {
         SCOPED_TRACE(locale);
         const Outcome outcome = run({QStringLiteral("detect"), file}, {}, QString::fromLatin1(locale));
-        EXPECT_EQ(QString::fromUtf8(outcome.err), QStringLiteral("1 个文件：1 个将转换，0 个将跳过，0 个将失败；没有改动任何文件\n"));
-        EXPECT_TRUE(QString::fromUtf8(run({QStringLiteral("--help")}, {}, QString::fromLatin1(locale)).out).startsWith(QStringLiteral("用法：")));
+        EXPECT_EQ(QString::fromUtf8(outcome.err),
+                  QStringLiteral("1 个文件：1 个将转换，0 个将跳过，0 个将失败；没有改动任何文件\n"));
+        EXPECT_TRUE(QString::fromUtf8(run({QStringLiteral("--help")}, {}, QString::fromLatin1(locale)).out)
+                        .startsWith(QStringLiteral("用法：")));
     }
     EXPECT_TRUE(run({QStringLiteral("--help")}, {}, QStringLiteral("de_DE.UTF-8")).out.startsWith("Usage:"));
 
     // The reason a file failed, too.
     const QString bad = tree.write(QStringLiteral("bad.txt"), BadGb);
     const QStringList arguments{QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), bad};
-    EXPECT_TRUE(run(arguments).out.endsWith("\t'" + bad.toUtf8()
-                                            + "' is not valid GB2312 text: the bytes 81 at offset 2 cannot be decoded; the file is unchanged\tinvalid-bytes\n"));
-    EXPECT_TRUE(QString::fromUtf8(run(arguments, {}, QStringLiteral("zh_CN.UTF-8")).out)
-                    .endsWith(QStringLiteral("\t“%1”不是有效的GB2312文本：偏移2处的字节81无法解码，文件未改动\tinvalid-bytes\n").arg(bad)));
+    EXPECT_TRUE(run(arguments).out.endsWith(
+        "\t'" + bad.toUtf8()
+        + "' is not valid GB2312 text: the bytes 81 at offset 2 cannot be decoded; the file is unchanged\tinvalid-bytes\n"));
+    EXPECT_TRUE(
+        QString::fromUtf8(run(arguments, {}, QStringLiteral("zh_CN.UTF-8")).out)
+            .endsWith(QStringLiteral("\t“%1”不是有效的GB2312文本：偏移2处的字节81无法解码，文件未改动\tinvalid-bytes\n")
+                          .arg(bad)));
 
     // A name read as GBK is marked so in the sentence's language: once in Chinese only.
     const QByteArray gbkName = QFile::encodeName(tree.path()) + "/\xB1\xA8\xB8\xE6.txt"; // 报告.txt
@@ -818,10 +905,11 @@ TEST(Cli, MessagesInChineseUnderAChineseLocale)
         std::fwrite(BadGb.constData(), 1, size_t(BadGb.size()), file);
         std::fclose(file);
     }
-    const QStringList named{QStringLiteral("convert"), QStringLiteral("--to"), QStringLiteral("utf8"), QStringLiteral("-0"),
-                            QStringLiteral("--from"), QStringLiteral("-")};
-    EXPECT_TRUE(QString::fromUtf8(run(named, gbkName + '\0').out)
-                    .contains(QStringLiteral("\t'%1/报告.txt (a GBK name)' is not valid GB2312 text").arg(tree.path())));
+    const QStringList named{QStringLiteral("convert"), QStringLiteral("--to"),   QStringLiteral("utf8"),
+                            QStringLiteral("-0"),      QStringLiteral("--from"), QStringLiteral("-")};
+    EXPECT_TRUE(
+        QString::fromUtf8(run(named, gbkName + '\0').out)
+            .contains(QStringLiteral("\t'%1/报告.txt (a GBK name)' is not valid GB2312 text").arg(tree.path())));
     EXPECT_TRUE(QString::fromUtf8(run(named, gbkName + '\0', QStringLiteral("zh_CN.UTF-8")).out)
                     .contains(QStringLiteral("\t“%1/报告.txt（GBK文件名）”不是有效的GB2312文本").arg(tree.path())));
 }
@@ -870,9 +958,11 @@ TEST(Cli, EachFailureCarriesItsStableName)
     };
     QStringList arguments{QStringLiteral("detect")};
     for (const auto& c : cases)
-        arguments.append(c.bytes.isNull() ? tree.path(QString::fromLatin1(c.name)) : tree.write(QString::fromLatin1(c.name), c.bytes));
+        arguments.append(c.bytes.isNull() ? tree.path(QString::fromLatin1(c.name))
+                                          : tree.write(QString::fromLatin1(c.name), c.bytes));
 
-    const QList<QByteArray> json = run(arguments + QStringList{QStringLiteral("--report=json")}).out.trimmed().split('\n');
+    const QList<QByteArray> json =
+        run(arguments + QStringList{QStringLiteral("--report=json")}).out.trimmed().split('\n');
     QList<QByteArray> tsv = run(arguments).out.split('\n');
     tsv.removeLast();
     ASSERT_EQ(json.size(), qsizetype(std::size(cases)));
@@ -906,8 +996,18 @@ TEST(Cli, NamesOnATerminalAreQuotedAsLsQuotesThem)
         GTEST_SKIP() << "no ls here";
     TempTree tree;
     const QByteArray names[] = {
-        "plain.txt", "a b.txt", "it's.txt", "a\nb.txt", "\x1B]0;title\a\x1B[2J.txt", "#x.txt", "a=b.txt", "a{b}.txt",
-        "tab\there.txt", "\xB1\xA8\xB8\xE6.txt", "\xE4\xB8\xAD\xE6\x96\x87.txt", "end\x7F",
+        "plain.txt",
+        "a b.txt",
+        "it's.txt",
+        "a\nb.txt",
+        "\x1B]0;title\a\x1B[2J.txt",
+        "#x.txt",
+        "a=b.txt",
+        "a{b}.txt",
+        "tab\there.txt",
+        "\xB1\xA8\xB8\xE6.txt",
+        "\xE4\xB8\xAD\xE6\x96\x87.txt",
+        "end\x7F",
     };
     QStringList paths;
     for (const QByteArray& name : names)
@@ -927,12 +1027,14 @@ TEST(Cli, NamesOnATerminalAreQuotedAsLsQuotesThem)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
         ls.setProcessEnvironment(environment);
-        ls.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("ls --quoting-style=shell-escape -d -- \"$0\"/*"), tree.path()});
+        ls.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("ls --quoting-style=shell-escape -d -- \"$0\"/*"), tree.path()});
         ls.waitForFinished();
         const QList<QByteArray> quoted = ls.readAllStandardOutput().trimmed().split('\n');
         ASSERT_EQ(quoted.size(), qsizetype(std::size(names)));
         for (const QByteArray& name : quoted)
-            EXPECT_TRUE(seen.contains("\tplausible\t" + name + "\t\t\n")) << name.constData() << "\n" << seen.constData();
+            EXPECT_TRUE(seen.contains("\tplausible\t" + name + "\t\t\n")) << name.constData() << "\n"
+                                                                          << seen.constData();
     }
     // A pipe gets the names' own bytes.
     EXPECT_TRUE(run({QStringLiteral("detect"), paths[4]}).out.contains(NativePath(paths[4])));
@@ -992,8 +1094,11 @@ TEST(Cli, BackupKeepsTheOriginalInodeBesideTheNewFile)
     const ino_t original = statOf(file).st_ino;
     // A backup run journals into the state folder: the test's own, not the user's.
     const QStringList state{QStringLiteral("XDG_STATE_HOME=") + tree.path(QStringLiteral("state"))};
-    const auto run = [&state](const QStringList& arguments) { return ::run(arguments, {}, QStringLiteral("C"), state); };
-    const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("--backup"), file});
+    const auto run = [&state](const QStringList& arguments) {
+        return ::run(arguments, {}, QStringLiteral("C"), state);
+    };
+    const Outcome outcome = run(
+        {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("--backup"), file});
     EXPECT_EQ(outcome.status, 0) << outcome.out.constData();
     EXPECT_EQ(tree.read(QStringLiteral("a.txt")), Utf8Marked);
     EXPECT_EQ(tree.read(QStringLiteral("a.txt~")), Gb);
@@ -1004,8 +1109,8 @@ TEST(Cli, BackupKeepsTheOriginalInodeBesideTheNewFile)
     tree.write(QStringLiteral("b.txt"), Gb);
     tree.write(QStringLiteral("b.txt.orig"), "older");
     const ino_t second = statOf(tree.path(QStringLiteral("b.txt"))).st_ino;
-    EXPECT_EQ(run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), QStringLiteral("--backup=.orig"),
-                   tree.path(QStringLiteral("b.txt"))})
+    EXPECT_EQ(run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"),
+                   QStringLiteral("--backup=.orig"), tree.path(QStringLiteral("b.txt"))})
                   .status,
               0);
     EXPECT_EQ(tree.read(QStringLiteral("b.txt.orig")), Gb);
@@ -1014,12 +1119,17 @@ TEST(Cli, BackupKeepsTheOriginalInodeBesideTheNewFile)
     // No backup for a file left alone, or one that failed.
     tree.write(QStringLiteral("bad.txt"), BadGb);
     tree.write(QStringLiteral("done.txt"), Utf8Marked);
-    const Outcome left = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-b"),
-                              tree.path(QStringLiteral("bad.txt")), tree.path(QStringLiteral("done.txt"))});
+    const Outcome left =
+        run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-b"),
+             tree.path(QStringLiteral("bad.txt")), tree.path(QStringLiteral("done.txt"))});
     EXPECT_EQ(left.status, 1);
     EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt~"), QStringLiteral("b.txt"),
-                                           QStringLiteral("b.txt.orig"), QStringLiteral("bad.txt"), QStringLiteral("done.txt"), QStringLiteral("state")}));
-    EXPECT_EQ(run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("--backup=a/b"), file}).status, 2);
+                                           QStringLiteral("b.txt.orig"), QStringLiteral("bad.txt"),
+                                           QStringLiteral("done.txt"), QStringLiteral("state")}));
+    EXPECT_EQ(run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"),
+                   QStringLiteral("--backup=a/b"), file})
+                  .status,
+              2);
 }
 
 // A file's set-user-ID and set-group-ID bits were lost when its owner converted it: the
@@ -1122,8 +1232,9 @@ TEST(Cli, OutputDirHoldsTheConvertedTreeAndLeavesTheOriginals)
     setModified(tree.path(QStringLiteral("site/a.htm")), 978307200);
 
     const QString output = tree.path(QStringLiteral("out"));
-    const Outcome outcome = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-r"), QStringLiteral("-k"),
-                                 QStringLiteral("--output-dir"), output, tree.path(QStringLiteral("site")), single});
+    const Outcome outcome =
+        run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-r"),
+             QStringLiteral("-k"), QStringLiteral("--output-dir"), output, tree.path(QStringLiteral("site")), single});
     EXPECT_EQ(outcome.status, 1);
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
@@ -1138,7 +1249,8 @@ TEST(Cli, OutputDirHoldsTheConvertedTreeAndLeavesTheOriginals)
     EXPECT_EQ(tree.read(QStringLiteral("out/single.txt")), Utf8Marked);
     EXPECT_EQ(statOf(tree.path(QStringLiteral("out/a.htm"))).st_mtim.tv_sec, 978307200);
     // The report names the originals, in list order.
-    EXPECT_TRUE(outcome.out.startsWith("convert\t1\tGB2312\tplausible\t" + tree.path(QStringLiteral("site/a.htm")).toUtf8() + "\t\t\n"))
+    EXPECT_TRUE(outcome.out.startsWith("convert\t1\tGB2312\tplausible\t"
+                                       + tree.path(QStringLiteral("site/a.htm")).toUtf8() + "\t\t\n"))
         << outcome.out.constData();
     // The reason names the copy that failed, the line the original.
     EXPECT_TRUE(outcome.out.contains("fail\t1\tGB2312\t-\t" + tree.path(QStringLiteral("site/bad.txt")).toUtf8() + "\t'"
@@ -1149,13 +1261,14 @@ TEST(Cli, OutputDirHoldsTheConvertedTreeAndLeavesTheOriginals)
     // Two files of one name would make one copy; an output folder inside what it converts
     // would have copies written over originals.
     const QString other = tree.write(QStringLiteral("other/single.txt"), Gb);
-    const Outcome twice = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-o"),
-                               tree.path(QStringLiteral("out2")), single, other});
+    const Outcome twice = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"),
+                               QStringLiteral("-o"), tree.path(QStringLiteral("out2")), single, other});
     EXPECT_EQ(twice.status, 1);
     EXPECT_TRUE(twice.out.endsWith("File exists\tcannot-write\n")) << twice.out.constData();
     EXPECT_EQ(tree.read(QStringLiteral("out2/single.txt")), Utf8Marked);
-    const Outcome inside = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-o"),
-                                tree.path(QStringLiteral("site/out")), tree.path(QStringLiteral("site"))});
+    const Outcome inside =
+        run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-o"),
+             tree.path(QStringLiteral("site/out")), tree.path(QStringLiteral("site"))});
     EXPECT_EQ(inside.status, 2);
     EXPECT_FALSE(QFile::exists(tree.path(QStringLiteral("site/out/a.htm"))));
 }
@@ -1179,7 +1292,8 @@ TEST(Cli, OutputDirHoldsNoCopyThatFailedOrWasNotConverted)
     };
     for (const auto& file : files)
         tree.write(QStringLiteral("site/") + QLatin1StringView(file.name), gb.repeated(file.repeats));
-    const Outcome outcome = runWithFileLimit(1, {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-o"),
+    const Outcome outcome = runWithFileLimit(1, {QStringLiteral("convert"), QStringLiteral("-t"),
+                                                 QStringLiteral("utf8"), QStringLiteral("-o"),
                                                  tree.path(QStringLiteral("out")), tree.path(QStringLiteral("site"))});
     const QByteArray& out = outcome.out;
     EXPECT_EQ(outcome.status, 1) << out.constData();
@@ -1207,8 +1321,8 @@ TEST(Cli, UndoPutsBackEveryOriginalButAFileChangedSinceTheRun)
     for (const QString& file : files)
         originals.append(statOf(file).st_ino);
     const QString journal = tree.path(QStringLiteral("state/run.tsv"));
-    const Outcome converted = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"), QStringLiteral("--journal"),
-                                   journal, tree.path(QStringLiteral("site"))});
+    const Outcome converted = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf16"),
+                                   QStringLiteral("--journal"), journal, tree.path(QStringLiteral("site"))});
     ASSERT_EQ(converted.status, 0) << converted.out.constData();
     EXPECT_TRUE(converted.err.contains("ombrel-cli undo " + journal.toUtf8())) << converted.err.constData();
     tree.write(QStringLiteral("site/b.htm"), "edited after the run");
@@ -1226,8 +1340,8 @@ TEST(Cli, UndoPutsBackEveryOriginalButAFileChangedSinceTheRun)
         << undone.out.constData();
     // The backup of the file left alone stays, for the user to look at.
     EXPECT_EQ(tree.entries(QStringLiteral("site")),
-              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.htm"), QStringLiteral("b.htm~"), QStringLiteral("c.txt"),
-                           QStringLiteral("done.txt")}));
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.htm"), QStringLiteral("b.htm~"),
+                           QStringLiteral("c.txt"), QStringLiteral("done.txt")}));
     EXPECT_EQ(tree.read(QStringLiteral("site/done.txt")), Utf8Marked);
     // A second undo, after one that ended midway or not, knows the files it put back; a
     // file gone is not "changed".
@@ -1237,7 +1351,8 @@ TEST(Cli, UndoPutsBackEveryOriginalButAFileChangedSinceTheRun)
     EXPECT_TRUE(again.out.contains("skip\t" + files[0].toUtf8() + "\t'" + files[0].toUtf8()
                                    + "' is the original already, as before the run\talready-restored\n"))
         << again.out.constData();
-    EXPECT_TRUE(again.out.contains("fail\t" + files[2].toUtf8() + "\t") && again.out.contains("\tcannot-read-attributes\n"))
+    EXPECT_TRUE(again.out.contains("fail\t" + files[2].toUtf8() + "\t")
+                && again.out.contains("\tcannot-read-attributes\n"))
         << again.out.constData();
     EXPECT_EQ(tree.read(QStringLiteral("site/a.txt")), Gb);
     EXPECT_EQ(run({QStringLiteral("undo"), tree.path(QStringLiteral("site/a.txt"))}).status, 2);
@@ -1258,8 +1373,9 @@ TEST(Cli, AJournalThatCannotBeWrittenStopsTheRunBeforeAFileIsReplaced)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         const QString journal = tree.path(QStringLiteral("run-%1.tsv").arg(c.limit));
-        const Outcome outcome = runWithFileLimit(c.limit, {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"),
-                                                           QStringLiteral("--journal"), journal, tree.path(QStringLiteral("site"))});
+        const Outcome outcome =
+            runWithFileLimit(c.limit, {QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"),
+                                       QStringLiteral("--journal"), journal, tree.path(QStringLiteral("site"))});
         const QByteArray& err = outcome.err;
         EXPECT_EQ(outcome.status, c.status) << err.constData();
         EXPECT_TRUE(err.contains("File too large")) << err.constData();
@@ -1273,8 +1389,9 @@ TEST(Cli, ABackupRunKeepsItsJournalInTheStateFolder)
 {
     TempTree tree;
     const QString file = tree.write(QStringLiteral("a.txt"), Gb);
-    const Outcome converted = run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-b"), file}, {},
-                                  QStringLiteral("C"), {QStringLiteral("XDG_STATE_HOME=") + tree.path(QStringLiteral("state"))});
+    const Outcome converted =
+        run({QStringLiteral("convert"), QStringLiteral("-t"), QStringLiteral("utf8"), QStringLiteral("-b"), file}, {},
+            QStringLiteral("C"), {QStringLiteral("XDG_STATE_HOME=") + tree.path(QStringLiteral("state"))});
     ASSERT_EQ(converted.status, 0);
     const QStringList journals = tree.entries(QStringLiteral("state/ombrel"));
     ASSERT_EQ(journals.size(), 1);
@@ -1291,14 +1408,15 @@ QByteArray identityLine(const QString& path)
 {
     const struct stat st = statOf(path);
     return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
-        + QByteArray::number(qint64(st.st_size)) + ':'
-        + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+           + QByteArray::number(qint64(st.st_size)) + ':'
+           + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
 }
 
 // A journal entry that puts backup over file, as a run that converted file would have left it.
 QByteArray forgedEntry(const QString& file, const QString& backup)
 {
-    return "convert\t" + file.toUtf8() + '\t' + backup.toUtf8() + '\t' + identityLine(file) + '\t' + identityLine(backup) + '\n';
+    return "convert\t" + file.toUtf8() + '\t' + backup.toUtf8() + '\t' + identityLine(file) + '\t'
+           + identityLine(backup) + '\n';
 }
 
 } // namespace
@@ -1320,21 +1438,43 @@ TEST(Cli, UndoRefusesAJournalOthersCouldWriteAndABackupFromElsewhere)
         const char* error;
     } journals[] = {
         {"the user's own", false, [&] { return tree.write(QStringLiteral("own/j.tsv"), ""); }, nullptr},
-        {"another user's", true, [&] { QString j = tree.write(QStringLiteral("theirs/j.tsv"), ""); give(j); return j; },
+        {"another user's", true,
+         [&] {
+             QString j = tree.write(QStringLiteral("theirs/j.tsv"), "");
+             give(j);
+             return j;
+         },
          "journal-of-other-user"},
-        {"writable by all", false, [&] { QString j = tree.write(QStringLiteral("open/j.tsv"), "");
-                                         EXPECT_EQ(::chmod(NativePath(j).constData(), 0622), 0); return j; },
+        {"writable by all", false,
+         [&] {
+             QString j = tree.write(QStringLiteral("open/j.tsv"), "");
+             EXPECT_EQ(::chmod(NativePath(j).constData(), 0622), 0);
+             return j;
+         },
          "journal-open-to-others"},
-        {"in a folder all may write", false, [&] { QString j = tree.write(QStringLiteral("shared/j.tsv"), "");
-                                                    EXPECT_EQ(::chmod(NativePath(tree.path(QStringLiteral("shared"))).constData(), 0777), 0); return j; },
+        {"in a folder all may write", false,
+         [&] {
+             QString j = tree.write(QStringLiteral("shared/j.tsv"), "");
+             EXPECT_EQ(::chmod(NativePath(tree.path(QStringLiteral("shared"))).constData(), 0777), 0);
+             return j;
+         },
          "journal-open-to-others"},
-        {"in another user's folder", true, [&] { QString j = tree.write(QStringLiteral("hers/j.tsv"), "");
-                                                  give(tree.path(QStringLiteral("hers"))); return j; },
+        {"in another user's folder", true,
+         [&] {
+             QString j = tree.write(QStringLiteral("hers/j.tsv"), "");
+             give(tree.path(QStringLiteral("hers")));
+             return j;
+         },
          "journal-open-to-others"},
-        {"through another user's link", true, [&] { tree.write(QStringLiteral("real/j.tsv"), "");
-                                                     const QString link = tree.path(QStringLiteral("link"));
-                                                     EXPECT_EQ(::symlink(NativePath(tree.path(QStringLiteral("real"))).constData(), NativePath(link).constData()), 0);
-                                                     give(link); return link + QStringLiteral("/j.tsv"); },
+        {"through another user's link", true,
+         [&] {
+             tree.write(QStringLiteral("real/j.tsv"), "");
+             const QString link = tree.path(QStringLiteral("link"));
+             EXPECT_EQ(
+                 ::symlink(NativePath(tree.path(QStringLiteral("real"))).constData(), NativePath(link).constData()), 0);
+             give(link);
+             return link + QStringLiteral("/j.tsv");
+         },
          "others-link-on-the-way"},
     };
     for (const auto& journal : journals) {
@@ -1378,11 +1518,18 @@ TEST(Cli, UndoRefusesAJournalOthersCouldWriteAndABackupFromElsewhere)
         {"a backup of another name", false,
          [&] { return forgedEntry(victim, tree.write(QStringLiteral("secret/other~"), "x")); }, "backup-not-beside"},
         {"a backup of another owner", true,
-         [&] { const QString b = tree.write(QStringLiteral("secret/victim.txt~"), "hers"); give(b); return forgedEntry(victim, b); },
+         [&] {
+             const QString b = tree.write(QStringLiteral("secret/victim.txt~"), "hers");
+             give(b);
+             return forgedEntry(victim, b);
+         },
          "backup-owner-differs"},
         {"a path through another user's link", true,
-         [&] { give(link); tree.write(QStringLiteral("secret/victim.txt~"), "x");
-               return forgedEntry(link + QStringLiteral("/victim.txt"), link + QStringLiteral("/victim.txt~")); },
+         [&] {
+             give(link);
+             tree.write(QStringLiteral("secret/victim.txt~"), "x");
+             return forgedEntry(link + QStringLiteral("/victim.txt"), link + QStringLiteral("/victim.txt~"));
+         },
          "others-link-on-the-way"},
     };
     for (const auto& entry : entries) {
@@ -1432,11 +1579,11 @@ TEST(Cli, RenameNamesGivesGbkNamesTheirUtf8NamesAndUndoTakesThemBack)
         else
             tree.write(PathFromNative(name), "x");
     };
-    make("\xD6\xD0", true);                          // 中, a folder
-    make("\xD6\xD0/\xCE\xC4.txt", false);            // 中/文.txt
-    make("\xB1\xA8\xB8\xE6.txt", false);             // 报告.txt
-    make("\xE6\x8A\xA5\xE5\x91\x8A.txt", false);     // 报告.txt already in UTF-8: a collision
-    make("bad\xFF.txt", false);                      // no GBK
+    make("\xD6\xD0", true);                      // 中, a folder
+    make("\xD6\xD0/\xCE\xC4.txt", false);        // 中/文.txt
+    make("\xB1\xA8\xB8\xE6.txt", false);         // 报告.txt
+    make("\xE6\x8A\xA5\xE5\x91\x8A.txt", false); // 报告.txt already in UTF-8: a collision
+    make("bad\xFF.txt", false);                  // no GBK
     make("plain.txt", false);
     const QList<QByteArray> before = namesIn(root);
 
@@ -1479,8 +1626,8 @@ TEST(Cli, RenameNamesStopsWhereItsJournalCannotBeWritten)
     std::sort(before.begin(), before.end());
     const QString journal = tree.path(QStringLiteral("names.tsv"));
     // Room for the heading and some entries, not for all.
-    const Outcome renamed = runWithFileLimit(1, {QStringLiteral("rename-names"), QStringLiteral("--journal"), journal,
-                                                 PathFromNative(root)});
+    const Outcome renamed = runWithFileLimit(
+        1, {QStringLiteral("rename-names"), QStringLiteral("--journal"), journal, PathFromNative(root)});
     EXPECT_EQ(renamed.status, 1);
     EXPECT_TRUE(renamed.out.contains("File too large\tcannot-write\n")) << renamed.out.constData();
     EXPECT_NE(namesIn(root), before);

@@ -86,8 +86,7 @@ protected:
     static int wait(pid_t pid)
     {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         return status;
     }
 
@@ -156,8 +155,7 @@ protected:
 };
 
 class EndSignal : public CliRun, public ::testing::WithParamInterface<int>
-{
-};
+{};
 
 } // namespace
 
@@ -192,7 +190,9 @@ TEST_P(EndSignal, StopsItBetweenFilesAndItEndsByThatSignal)
 }
 
 INSTANTIATE_TEST_SUITE_P(CliRun, EndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 // Killed outright, it cannot clean up: the new files of its batch must have no name yet.
 TEST_F(CliRun, AKillInTheMiddleOfABatchLeavesNoTemporaryFile)

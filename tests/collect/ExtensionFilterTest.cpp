@@ -85,8 +85,8 @@ TEST(ExtensionFilter, TakesNamedFiles)
         const char* pattern;
         bool takes;
     } cases[] = {
-        {"*.htm", true}, {"*.tar.gz", true}, {"*.a*b.c", true}, {"*..", true},
-        {"*.htm*", false}, {"*.*", false}, {"*.d/x", false},
+        {"*.htm", true},   {"*.tar.gz", true}, {"*.a*b.c", true}, {"*..", true},
+        {"*.htm*", false}, {"*.*", false},     {"*.d/x", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TakesNamedFiles(QString::fromLatin1(c.pattern)), c.takes) << c.pattern;

@@ -32,11 +32,17 @@ TEST(FileSelection, AddFilesParsesTheResultText)
     } cases[] = {
         {"cancel", {QStringLiteral("/x")}, QString(), {QStringLiteral("/x")}, false, {}},
         {"one file", {}, QStringLiteral("/docs/a.txt"), {QStringLiteral("/docs/a.txt")}, true, {}},
-        {"one file already listed", {QStringLiteral("/docs/a.txt")}, QStringLiteral("/docs/a.txt"), {QStringLiteral("/docs/a.txt")}, true, {}},
+        {"one file already listed",
+         {QStringLiteral("/docs/a.txt")},
+         QStringLiteral("/docs/a.txt"),
+         {QStringLiteral("/docs/a.txt")},
+         true,
+         {}},
         {"three files after the folder, appended in order",
          {QStringLiteral("/x")},
          nul("/docs|a.txt|b.txt|c.txt"),
-         {QStringLiteral("/x"), QStringLiteral("/docs/a.txt"), QStringLiteral("/docs/b.txt"), QStringLiteral("/docs/c.txt")},
+         {QStringLiteral("/x"), QStringLiteral("/docs/a.txt"), QStringLiteral("/docs/b.txt"),
+          QStringLiteral("/docs/c.txt")},
          true,
          {}},
         {"a folder ending in the separator gives two",
@@ -126,6 +132,7 @@ TEST(FileSelection, OpenResultText)
     EXPECT_EQ(OpenResultText({longest}), longest);
     EXPECT_THROW(OpenResultText({longest + u'n'}), Error);
     const QString name(MaxOpenResultLength - 5 - 1 - 2 - 1, u'n'); // "/docs", NUL, "ab", NUL
-    EXPECT_EQ(OpenResultText({QStringLiteral("/docs/ab"), QStringLiteral("/docs/") + name}).size(), MaxOpenResultLength);
+    EXPECT_EQ(OpenResultText({QStringLiteral("/docs/ab"), QStringLiteral("/docs/") + name}).size(),
+              MaxOpenResultLength);
     EXPECT_THROW(OpenResultText({QStringLiteral("/docs/abc"), QStringLiteral("/docs/") + name}), Error);
 }

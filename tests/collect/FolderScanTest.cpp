@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "collect/ExtensionFilter.h"
 #include "collect/FolderScan.h"
+#include "collect/ExtensionFilter.h"
 #include "platform/FileSystem.h"
 #include "platform/linux/SystemCalls.h"
 #include "tests/support/CallPath.h"
@@ -32,10 +32,10 @@ struct Tree {
             const qsizetype arrow = text.indexOf(QStringLiteral("->"));
             if (arrow >= 0) {
                 temp.makeFolder(text.left(text.lastIndexOf(u'/', arrow) + 1));
-                EXPECT_EQ(symlink(QFile::encodeName(text.mid(arrow + 2)).constData(), native(text.left(arrow)).constData()),
-                          0);
-            }
-            else if (text.endsWith(u'/'))
+                EXPECT_EQ(
+                    symlink(QFile::encodeName(text.mid(arrow + 2)).constData(), native(text.left(arrow)).constData()),
+                    0);
+            } else if (text.endsWith(u'/'))
                 temp.makeFolder(text);
             else if (text.endsWith(u'|'))
                 mkfifo(native(text.chopped(1)).constData(), 0644);
@@ -96,9 +96,10 @@ TEST(FolderScan, FolderNamedLikeAPatternIsEnteredNeverTaken)
 TEST(FolderScan, FolderFilesComeBeforeSubfoldersDepthFirst)
 {
     // Listings are by name: "a" comes before "b", whatever the names of the files.
-    const Tree t{"zz.htm", "b/2.htm", "a/1.htm", "a/deep/3.htm", "a/deep/deeper/4.htm", "a/later.htm", "b/sub/5.htm", "aa.htm"};
-    EXPECT_EQ(tree(t.root()), t.paths({"aa.htm", "zz.htm", "a/1.htm", "a/later.htm", "a/deep/3.htm", "a/deep/deeper/4.htm",
-                                       "b/2.htm", "b/sub/5.htm"}));
+    const Tree t{"zz.htm",      "b/2.htm",     "a/1.htm", "a/deep/3.htm", "a/deep/deeper/4.htm",
+                 "a/later.htm", "b/sub/5.htm", "aa.htm"};
+    EXPECT_EQ(tree(t.root()), t.paths({"aa.htm", "zz.htm", "a/1.htm", "a/later.htm", "a/deep/3.htm",
+                                       "a/deep/deeper/4.htm", "b/2.htm", "b/sub/5.htm"}));
 }
 
 TEST(FolderScan, ScanningAgainAddsNothing)
@@ -148,7 +149,8 @@ TEST(FolderScan, FolderThatCannotBeReadIsPassedOver)
 
 TEST(FolderScan, LinksBackIntoTheTreeEnd)
 {
-    const Tree t{"a/1.htm", "a/up->..", "a/self->.", "b/2.htm", "b/toa->../a", "loop1->loop2", "loop2->loop1", "top.htm"};
+    const Tree t{"a/1.htm",     "a/up->..",     "a/self->.",    "b/2.htm",
+                 "b/toa->../a", "loop1->loop2", "loop2->loop1", "top.htm"};
     // Each folder is scanned where the walk first reaches it; links to folders already
     // entered, and links that loop on themselves, add nothing.
     EXPECT_EQ(tree(t.root()), t.paths({"top.htm", "a/1.htm", "b/2.htm"}));
@@ -169,10 +171,18 @@ TEST(FolderScan, LinksToFoldersAreNotFollowed)
 // one to a FIFO, stays as any such entry (the flat scan takes it, to fail when converted).
 TEST(FolderScan, LinksToFilesOutsideOrOfOthersAreLeftOutWithAReason)
 {
-    const Tree t{"in/a.htm",        "in/sub/b.htm",         "in/near.htm->a.htm",  "in/sub/up.htm->../a.htm",
-                 "in/out.htm->../outside.htm", "in/dangling.htm->nowhere",
-                 "outside.htm",     "in-not/c.htm",         "in/sibling.htm->../in-not/c.htm"};
-    ASSERT_EQ(symlink(t.native(QStringLiteral("outside.htm")).constData(), t.native(QStringLiteral("in/abs.htm")).constData()), 0);
+    const Tree t{"in/a.htm",
+                 "in/sub/b.htm",
+                 "in/near.htm->a.htm",
+                 "in/sub/up.htm->../a.htm",
+                 "in/out.htm->../outside.htm",
+                 "in/dangling.htm->nowhere",
+                 "outside.htm",
+                 "in-not/c.htm",
+                 "in/sibling.htm->../in-not/c.htm"};
+    ASSERT_EQ(symlink(t.native(QStringLiteral("outside.htm")).constData(),
+                      t.native(QStringLiteral("in/abs.htm")).constData()),
+              0);
     QStringList skipped;
     const SkippedEntry told = [&skipped](const Error& reason) {
         EXPECT_EQ(reason.kind(), ScanError::LinkLeadsOutside);
@@ -316,7 +326,9 @@ TEST(FolderScan, ASubfolderSwappedForALinkIsNotListed)
     const Tree t{"in/a.htm", "in/sub/b.htm", "outside/c.htm"};
     ScanCalls calls(t.native(QStringLiteral("in/sub")));
     calls.beforeListing = [&t] {
-        ASSERT_EQ(::rename(t.native(QStringLiteral("in/sub")).constData(), t.native(QStringLiteral("in-sub")).constData()), 0);
+        ASSERT_EQ(
+            ::rename(t.native(QStringLiteral("in/sub")).constData(), t.native(QStringLiteral("in-sub")).constData()),
+            0);
         ASSERT_EQ(symlink("../outside", t.native(QStringLiteral("in/sub")).constData()), 0);
     };
     QStringList found;

@@ -126,7 +126,8 @@ TEST(ListCommands, ClearPendingList)
         EXPECT_EQ(ClearPendingList(list, dialogs), c.refresh);
         EXPECT_EQ(list.entries(), c.after);
         EXPECT_EQ(list.rowCount(), c.after.size());
-        EXPECT_EQ(Shown(dialogs), c.asked ? QStringList{Question(QStringLiteral("确定要清空处理列表吗？"))} : QStringList());
+        EXPECT_EQ(Shown(dialogs),
+                  c.asked ? QStringList{Question(QStringLiteral("确定要清空处理列表吗？"))} : QStringList());
     }
     // After a Yes the list takes the same paths again.
     PendingList list;

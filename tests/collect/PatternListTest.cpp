@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "collect/ExtensionFilter.h"
 #include "collect/PatternList.h"
+#include "collect/ExtensionFilter.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShownDialogs.h"
@@ -11,9 +11,9 @@ TEST(PatternList, StartsWithTheDefaultsAndIsNotEditedInPlace)
 {
     PatternList patterns;
     EXPECT_EQ(patterns.stringList(),
-              (QStringList{QStringLiteral("*.htm"), QStringLiteral("*.html"), QStringLiteral("*.txt"), QStringLiteral("*.asp"),
-                           QStringLiteral("*.jsp"), QStringLiteral("*.css"), QStringLiteral("*.php"), QStringLiteral("*.js"),
-                           QStringLiteral("*.CPP")}));
+              (QStringList{QStringLiteral("*.htm"), QStringLiteral("*.html"), QStringLiteral("*.txt"),
+                           QStringLiteral("*.asp"), QStringLiteral("*.jsp"), QStringLiteral("*.css"),
+                           QStringLiteral("*.php"), QStringLiteral("*.js"), QStringLiteral("*.CPP")}));
     EXPECT_FALSE(patterns.flags(patterns.index(0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(patterns.flags(patterns.index(0)) & Qt::ItemIsSelectable);
 }

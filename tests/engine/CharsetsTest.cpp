@@ -70,9 +70,17 @@ TEST(SourceCharsets, EveryRowIsItsOwnAndReadsThroughItsIndexesOrAConverterIcuHas
 
 TEST(SourceCharsets, MarksNameTheirUtfRow)
 {
-    EXPECT_EQ(MarkedSource("\xEF\xBB\xBF" "a"), Source::Utf8);
-    EXPECT_EQ(MarkedSource("\xFF\xFE" "a"), Source::Utf16Le);
-    EXPECT_EQ(MarkedSource("\xFE\xFF" "a"), Source::Utf16Be);
-    EXPECT_EQ(MarkedSource("\xEF\xBB" "a"), std::nullopt);
+    EXPECT_EQ(MarkedSource("\xEF\xBB\xBF"
+                           "a"),
+              Source::Utf8);
+    EXPECT_EQ(MarkedSource("\xFF\xFE"
+                           "a"),
+              Source::Utf16Le);
+    EXPECT_EQ(MarkedSource("\xFE\xFF"
+                           "a"),
+              Source::Utf16Be);
+    EXPECT_EQ(MarkedSource("\xEF\xBB"
+                           "a"),
+              std::nullopt);
     EXPECT_EQ(MarkedSource("a\xFF\xFE"), std::nullopt);
 }

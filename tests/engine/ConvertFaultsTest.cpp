@@ -10,8 +10,8 @@
 #include "platform/Error.h"
 #include "platform/linux/SystemCalls.h"
 #include "tests/support/CallPath.h"
-#include "tests/support/Metadata.h"
 #include "tests/support/LowOpenFileLimit.h"
+#include "tests/support/Metadata.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
@@ -57,8 +57,8 @@ public:
             ::close(heldForWriting);
     }
 
-    int readError = 0;      // after ReadFailsAfter bytes
-    int readStatError = 0;  // the look at the file opened for its conversion
+    int readError = 0;     // after ReadFailsAfter bytes
+    int readStatError = 0; // the look at the file opened for its conversion
     int createError = 0;   // both ways of making the new file: unnamed and named
     int unnamedError = 0;  // only the unnamed one
     int nameError = 0;     // giving the unnamed file its name before the rename
@@ -68,31 +68,31 @@ public:
     int writeError = 0;
     int truncateError = 0; // the new file emptied to be written anew
     int seekError = 0;
-    int closeError = 0;    // the new file closed before the rename
+    int closeError = 0; // the new file closed before the rename
     int flushError = 0;
     int renameError = 0;
-    int exchangeError = 0; // only the exchange, as a file system without it refuses it
-    int exchangeBackError = 0; // the exchange that puts back what the first one took out
-    int hintError = 0;     // calls whose failure changes nothing: writeback, folder sync
-    int flagsError = 0;    // the inode flags of the file opened for its conversion
-    int listError = 0;     // its extended attributes' names
-    int attributeError = 0; // an attribute's value
-    int folderLookError = 0; // the folder looked at for its immutable and append-only flags
+    int exchangeError = 0;         // only the exchange, as a file system without it refuses it
+    int exchangeBackError = 0;     // the exchange that puts back what the first one took out
+    int hintError = 0;             // calls whose failure changes nothing: writeback, folder sync
+    int flagsError = 0;            // the inode flags of the file opened for its conversion
+    int listError = 0;             // its extended attributes' names
+    int attributeError = 0;        // an attribute's value
+    int folderLookError = 0;       // the folder looked at for its immutable and append-only flags
     bool lookTellsNoFlags = false; // as on file systems that tell them only through ioctl
-    int folderOpenError = 0; // the folder opened to read its flags, then
+    int folderOpenError = 0;       // the folder opened to read its flags, then
     int folderFlagsError = 0;
     int temporaryFlagsError = 0;
     int setFlagsError = 0;
     int temporaryListError = 0;
     int setAttributeError = 0;
     int removeAttributeError = 0;
-    int signalError = 0;     // the lease's signal
-    int leaseError = 0;      // the lease taken
-    int leaseCheckError = 0; // the lease looked at before the rename
-    int temporariesMade = 0; // named or not
-    int heldForWriting = -1; // another program's descriptor, closed with the calls
-    std::function<void()> beforeOpen;  // the file is opened for its conversion
-    std::function<void()> beforeWrite; // its new bytes are first written
+    int signalError = 0;                // the lease's signal
+    int leaseError = 0;                 // the lease taken
+    int leaseCheckError = 0;            // the lease looked at before the rename
+    int temporariesMade = 0;            // named or not
+    int heldForWriting = -1;            // another program's descriptor, closed with the calls
+    std::function<void()> beforeOpen;   // the file is opened for its conversion
+    std::function<void()> beforeWrite;  // its new bytes are first written
     std::function<void()> beforeName;   // the new file is given its name, just before the rename
     std::function<void()> beforeRename; // the new file is renamed over the file
 
@@ -181,14 +181,8 @@ public:
     {
         return fd == m_fd && hintError ? fail(hintError) : SystemCalls::syncFileRange(fd, offset, size, flags);
     }
-    int fsync(int fd) override
-    {
-        return hintError ? fail(hintError) : SystemCalls::fsync(fd);
-    }
-    int fdatasync(int fd) override
-    {
-        return fd == m_fd && flushError ? fail(flushError) : SystemCalls::fdatasync(fd);
-    }
+    int fsync(int fd) override { return hintError ? fail(hintError) : SystemCalls::fsync(fd); }
+    int fdatasync(int fd) override { return fd == m_fd && flushError ? fail(flushError) : SystemCalls::fdatasync(fd); }
 
     int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) override
     {
@@ -199,8 +193,7 @@ public:
             return fail(exchangeError);
         if (ours && (flags & RENAME_EXCHANGE) && m_exchanges++ > 0 && exchangeBackError)
             return fail(exchangeBackError);
-        return ours && renameError ? fail(renameError)
-                                                             : SystemCalls::renameat2(fromFolder, from, toFolder, to, flags);
+        return ours && renameError ? fail(renameError) : SystemCalls::renameat2(fromFolder, from, toFolder, to, flags);
     }
     int statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* look) override
     {
@@ -215,18 +208,21 @@ public:
     }
     int fcntl(int fd, int command, int argument) override
     {
-        const int error = fd != m_read ? 0
-            : command == F_SETSIG      ? signalError
-            : command == F_SETLEASE    ? leaseError
-            : command == F_GETLEASE    ? leaseCheckError
-                                       : 0;
+        const int error = fd != m_read            ? 0
+                          : command == F_SETSIG   ? signalError
+                          : command == F_SETLEASE ? leaseError
+                          : command == F_GETLEASE ? leaseCheckError
+                                                  : 0;
         return error ? fail(error) : SystemCalls::fcntl(fd, command, argument);
     }
     int ioctl(int fd, unsigned long request, void* argument) override
     {
         int error = 0;
         if (request == FS_IOC_GETFLAGS)
-            error = fd == m_read ? flagsError : fd == m_folderFd ? folderFlagsError : fd == m_fd ? temporaryFlagsError : 0;
+            error = fd == m_read       ? flagsError
+                    : fd == m_folderFd ? folderFlagsError
+                    : fd == m_fd       ? temporaryFlagsError
+                                       : 0;
         else if (request == FS_IOC_SETFLAGS && fd == m_fd)
             error = setFlagsError;
         return error ? fail(error) : SystemCalls::ioctl(fd, request, argument);
@@ -242,7 +238,8 @@ public:
     }
     int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) override
     {
-        return fd == m_fd && setAttributeError ? fail(setAttributeError) : SystemCalls::fsetxattr(fd, name, value, size, flags);
+        return fd == m_fd && setAttributeError ? fail(setAttributeError)
+                                               : SystemCalls::fsetxattr(fd, name, value, size, flags);
     }
     int fremovexattr(int fd, const char* name) override
     {
@@ -263,8 +260,8 @@ private:
     QByteArray m_folder;
     QByteArray m_temporaries;
     int m_folderFd = -1; // the folder, opened for its flags or its sync
-    int m_fd = -1; // the faulted file's temporary, until its fault: the number may be reused
-    int m_read = -1; // the file, opened last
+    int m_fd = -1;       // the faulted file's temporary, until its fault: the number may be reused
+    int m_read = -1;     // the file, opened last
     qint64 m_readSoFar = 0;
     int m_exchanges = 0; // of the file
 };
@@ -312,7 +309,8 @@ QList<StepResult> run(const QStringList& paths, bool batched)
 {
     QList<StepResult> results;
     if (batched)
-        ConvertListedFiles(paths, Utf8, false, Source::Auto, [&results](qsizetype, const StepResult& result) { results.append(result); });
+        ConvertListedFiles(paths, Utf8, false, Source::Auto,
+                           [&results](qsizetype, const StepResult& result) { results.append(result); });
     else
         for (const QString& path : paths)
             results.append(ConvertListedFile(path, Utf8, false));
@@ -369,21 +367,19 @@ void expectKeptAndReported(const Fault& fault, bool batched)
     EXPECT_EQ(tree.entries(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("bad"), QStringLiteral("z.txt")}));
 }
 
-
 } // namespace
 
 TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
 {
     const QByteArray changed = Gb + "changed";
     const Fault faults[] = {
-        {"the disk fills up during the write", [](FaultyCalls& calls, TempTree&, const QString&) { calls.writeError = ENOSPC; },
-         Gb, Error::CannotWrite, ENOSPC},
-        {"the new bytes cannot reach the disk", [](FaultyCalls& calls, TempTree&, const QString&) { calls.flushError = EIO; },
-         Gb, Error::CannotWrite, EIO},
+        {"the disk fills up during the write",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.writeError = ENOSPC; }, Gb, Error::CannotWrite,
+         ENOSPC},
+        {"the new bytes cannot reach the disk",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.flushError = EIO; }, Gb, Error::CannotWrite, EIO},
         {"the file vanishes between classification and conversion",
-         [](FaultyCalls& calls, TempTree&, const QString& path) {
-             calls.beforeOpen = [path] { QFile::remove(path); };
-         },
+         [](FaultyCalls& calls, TempTree&, const QString& path) { calls.beforeOpen = [path] { QFile::remove(path); }; },
          QByteArray(), Error::CannotOpen, ENOENT},
         {"another program makes the file longer while it is converted",
          [](FaultyCalls& calls, TempTree&, const QString& path) {
@@ -403,17 +399,18 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
          changed, Error::ChangedMeanwhile, 0},
         {"the read fails half-way", [](FaultyCalls& calls, TempTree&, const QString&) { calls.readError = EIO; }, Gb,
          Error::CannotRead, EIO},
-        {"the look at the opened file fails", [](FaultyCalls& calls, TempTree&, const QString&) { calls.readStatError = EIO; },
-         Gb, Error::CannotRead, EIO},
+        {"the look at the opened file fails",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.readStatError = EIO; }, Gb, Error::CannotRead, EIO},
         // Its reason once named the folder, which the run's report does not list.
         {"the folder refuses the temporary file",
-         [](FaultyCalls& calls, TempTree&, const QString&) { calls.createError = EACCES; }, Gb, Error::CannotCreateTemporary,
-         EACCES},
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.createError = EACCES; }, Gb,
+         Error::CannotCreateTemporary, EACCES},
         {"the look at the temporary file fails",
          [](FaultyCalls& calls, TempTree&, const QString&) { calls.temporaryStatError = EIO; }, Gb,
          Error::CannotCreateTemporary, EIO},
-        {"the permissions cannot be kept", [](FaultyCalls& calls, TempTree&, const QString&) { calls.chmodError = EPERM; },
-         Gb, Error::CannotSetPermissions, EPERM},
+        {"the permissions cannot be kept",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.chmodError = EPERM; }, Gb,
+         Error::CannotSetPermissions, EPERM},
         {"the new file cannot be emptied to be written anew",
          [](FaultyCalls& calls, TempTree& tree, const QString&) {
              tree.write(QStringLiteral("bad/f.txt"), NeedsGb18030);
@@ -447,10 +444,12 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
              calls.beforeWrite = [path] { editKeepingSizeAndTime(path); };
          },
          Edited, Error::ChangedMeanwhile, 0},
-        {"the inode flags cannot be read", [](FaultyCalls& calls, TempTree&, const QString&) { calls.flagsError = EIO; }, Gb,
-         Error::CannotReadFlags, EIO},
-        {"the folder cannot be looked at", [](FaultyCalls& calls, TempTree&, const QString&) { calls.folderLookError = EIO; },
-         Gb, Error::CannotReadFolderFlags, EIO},
+        {"the inode flags cannot be read",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.flagsError = EIO; }, Gb, Error::CannotReadFlags,
+         EIO},
+        {"the folder cannot be looked at",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.folderLookError = EIO; }, Gb,
+         Error::CannotReadFolderFlags, EIO},
         {"the look tells no flags, and the folder cannot be opened for them",
          [](FaultyCalls& calls, TempTree&, const QString&) {
              calls.lookTellsNoFlags = true;
@@ -512,7 +511,8 @@ TEST(ConvertFaults, AttributesAndFlagsThatCannotBeKept)
          Gb, Error::ExtendedAttributeNotKept, ENOTSUP},
         {"the list the new file took from the folder's default list cannot be taken away",
          [](FaultyCalls& calls, TempTree& tree, const QString&) {
-             ASSERT_EQ(SetAccessList(tree.path(QStringLiteral("bad")), "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", true), 0);
+             ASSERT_EQ(SetAccessList(tree.path(QStringLiteral("bad")), "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", true),
+                       0);
              calls.removeAttributeError = EPERM;
          },
          Gb, Error::ExtendedAttributeNotRemoved, EPERM},
@@ -556,10 +556,13 @@ TEST(ConvertFaults, FileOpenForWritingIsNotReplaced)
          },
          Gb, Error::HeldOpenForWriting, 0},
         {"another program opens the file for writing while it is converted, and writes nothing yet",
-         [](FaultyCalls& calls, TempTree&, const QString& path) { calls.beforeWrite = [path] { openForWriting(path); }; },
+         [](FaultyCalls& calls, TempTree&, const QString& path) {
+             calls.beforeWrite = [path] { openForWriting(path); };
+         },
          Gb, Error::OpenedForWritingMeanwhile, 0},
         {"the lease cannot be looked at before the rename",
-         [](FaultyCalls& calls, TempTree&, const QString&) { calls.leaseCheckError = EIO; }, Gb, Error::CannotRead, EIO},
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.leaseCheckError = EIO; }, Gb, Error::CannotRead,
+         EIO},
     };
     for (const bool batched : {false, true})
         for (const Fault& fault : faults)
@@ -611,9 +614,10 @@ TEST(ConvertFaults, ImmutableOrAppendOnlyIsRefusedBeforeAnythingIsWritten)
                 const QString after = tree.write(QStringLiteral("z.txt"), Gb);
                 const QString flagged = tree.path(QString::fromUtf8(c.on));
                 if (const int error = SetInodeFlags(flagged, c.flag))
-                    GTEST_SKIP() << "cannot set immutable or append-only here (root with CAP_LINUX_IMMUTABLE, on a file "
-                                    "system with inode flags): "
-                                 << std::strerror(error);
+                    GTEST_SKIP()
+                        << "cannot set immutable or append-only here (root with CAP_LINUX_IMMUTABLE, on a file "
+                           "system with inode flags): "
+                        << std::strerror(error);
                 FaultyCalls calls(faulted);
                 calls.lookTellsNoFlags = !looked;
                 QList<StepResult> results;
@@ -715,7 +719,8 @@ TEST(ConvertFaults, TheNewFileIsUnnamedUntilItsRename)
         int nameError; // the failure reported, 0 when the file is converted
     } cases[] = {
         {"unnamed, then named and renamed", [](FaultyCalls&) {}, false, 0},
-        {"no unnamed files: the named temporary file", [](FaultyCalls& calls) { calls.unnamedError = EOPNOTSUPP; }, true, 0},
+        {"no unnamed files: the named temporary file", [](FaultyCalls& calls) { calls.unnamedError = EOPNOTSUPP; },
+         true, 0},
         {"the name cannot be given", [](FaultyCalls& calls) { calls.nameError = EMLINK; }, false, EMLINK},
     };
     for (const auto& c : cases) {
@@ -803,14 +808,14 @@ TEST(ConvertFaults, RealDiskThatFillsUp)
         QFile filler(tree.path(QStringLiteral("disk/filler")));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) {}
         filler.close();
         ASSERT_TRUE(filler.resize(filler.size() - big.size()));
     }
     const QString elsewhere = tree.write(QStringLiteral("z.txt"), Gb);
     QList<StepResult> results;
-    ConvertListedFiles({path, elsewhere}, Utf8, false, Source::Auto, [&results](qsizetype, const StepResult& r) { results.append(r); });
+    ConvertListedFiles({path, elsewhere}, Utf8, false, Source::Auto,
+                       [&results](qsizetype, const StepResult& r) { results.append(r); });
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].kind, StepResult::Failed);
     ASSERT_TRUE(results[0].reason);
@@ -861,7 +866,8 @@ TEST(ConvertFaults, AFlushRefusedAmongABatchsFlushesFailsItsFileAlone)
     QList<StepResult> results;
     {
         ScopedSystemCalls scoped(calls);
-        ConvertListedFiles(paths, Utf8, false, Source::Auto, [&results](qsizetype, const StepResult& r) { results.append(r); });
+        ConvertListedFiles(paths, Utf8, false, Source::Auto,
+                           [&results](qsizetype, const StepResult& r) { results.append(r); });
     }
     ASSERT_EQ(results.size(), n);
     for (qsizetype i = 0; i < n; ++i) {
@@ -897,8 +903,7 @@ TEST(ConvertFaults, AFolderSwappedForALinkNeverLeadsTheWritesElsewhere)
         bool othersLink;
         const ErrorKind& kind;
     } cases[] = {
-        {"another user's link, between the listing and the file's turn", BeforeRun, true,
-         Error::OthersLinkOnTheWay},
+        {"another user's link, between the listing and the file's turn", BeforeRun, true, Error::OthersLinkOnTheWay},
         {"before the file is opened for its conversion", BeforeOpen, false, Error::ChangedMeanwhile},
         {"before the new bytes are written", BeforeWrite, false, Error::ChangedMeanwhile},
         {"another user's link, before the new bytes are written", BeforeWrite, true, Error::ChangedMeanwhile},
@@ -925,10 +930,10 @@ TEST(ConvertFaults, AFolderSwappedForALinkNeverLeadsTheWritesElsewhere)
             if (c.moment == BeforeRun)
                 swap();
             else
-            (c.moment == BeforeOpen    ? calls.beforeOpen
-             : c.moment == BeforeWrite ? calls.beforeWrite
-             : c.moment == BeforeName  ? calls.beforeName
-                                       : calls.beforeRename) = swap;
+                (c.moment == BeforeOpen    ? calls.beforeOpen
+                 : c.moment == BeforeWrite ? calls.beforeWrite
+                 : c.moment == BeforeName  ? calls.beforeName
+                                           : calls.beforeRename) = swap;
             if (c.moment == BeforeName && !tree.offersUnnamedFiles())
                 continue; // the new file has its name from the start
             QList<StepResult> results;
@@ -999,7 +1004,9 @@ TEST(ConvertFaults, ASaveAtTheInstantOfTheReplacementIsNotLost)
         {"an editor renames its new file over the file",
          [&saved](TempTree& tree, const QString& path) {
              tree.write(QStringLiteral("bad/.f.txt.swp"), saved);
-             ASSERT_EQ(::rename(native(tree.path(QStringLiteral("bad/.f.txt.swp"))).constData(), native(path).constData()), 0);
+             ASSERT_EQ(
+                 ::rename(native(tree.path(QStringLiteral("bad/.f.txt.swp"))).constData(), native(path).constData()),
+                 0);
          },
          saved},
         {"a program appends to the file", [](TempTree&, const QString& path) { append(path, "more"); }, Gb + "more"},
@@ -1037,7 +1044,10 @@ TEST(ConvertFaults, ABatchHoldsOneTemporaryNameAtATime)
     class CountingCalls : public SystemCalls
     {
     public:
-        explicit CountingCalls(TempTree& tree) : m_tree(tree) {}
+        explicit CountingCalls(TempTree& tree)
+            : m_tree(tree)
+        {
+        }
         int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) override
         {
             if (flags & RENAME_EXCHANGE) {
@@ -1102,8 +1112,9 @@ TEST(ConvertFaults, AFailedExchangeBackKeepsTheOtherProgramsSave)
             ScopedSystemCalls scoped(calls);
             result = ConvertListedFile(path, Utf8, false);
         }
-        const QByteArray told = result.reason ? QByteArray(result.reason->name()) + '\n' + QByteArray::number(result.reason->errorNumber())
-                + '\n' + native(result.reason->detail())
+        const QByteArray told = result.reason ? QByteArray(result.reason->name()) + '\n'
+                                                    + QByteArray::number(result.reason->errorNumber()) + '\n'
+                                                    + native(result.reason->detail())
                                               : QByteArray("none");
         const ssize_t written = ::write(channel[1], told.constData(), size_t(told.size()));
         ::_exit(written == told.size() ? 0 : 1);

@@ -13,8 +13,8 @@
 
 #include <numeric>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +31,6 @@ struct stat statOf(const QString& path)
     stat(QFile::encodeName(path).constData(), &st);
     return st;
 }
-
-
 
 } // namespace
 
@@ -60,23 +58,32 @@ TEST(Convert, RewritesOrLeavesEachFile)
         {"UTF-16BE to GB2312", "\xFE\xFF\x4E\x2D", Gb2312, false, true, "\xD6\xD0"},
         {"GB18030 four-byte character to UTF-8", "\x95\x32\x82\x36", Utf8, false, true, "\xEF\xBB\xBF\xF0\xA0\x80\x80"},
         {"tag rewritten on request", GbPage, Utf8, true, true,
-         "\xEF\xBB\xBF<html><head>\r\n<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />\r\n" + Utf8Body},
+         "\xEF\xBB\xBF<html><head>\r\n<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />\r\n"
+             + Utf8Body},
         {"tag kept without the request", GbPage, Utf8, false, true,
-         "\xEF\xBB\xBF<html><head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n" + Utf8Body},
+         "\xEF\xBB\xBF<html><head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">\r\n"
+             + Utf8Body},
         {"request without a tag changes only the encoding", "\xD6\xD0", Utf8, true, true, "\xEF\xBB\xBF\xE4\xB8\xAD"},
         {"GB2312 to UTF-8 without the mark", "\xD6\xD0", Utf8WithoutMark, false, true, "\xE4\xB8\xAD"},
-        {"UTF-16LE to UTF-8 without the mark, tag too", bytes("\xFF\xFE<\0m\0e\0t\0a\0 \0c\0h\0a\0r\0s\0e\0t\0=\0x\0>\0"), Utf8WithoutMark,
-         true, true, "<meta charset=utf-8>"},
+        {"UTF-16LE to UTF-8 without the mark, tag too",
+         bytes("\xFF\xFE<\0m\0e\0t\0a\0 \0c\0h\0a\0r\0s\0e\0t\0=\0x\0>\0"), Utf8WithoutMark, true, true,
+         "<meta charset=utf-8>"},
         // The mark once stayed: the file was skipped as UTF-8 already.
-        {"without the mark: one leading mark removed", "\xEF\xBB\xBF\xE4\xB8\xAD", Utf8WithoutMark, false, true, "\xE4\xB8\xAD"},
-        {"without the mark: a second leading mark stays", "\xEF\xBB\xBF\xEF\xBB\xBF\xE4\xB8\xAD", Utf8WithoutMark, false, true,
-         "\xEF\xBB\xBF\xE4\xB8\xAD"},
-        {"without the mark: a mark further on stays", "\xEF\xBB\xBF" "a\xEF\xBB\xBF" "b", Utf8WithoutMark, false, true,
-         "a\xEF\xBB\xBF" "b"},
+        {"without the mark: one leading mark removed", "\xEF\xBB\xBF\xE4\xB8\xAD", Utf8WithoutMark, false, true,
+         "\xE4\xB8\xAD"},
+        {"without the mark: a second leading mark stays", "\xEF\xBB\xBF\xEF\xBB\xBF\xE4\xB8\xAD", Utf8WithoutMark,
+         false, true, "\xEF\xBB\xBF\xE4\xB8\xAD"},
+        {"without the mark: a mark further on stays",
+         "\xEF\xBB\xBF"
+         "a\xEF\xBB\xBF"
+         "b",
+         Utf8WithoutMark, false, true,
+         "a\xEF\xBB\xBF"
+         "b"},
         {"without the mark: ASCII behind a mark", "\xEF\xBB\xBFplain", Utf8WithoutMark, false, true, "plain"},
         // A page converted without the tag option was skipped by every later run.
-        {"a UTF-8 page declaring gb2312 gets only its declaration", "<head><meta charset=\"gb2312\">\xE4\xB8\xAD", Utf8, true, true,
-         "<head><meta charset=\"utf-8\">\xE4\xB8\xAD"},
+        {"a UTF-8 page declaring gb2312 gets only its declaration", "<head><meta charset=\"gb2312\">\xE4\xB8\xAD", Utf8,
+         true, true, "<head><meta charset=\"utf-8\">\xE4\xB8\xAD"},
         {"and keeps its mark", "\xEF\xBB\xBF<meta charset=\"gb2312\">\xE4\xB8\xAD", Utf8, true, true,
          "\xEF\xBB\xBF<meta charset=\"utf-8\">\xE4\xB8\xAD"},
         {"a GBK page declaring utf-8 gets only its declaration",
@@ -84,23 +91,25 @@ TEST(Convert, RewritesOrLeavesEachFile)
          "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />\xD6\xD0\xCE\xC4"},
         {"a UTF-8 page declaring nothing gets a declaration, not a mark", "<head><title>\xE4\xB8\xAD", Utf8, true, true,
          "<head><meta charset=\"utf-8\"><title>\xE4\xB8\xAD"},
-        {"a UTF-8 page declaring utf8 is left", "<meta charset=utf8>\xE4\xB8\xAD", Utf8WithoutMark, true, false, untouched},
-        {"a UTF-8 page declaring gb2312 is left without the tag option", "<meta charset=gb2312>\xE4\xB8\xAD", Utf8WithoutMark,
-         false, false, untouched},
-        {"a UTF-8 style sheet declaring gbk", "@charset \"gbk\";\nb{font-family:\"\xE5\xAE\x8B\xE4\xBD\x93\"}", Utf8WithoutMark,
-         true, true, "@charset \"utf-8\";\nb{font-family:\"\xE5\xAE\x8B\xE4\xBD\x93\"}"},
+        {"a UTF-8 page declaring utf8 is left", "<meta charset=utf8>\xE4\xB8\xAD", Utf8WithoutMark, true, false,
+         untouched},
+        {"a UTF-8 page declaring gb2312 is left without the tag option", "<meta charset=gb2312>\xE4\xB8\xAD",
+         Utf8WithoutMark, false, false, untouched},
+        {"a UTF-8 style sheet declaring gbk", "@charset \"gbk\";\nb{font-family:\"\xE5\xAE\x8B\xE4\xBD\x93\"}",
+         Utf8WithoutMark, true, true, "@charset \"utf-8\";\nb{font-family:\"\xE5\xAE\x8B\xE4\xBD\x93\"}"},
         {"a page without a declaration gets one", "<html><head><title>\xD6\xD0</title>", Utf8WithoutMark, true, true,
          "<html><head><meta charset=\"utf-8\"><title>\xE4\xB8\xAD</title>"},
         {"UTF-8 without the mark is left by a later run", "\xE4\xB8\xAD", Utf8WithoutMark, false, false, untouched},
         {"UTF-8 without the mark is left for UTF-8", "\xE4\xB8\xAD", Utf8, false, false, untouched},
         // Plain ASCII once was rewritten with its own bytes, which changed its times and
         // refused it for its hard links.
-        {"plain ASCII is already UTF-8 without the mark", QByteArray(5000, 'a') + "plain", Utf8WithoutMark, false, false, untouched},
+        {"plain ASCII is already UTF-8 without the mark", QByteArray(5000, 'a') + "plain", Utf8WithoutMark, false,
+         false, untouched},
         {"plain ASCII page to UTF-8 without the mark, tag rewritten",
          "<meta content=\"text/html; charset=gb2312\" http-equiv=\"content-type\" />", Utf8WithoutMark, true, true,
          "<meta content=\"text/html; charset=utf-8\" http-equiv=\"content-type\" />"},
-        {"ASCII head then GB2312 to UTF-8 without the mark", QByteArray(5000, 'a') + "\xD6\xD0", Utf8WithoutMark, false, true,
-         QByteArray(5000, 'a') + "\xE4\xB8\xAD"},
+        {"ASCII head then GB2312 to UTF-8 without the mark", QByteArray(5000, 'a') + "\xD6\xD0", Utf8WithoutMark, false,
+         true, QByteArray(5000, 'a') + "\xE4\xB8\xAD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +143,8 @@ TEST(Convert, NamedSourceIsReadAsNamedUnlessTheFileHasAMark)
 {
     const QByteArray untouched;
     // A GBK text table the judge refuses in 自动识别: named, it is read as named.
-    const QByteArray gbkTable = "\xB5\xDA\xD2\xBB\xD5\xC2 \xD7\xDC\xD4\xF2\n" + QByteArray("\xA9\xA4").repeated(10)
+    const QByteArray gbkTable =
+        "\xB5\xDA\xD2\xBB\xD5\xC2 \xD7\xDC\xD4\xF2\n" + QByteArray("\xA9\xA4").repeated(10)
         + "\n\xB1\xBE\xB0\xEC\xB7\xA8\xCA\xCA\xD3\xC3\xD3\xDA\xC8\xAB\xCC\xE5\xD4\xB1\xB9\xA4\xA1\xA3\n";
     const struct {
         const char* what;
@@ -144,9 +154,17 @@ TEST(Convert, NamedSourceIsReadAsNamedUnlessTheFileHasAMark)
         QByteArray expected; // null: left as it was
         ReadAs readAs;
     } cases[] = {
-        {"GBK text table", gbkTable, Source::Gbk, Utf8WithoutMark,
-         "第一章 总则\n──────────\n本办法适用于全体员工。\n", {Source::Gbk, ReadAs::Name}},
-        {"GB18030 four-byte sequence", "\x95\x32\x82\x36\xD6\xD0", Source::Gb18030, Utf8WithoutMark, "𠀀中",
+        {"GBK text table",
+         gbkTable,
+         Source::Gbk,
+         Utf8WithoutMark,
+         "第一章 总则\n──────────\n本办法适用于全体员工。\n",
+         {Source::Gbk, ReadAs::Name}},
+        {"GB18030 four-byte sequence",
+         "\x95\x32\x82\x36\xD6\xD0",
+         Source::Gb18030,
+         Utf8WithoutMark,
+         "𠀀中",
          {Source::Gb18030, ReadAs::Name}},
         {"Big5", "\xC3\xF6\xC1\xE4\xB5\xFC", Source::Big5, Utf8WithoutMark, "關鍵詞", {Source::Big5, ReadAs::Name}},
         {"Big5-HKSCS", "\x9D\xEE", Source::Big5Hkscs, Utf8WithoutMark, "㗎", {Source::Big5Hkscs, ReadAs::Name}},
@@ -155,25 +173,63 @@ TEST(Convert, NamedSourceIsReadAsNamedUnlessTheFileHasAMark)
         {"CP932", "\x93\xFA\x96\x7B\x8C\xEA", Source::Cp932, Utf8WithoutMark, "日本語", {Source::Cp932, ReadAs::Name}},
         {"EUC-JP", "\xB2\xFE\xC4\xFB", Source::EucJp, Utf8WithoutMark, "改訂", {Source::EucJp, ReadAs::Name}},
         {"EUC-KR", "\xC0\xA7\xC1\xAC", Source::EucKr, Utf8WithoutMark, "위젯", {Source::EucKr, ReadAs::Name}},
-        {"CP949", "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF", Source::Cp949, Utf8WithoutMark, "똠방각하", {Source::Cp949, ReadAs::Name}},
+        {"CP949",
+         "\x8C\x63\xB9\xE6\xB0\xA2\xC7\xCF",
+         Source::Cp949,
+         Utf8WithoutMark,
+         "똠방각하",
+         {Source::Cp949, ReadAs::Name}},
         {"KOI8-R", "\xE4\xC1.", Source::Koi8R, Utf8WithoutMark, "Да.", {Source::Koi8R, ReadAs::Name}},
-        {"CP1251", "\xEE\xF8\xE8\xE1\xEA\xE0", Source::Cp1251, Utf8WithoutMark, "ошибка", {Source::Cp1251, ReadAs::Name}},
+        {"CP1251",
+         "\xEE\xF8\xE8\xE1\xEA\xE0",
+         Source::Cp1251,
+         Utf8WithoutMark,
+         "ошибка",
+         {Source::Cp1251, ReadAs::Name}},
         {"CP1252", "caf\xE9 \x80", Source::Cp1252, Utf8WithoutMark, "café €", {Source::Cp1252, ReadAs::Name}},
         // Read as browsers read ISO-8859-1: as Windows-1252.
         {"ISO-8859-1", "na\xEFve \x80", Source::Latin1, Utf8WithoutMark, "naïve €", {Source::Latin1, ReadAs::Name}},
-        {"UTF-16LE without a mark", bytes("\x2D\x4E\x61\x00"), Source::Utf16Le, Utf8WithoutMark, "中a",
+        {"UTF-16LE without a mark",
+         bytes("\x2D\x4E\x61\x00"),
+         Source::Utf16Le,
+         Utf8WithoutMark,
+         "中a",
          {Source::Utf16Le, ReadAs::Name}},
-        {"UTF-16BE without a mark", bytes("\x4E\x2D\x00\x61"), Source::Utf16Be, Utf8WithoutMark, "中a",
+        {"UTF-16BE without a mark",
+         bytes("\x4E\x2D\x00\x61"),
+         Source::Utf16Be,
+         Utf8WithoutMark,
+         "中a",
          {Source::Utf16Be, ReadAs::Name}},
         {"UTF-8 to GB2312", "\xE4\xB8\xAD", Source::Utf8, Gb2312, "\xD6\xD0", {Source::Utf8, ReadAs::Name}},
         {"UTF-8 already the target", "\xE4\xB8\xAD", Source::Utf8, Utf8, untouched, {Source::Utf8, ReadAs::Name}},
         {"GBK already the target", "\xD6\xD0", Source::Gbk, Gb2312, untouched, {Source::Gbk, ReadAs::Name}},
         {"Big5 to GB2312", "\xC3\xF6", Source::Big5, Gb2312, "\xEA\x50", {Source::Big5, ReadAs::Name}},
         // A mark wins over the named charset, and says so.
-        {"UTF-8 mark over GBK", "\xEF\xBB\xBF\xE4\xB8\xAD", Source::Gbk, Gb2312, "\xD6\xD0", {Source::Utf8, ReadAs::Mark}},
-        {"UTF-16LE mark over Big5", "\xFF\xFE\x2D\x4E", Source::Big5, Utf8WithoutMark, "中", {Source::Utf16Le, ReadAs::Mark}},
-        {"UTF-16BE mark over UTF-8", "\xFE\xFF\x4E\x2D", Source::Utf8, Utf8WithoutMark, "中", {Source::Utf16Be, ReadAs::Mark}},
-        {"UTF-16LE mark on UTF-16LE", "\xFF\xFE\x2D\x4E", Source::Utf16Le, Utf8WithoutMark, "中", {Source::Utf16Le, ReadAs::Name}},
+        {"UTF-8 mark over GBK",
+         "\xEF\xBB\xBF\xE4\xB8\xAD",
+         Source::Gbk,
+         Gb2312,
+         "\xD6\xD0",
+         {Source::Utf8, ReadAs::Mark}},
+        {"UTF-16LE mark over Big5",
+         "\xFF\xFE\x2D\x4E",
+         Source::Big5,
+         Utf8WithoutMark,
+         "中",
+         {Source::Utf16Le, ReadAs::Mark}},
+        {"UTF-16BE mark over UTF-8",
+         "\xFE\xFF\x4E\x2D",
+         Source::Utf8,
+         Utf8WithoutMark,
+         "中",
+         {Source::Utf16Be, ReadAs::Mark}},
+        {"UTF-16LE mark on UTF-16LE",
+         "\xFF\xFE\x2D\x4E",
+         Source::Utf16Le,
+         Utf8WithoutMark,
+         "中",
+         {Source::Utf16Le, ReadAs::Name}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,7 +250,7 @@ TEST(Convert, NamedSourceIsReadAsNamedUnlessTheFileHasAMark)
 TEST(Convert, VerdictsHoldForTheWholeFile)
 {
     const QByteArray utf8Start = QByteArray("\xE4\xB8\xAD\xE6\x96\x87").repeated(500); // 中文, 3000 bytes
-    const QByteArray gbkStart = QByteArray("\xD6\xD0\xCE\xC4").repeated(750);         // 中文, 3000 bytes
+    const QByteArray gbkStart = QByteArray("\xD6\xD0\xCE\xC4").repeated(750);          // 中文, 3000 bytes
     const struct {
         const char* what;
         QByteArray bytes;
@@ -236,7 +292,8 @@ TEST(Convert, VerdictsHoldForTheWholeFile)
 
     // What stays text: UTF-16's NULs, and a few NUL bytes among text.
     TempTree tree;
-    const QString utf16 = tree.write(QStringLiteral("u.txt"), bytes("\xFF\xFE" "a\0b\0"));
+    const QString utf16 = tree.write(QStringLiteral("u.txt"), bytes("\xFF\xFE"
+                                                                    "a\0b\0"));
     EXPECT_EQ(ConvertListedFile(utf16, Utf8WithoutMark, false).kind, StepResult::Converted);
     EXPECT_EQ(tree.read(QStringLiteral("u.txt")), "ab");
     const QString unmarked = tree.write(QStringLiteral("n.txt"), bytes("a\0b\0"));
@@ -278,7 +335,10 @@ TEST(Convert, NamedSourceFailsAtTheFirstByteItDoesNotDefine)
         // UTF-8 read as Shift_JIS: E4 B8 is a pair, AD a half-width katakana, and 0xFD no lead.
         {"Shift_JIS", "ab\xE4\xB8\xAD\xFD", Source::ShiftJis, 5, "\xFD"},
         // C0 61 is a pair of code page 949, as browsers read EUC-KR; 0x31 is no trail byte.
-        {"EUC-KR lead without its trail", "abc\xC0" "1", Source::EucKr, 3, "\xC0"},
+        {"EUC-KR lead without its trail",
+         "abc\xC0"
+         "1",
+         Source::EucKr, 3, "\xC0"},
         {"UTF-8 given GBK bytes", "ok \xD6\xD0 ok", Source::Utf8, 3, "\xD6"},
         {"Big5 lead byte at the end", "ab\xC3", Source::Big5, 2, "\xC3"},
     };
@@ -304,7 +364,8 @@ TEST(Convert, FailureLeavesTheFileAsItWas)
         EncodingCode target;
     } cases[] = {
         {"bytes no charset reads", "ab\x81 au lait", Utf8},
-        {"malformed UTF-8 after the window", QByteArray(3000, 'a') + "\xE4\xB8\xAD" + QByteArray(3000, 'a') + "\xC0\x80", Gb2312},
+        {"malformed UTF-8 after the window",
+         QByteArray(3000, 'a') + "\xE4\xB8\xAD" + QByteArray(3000, 'a') + "\xC0\x80", Gb2312},
         {"odd-length UTF-16", bytes("\xFF\xFE\x41\x00\x42"), Utf8},
         {"emoji has no GB2312 form", "\xEF\xBB\xBF\xF0\x9F\x98\x80", Gb2312},
     };
@@ -383,7 +444,8 @@ TEST(ConvertStep, ReadOnlyFileStaysReadOnly)
             ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
             StepResult result;
             if (batched)
-                ConvertListedFiles({path}, Utf8, false, Source::Auto, [&result](qsizetype, const StepResult& r) { result = r; });
+                ConvertListedFiles({path}, Utf8, false, Source::Auto,
+                                   [&result](qsizetype, const StepResult& r) { result = r; });
             else
                 result = ConvertListedFile(path, Utf8, false);
             EXPECT_EQ(result.kind, c.kind) << (result.reason ? result.reason->what() : "");
@@ -413,7 +475,9 @@ TEST(ConvertStep, ReportsWhatHappened)
     EXPECT_EQ(result.reason->offset(), 2);
 
     const QString linked = tree.write(QStringLiteral("a.txt"), "\xD6\xD0");
-    ASSERT_EQ(link(QFile::encodeName(linked).constData(), QFile::encodeName(tree.path(QStringLiteral("b.txt"))).constData()), 0);
+    ASSERT_EQ(
+        link(QFile::encodeName(linked).constData(), QFile::encodeName(tree.path(QStringLiteral("b.txt"))).constData()),
+        0);
     result = ConvertListedFile(linked, Utf8, false);
     EXPECT_EQ(result.kind, StepResult::Failed);
     ASSERT_TRUE(result.reason);
@@ -430,7 +494,8 @@ TEST(ConvertStep, TellsWhichPagesConvertedWithoutTheTagOptionStillDeclareTheirOl
         bool meta;
         bool stale;
     } cases[] = {
-        {"declares gb2312", "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=GB2312\">\xD6\xD0", false, true},
+        {"declares gb2312", "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=GB2312\">\xD6\xD0", false,
+         true},
         {"declares it in the XML declaration", "<?xml version=\"1.0\" encoding=\"gbk\"?><a>\xD6\xD0</a>", false, true},
         {"declares it in a comment only", "<!-- <meta charset=gbk> -->\xD6\xD0", false, false},
         {"declares utf-8 already", "<meta charset=utf-8>\xD6\xD0", false, false},
@@ -493,7 +558,8 @@ TEST(ConvertStep, ABatchKeepsWithinTheOpenFileLimit)
     low.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     QList<StepResult::Kind> kinds;
-    ConvertListedFiles(paths, Utf8, false, Source::Auto, [&](qsizetype, const StepResult& result) { kinds.append(result.kind); });
+    ConvertListedFiles(paths, Utf8, false, Source::Auto,
+                       [&](qsizetype, const StepResult& result) { kinds.append(result.kind); });
     setrlimit(RLIMIT_NOFILE, &before);
     EXPECT_EQ(kinds, QList<StepResult::Kind>(paths.size(), StepResult::Converted));
     for (int i = 0; i < paths.size(); ++i)
@@ -552,8 +618,9 @@ TEST(ConvertStep, ABatchsFilesAreToldOfBeforeTheyAreReplaced)
         std::vector<Replacing> told;
         QList<StepResult> results;
         ConvertListedFiles(
-            paths, Utf8, false, Source::Auto, [&](qsizetype, const StepResult& result) { results.append(result); }, {}, {},
-            nullptr, false, {}, {}, [&](const std::vector<Replacing>& files) -> std::optional<Error> {
+            paths, Utf8, false, Source::Auto, [&](qsizetype, const StepResult& result) { results.append(result); }, {},
+            {}, nullptr, false, {}, {},
+            [&](const std::vector<Replacing>& files) -> std::optional<Error> {
                 for (const Replacing& file : files) {
                     // Still the original, as the run found it.
                     EXPECT_EQ(tree.read(QFileInfo(file.path).fileName()), gb);
@@ -577,7 +644,8 @@ TEST(ConvertStep, ABatchsFilesAreToldOfBeforeTheyAreReplaced)
                 // What the file became is what it was said to become.
                 EXPECT_EQ(now.st_ino, told[size_t(i)].written.inode);
                 EXPECT_EQ(now.st_size, told[size_t(i)].written.size);
-                EXPECT_EQ(qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec, told[size_t(i)].written.modifiedNs);
+                EXPECT_EQ(qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec,
+                          told[size_t(i)].written.modifiedNs);
             }
         }
         EXPECT_EQ(tree.entries().size(), 3);
@@ -638,9 +706,11 @@ TEST(ConvertStep, AFileAtAnyDepthIsConverted)
     const StepResult one = ConvertListedFile(other, Utf8, false);
     EXPECT_EQ(one.kind, StepResult::Converted) << (one.reason ? one.reason->message().toStdString() : "");
     QList<StepResult> batched;
-    ConvertListedFiles({link}, Utf8, false, Source::Auto, [&](qsizetype, const StepResult& result) { batched.append(result); });
+    ConvertListedFiles({link}, Utf8, false, Source::Auto,
+                       [&](qsizetype, const StepResult& result) { batched.append(result); });
     ASSERT_EQ(batched.size(), 1);
-    EXPECT_EQ(batched[0].kind, StepResult::Converted) << (batched[0].reason ? batched[0].reason->message().toStdString() : "");
+    EXPECT_EQ(batched[0].kind, StepResult::Converted)
+        << (batched[0].reason ? batched[0].reason->message().toStdString() : "");
     for (const char* name : {"real.txt", "other.txt"})
         EXPECT_EQ(tree.read(deep + QLatin1String(name)), QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD")) << name;
     EXPECT_EQ(tree.entries(), QStringList{deep.left(200)});
@@ -749,12 +819,14 @@ TEST(ConvertStep, TheModificationTimeIsKeptWhenAsked)
         for (const bool batched : {false, true}) {
             SCOPED_TRACE(std::string(keep ? "kept" : "not kept") + (batched ? ", in a batch" : ", alone"));
             TempTree tree;
-            const QStringList paths = {tree.write(QStringLiteral("a.txt"), "\xD6\xD0"), tree.write(QStringLiteral("b.txt"), "\xCE\xC4")};
+            const QStringList paths = {tree.write(QStringLiteral("a.txt"), "\xD6\xD0"),
+                                       tree.write(QStringLiteral("b.txt"), "\xCE\xC4")};
             for (const QString& path : paths)
                 ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
             const time_t before = ::time(nullptr);
             if (batched) {
-                ConvertListedFiles(paths, Utf8, false, Source::Auto, [](qsizetype, const StepResult&) {}, {}, {}, nullptr, keep);
+                ConvertListedFiles(
+                    paths, Utf8, false, Source::Auto, [](qsizetype, const StepResult&) {}, {}, {}, nullptr, keep);
             } else {
                 for (const QString& path : paths)
                     EXPECT_EQ(ConvertListedFile(path, Utf8, false, Source::Auto, keep).kind, StepResult::Converted);

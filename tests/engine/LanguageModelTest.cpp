@@ -34,7 +34,8 @@ TEST(LanguageModel, RealTextIsLikelierThanAnotherCharsetsReadingOfItsBytes)
         std::u32string_view misread;
     } cases[] = {
         {"Chinese: a note and its Big5 reading", Language::ChineseSimplified, U"第一章 总则", U"菴珨梒 軞寀"},
-        {"Chinese: a rule of box drawing and its Big5 reading", Language::ChineseSimplified, U"──────────", U"岸岸岸岸岸岸岸岸岸岸"},
+        {"Chinese: a rule of box drawing and its Big5 reading", Language::ChineseSimplified, U"──────────",
+         U"岸岸岸岸岸岸岸岸岸岸"},
         {"Traditional: a word and its GBK reading", Language::ChineseTraditional, U"關鍵詞", U"闽龄迭"},
         {"Japanese: a word and its GBK reading", Language::Japanese, U"改訂", U"猖柠"},
         {"Korean: a sentence and its GBK reading", Language::Korean, U"트리를 그려", U"飘府甫 弊妨"},
@@ -53,7 +54,8 @@ TEST(LanguageModel, RealTextIsLikelierThanAnotherCharsetsReadingOfItsBytes)
 // ASCII costs the same in every language, and a character no language holds is counted.
 TEST(LanguageModel, AsciiCostsAlikeAndUnknownCharactersAreCounted)
 {
-    for (const Language language : {Language::ChineseSimplified, Language::Korean, Language::Russian, Language::French}) {
+    for (const Language language :
+         {Language::ChineseSimplified, Language::Korean, Language::Russian, Language::French}) {
         SCOPED_TRACE(int(language));
         EXPECT_DOUBLE_EQ(bitsOf(language, U"%s: 42\n"), 7 * AsciiBits);
     }
@@ -63,9 +65,9 @@ TEST(LanguageModel, AsciiCostsAlikeAndUnknownCharactersAreCounted)
     // The letters of foreign names and Korean verb forms, which the word lists lack, are
     // letters of the language all the same: once unknown, they dropped the Western reading
     // of Võro and the Korean one of 했던, and both were read as GBK.
-    for (const auto& [language, text] : {std::pair{Language::French, U"Võro Suðurnes Phòng"},
-                                         std::pair{Language::German, U"Kukës Krško"},
-                                         std::pair{Language::Korean, U"했던 됐다"}}) {
+    for (const auto& [language, text] :
+         {std::pair{Language::French, U"Võro Suðurnes Phòng"}, std::pair{Language::German, U"Kukës Krško"},
+          std::pair{Language::Korean, U"했던 됐다"}}) {
         const std::optional<TextCost> known = TextBits(language, characters(text));
         ASSERT_TRUE(known);
         EXPECT_EQ(known->unknown, 0) << int(language);

@@ -59,9 +59,9 @@ TEST(RunResults, RowsOfARunOfARetryAndTheirReportLines)
     EXPECT_EQ(results.outcomeAt(2), EntryOutcome::Converted);
     EXPECT_EQ(results.paths(), (QStringList{QStringLiteral("/d/a.txt"), QStringLiteral("/d/b.txt"),
                                             QStringLiteral("/d/c.txt"), gbkNamed, QStringLiteral("/d/e.txt")}));
-    EXPECT_EQ(results.outcomes(), (QList<EntryOutcome>{EntryOutcome::Converted, EntryOutcome::Skipped,
-                                                       EntryOutcome::Converted, EntryOutcome::Converted,
-                                                       EntryOutcome::Skipped}));
+    EXPECT_EQ(results.outcomes(),
+              (QList<EntryOutcome>{EntryOutcome::Converted, EntryOutcome::Skipped, EntryOutcome::Converted,
+                                   EntryOutcome::Converted, EntryOutcome::Skipped}));
 
     results.remove({QStringLiteral("/d/a.txt"), gbkNamed, QStringLiteral("/d/e.txt")});
     EXPECT_EQ(results.rowCount(), 2);

@@ -31,7 +31,8 @@ TEST(StepReport, VerdictAndReadAsSayWhatTheTextWasReadAs)
         result.detected = c.detected;
         result.readAs = c.readAs;
         EXPECT_EQ(Verdict(result), QLatin1String(c.verdict));
-        const QJsonObject json = QJsonDocument::fromJson(ReportLine(ReportFormat::Json, QStringLiteral("/f"), result)).object();
+        const QJsonObject json =
+            QJsonDocument::fromJson(ReportLine(ReportFormat::Json, QStringLiteral("/f"), result)).object();
         if (c.readAsName) {
             EXPECT_EQ(json.value(QStringLiteral("read_as")).toString(), QLatin1String(c.readAsName));
         } else {

@@ -116,7 +116,8 @@ TEST(TextCodec, GbFilesAreReadAsTheGb18030DecoderReadsThem)
             // Straight through the tables where they hold the file, as well.
             QByteArray written;
             TranscodeText(
-                c.bytes, from, Utf8WithoutMark, Path, [&written](const char* data, qint64 size) { written.append(data, size); },
+                c.bytes, from, Utf8WithoutMark, Path,
+                [&written](const char* data, qint64 size) { written.append(data, size); },
                 [&written] { written.clear(); });
             EXPECT_EQ(written, QString::fromUcs4(c.text).toUtf8());
         }
@@ -149,7 +150,10 @@ TEST(TextCodec, DecodingIsStrictAndSaysWhere)
         {"lead byte at the end of a GB2312 file", "\xD6\xD0\xD6", Gb2312, 2, nullptr, "GB2312"},
         {"malformed UTF-8 after the sample", QByteArray(3000, 'a') + "\xE4\xB8\xAD" + "\xC0\x80", Utf8, 3003, "\xC0",
          "UTF-8"},
-        {"UTF-8 mark counts in the offset", "\xEF\xBB\xBF" "ab\xFF", Utf8, 5, "\xFF", "UTF-8"},
+        {"UTF-8 mark counts in the offset",
+         "\xEF\xBB\xBF"
+         "ab\xFF",
+         Utf8, 5, "\xFF", "UTF-8"},
         {"odd-length UTF-16LE", bytes("\xFF\xFE\x41\x00\x42"), Utf16Le, 4, "\x42", "UTF-16LE"},
         {"unpaired surrogate in UTF-16LE", bytes("\xFF\xFE\x00\xD8\x41\x00"), Utf16Le, 2, nullptr, "UTF-16LE"},
         {"GB18030 four-byte sequence, then 0xFF", "\x95\x32\x82\x36\xFF", Gb2312, 4, "\xFF", "GB2312"},
@@ -172,7 +176,8 @@ TEST(TextCodec, EncodesWithTheMarkOfEachTarget)
 {
     const QString text = QStringLiteral("a中");
     EXPECT_EQ(encode(text, Gb2312), QByteArray("a\xD6\xD0"));
-    EXPECT_EQ(encode(text, Utf8), QByteArray("\xEF\xBB\xBF" "a\xE4\xB8\xAD"));
+    EXPECT_EQ(encode(text, Utf8), QByteArray("\xEF\xBB\xBF"
+                                             "a\xE4\xB8\xAD"));
     EXPECT_EQ(encode(text, Utf16Le), bytes("\xFF\xFE\x61\x00\x2D\x4E"));
     EXPECT_EQ(encode(QString(), Gb2312), QByteArray());
     EXPECT_EQ(encode(QString(), Utf8), QByteArray("\xEF\xBB\xBF"));
@@ -285,16 +290,22 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
          Gb2312, Utf16Le},
         {"large UTF-8 to GB2312", utf8Large, Utf8, Gb2312},
         {"a character GBK has not at the start of a part", inserted(utf8Large, secondPart, "\xC2\xAD"), Utf8, Gb2312},
-        {"a character GBK has not just before a part", inserted(utf8Large, secondPart - 1, "\xE2\x80\x8B"), Utf8, Gb2312},
+        {"a character GBK has not just before a part", inserted(utf8Large, secondPart - 1, "\xE2\x80\x8B"), Utf8,
+         Gb2312},
         {"an emoji in a late part", inserted(utf8Large, 50 * MiB, "\n\xF0\x9F\x98\x80"), Utf8, Gb2312},
         {"malformed UTF-8 in a late part", inserted(utf8Large, 50 * MiB, "\n\xE4\xB8\n"), Utf8, Gb2312},
         {"UTF-8 cut by the end of a large file", utf8Large + "\xE4\xB8", Utf8, Gb2312},
         {"UTF-8 in three bytes where two would do, to GB2312", "a\xE0\x80\xAF", Utf8, Gb2312},
         {"UTF-8 in two bytes where one would do, to GB2312", "a\xC1\xBF", Utf8, Gb2312},
         {"UTF-8 of a surrogate, to GB2312", "a\xED\xA0\x80", Utf8, Gb2312},
-        {"the UTF-8 mark twice, to GB2312", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", Utf8, Gb2312},
+        {"the UTF-8 mark twice, to GB2312",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a",
+         Utf8, Gb2312},
         {"UTF-8 to GB2312", "\xEF\xBB\xBF\xE4\xB8\xAD\r\n\xE6\x96\x87", Utf8, Gb2312},
-        {"UTF-8 with runs of ASCII to GB2312", "<p>Runs of ASCII, long and short</p>\n\xE4\xB8\xAD<br>ab\xC2\xB7" "0123456789",
+        {"UTF-8 with runs of ASCII to GB2312",
+         "<p>Runs of ASCII, long and short</p>\n\xE4\xB8\xAD<br>ab\xC2\xB7"
+         "0123456789",
          Utf8, Gb2312},
         {"UTF-8 with an emoji to GB2312", "a\nb\n\xF0\x9F\x98\x80", Utf8, Gb2312},
         {"UTF-16LE surrogate pair to UTF-8", bytes("\xFF\xFE\x3D\xD8\x00\xDE\x41\x00"), Utf16Le, Utf8},
@@ -315,7 +326,8 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
         int restarts = 0;
         try {
             TranscodeText(
-                c.bytes, SourceOfCode(c.code), c.target, Path, [&written](const char* data, qint64 size) { written.append(data, size); },
+                c.bytes, SourceOfCode(c.code), c.target, Path,
+                [&written](const char* data, qint64 size) { written.append(data, size); },
                 [&written, &restarts] {
                     written.clear();
                     ++restarts;
@@ -352,8 +364,8 @@ TEST(TextCodec, Utf8ToGb2312WritesEachCharacterAsIcuDoes)
         QString error;
         try {
             TranscodeText(
-                text.toUtf8(), Source::Utf8, Gb2312, Path, [&bytes](const char* data, qint64 size) { bytes.append(data, size); },
-                [&bytes] { bytes.clear(); });
+                text.toUtf8(), Source::Utf8, Gb2312, Path,
+                [&bytes](const char* data, qint64 size) { bytes.append(data, size); }, [&bytes] { bytes.clear(); });
         } catch (const Error& e) {
             error = e.message();
         }
@@ -382,8 +394,14 @@ TEST(TextCodec, LargeFilesAreReadInPiecesCutBetweenCharacters)
         QByteArray unit;
     } cases[] = {
         {"UTF-8", Source::Utf8, "ab", "\xE4\xB8\xAD\xF0\x9F\x98\x80x"},
-        {"UTF-16LE", Source::Utf16Le, bytes("\xFF\xFE" "a\x00"), bytes("\x3D\xD8\x00\xDE\x2D\x4E")},
-        {"UTF-16BE", Source::Utf16Be, bytes("\xFE\xFF\x00" "a"), bytes("\xD8\x3D\xDE\x00\x4E\x2D")},
+        {"UTF-16LE", Source::Utf16Le,
+         bytes("\xFF\xFE"
+               "a\x00"),
+         bytes("\x3D\xD8\x00\xDE\x2D\x4E")},
+        {"UTF-16BE", Source::Utf16Be,
+         bytes("\xFE\xFF\x00"
+               "a"),
+         bytes("\xD8\x3D\xDE\x00\x4E\x2D")},
         {"GB2312 without an ASCII byte", Source::Gbk, "a", "\xD6\xD0\xCE\xC4\xB0\xA1"},
         {"GB2312 read again as GB18030", Source::Gbk, "a", "\x95\x32\x82\x36\xD6\xD0"},
         {"Big5 with ASCII trail bytes", Source::Big5, "a", "\xB5\x4C\xA4\x40,"},
@@ -401,7 +419,8 @@ TEST(TextCodec, LargeFilesAreReadInPiecesCutBetweenCharacters)
             QByteArray written;
             TranscodeText(
                 c.head + c.unit.repeated(count), c.from, target, Path,
-                [&written](const char* data, qint64 size) { written.append(data, size); }, [&written] { written.clear(); });
+                [&written](const char* data, qint64 size) { written.append(data, size); },
+                [&written] { written.clear(); });
             EXPECT_TRUE(written == encode(text, target)) << int(target);
         }
     }

@@ -87,25 +87,50 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
         std::u16string_view text;
         Source source;
     } cases[] = {
-        {"Big5", "\xB5L\xAAk\xB1\xD2\xB0\xCA\xB5{\xA7\xC7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C", u"無法啟動程序：權限不足。", Source::Big5},
-        {"Shift_JIS", "\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81" "B", u"ファイルを開けません。", Source::ShiftJis},
-        {"EUC-JP", "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\xA4\xF2\xB3\xAB\xA4\xB1\xA4\xDE\xA4\xBB\xA4\xF3\xA1\xA3", u"ファイルを開けません。", Source::EucJp},
-        {"EUC-KR", "\xC6\xC4\xC0\xCF\xC0\xBB \xBF\xAD \xBC\xF6 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9. \xB4\xD9\xBD\xC3 \xBD\xC3\xB5\xB5\xC7\xCF\xBD\xCA\xBD\xC3\xBF\xC0.", u"파일을 열 수 없습니다. 다시 시도하십시오.", Source::Cp949},
-        {"Latin-1", "Op\xE9ration termin\xE9" "e avec succ\xE8s", u"Opération terminée avec succès", Source::Cp1252},
-        {"Windows-1252", "Gr\xF6\xDF" "e \xE4ndern", u"Größe ändern", Source::Cp1252},
+        {"Big5",
+         "\xB5L\xAAk\xB1\xD2\xB0\xCA\xB5{\xA7\xC7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1"
+         "C",
+         u"無法啟動程序：權限不足。", Source::Big5},
+        {"Shift_JIS",
+         "\x83t\x83@\x83"
+         "C\x83\x8B\x82\xF0\x8AJ\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81"
+         "B",
+         u"ファイルを開けません。", Source::ShiftJis},
+        {"EUC-JP", "\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\xA4\xF2\xB3\xAB\xA4\xB1\xA4\xDE\xA4\xBB\xA4\xF3\xA1\xA3",
+         u"ファイルを開けません。", Source::EucJp},
+        {"EUC-KR",
+         "\xC6\xC4\xC0\xCF\xC0\xBB \xBF\xAD \xBC\xF6 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9. \xB4\xD9\xBD\xC3 \xBD\xC3\xB5\xB5\xC7\xCF\xBD\xCA\xBD\xC3\xBF\xC0.",
+         u"파일을 열 수 없습니다. 다시 시도하십시오.", Source::Cp949},
+        {"Latin-1",
+         "Op\xE9ration termin\xE9"
+         "e avec succ\xE8s",
+         u"Opération terminée avec succès", Source::Cp1252},
+        {"Windows-1252",
+         "Gr\xF6\xDF"
+         "e \xE4ndern",
+         u"Größe ändern", Source::Cp1252},
         {"Windows-1251", "\xD4\xE0\xE9\xEB \xED\xE0\xE9\xE4\xE5\xED", u"Файл найден", Source::Cp1251},
         {"KOI8-R", "\xE6\xC1\xCA\xCC \xCE\xC1\xCA\xC4\xC5\xCE", u"Файл найден", Source::Koi8R},
         {"a Korean word", "\xB0\xE6\xB7\xCE", u"경로", Source::Cp949},
-        {"a Korean sentence with quotation marks", "\xA1\xB0%s\xA1\xB1 \xC0\xCE\xC5\xCD\xC6\xE4\xC0\xCC\xBD\xBA\xB0\xA1 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9", u"“%s” 인터페이스가 없습니다", Source::Cp949},
-        {"a CP949 sentence", "-A \xC6\xAE\xB8\xAE\xB8\xA6 \xB1\xD7\xB7\xC1 \xB3\xAA\xC5\xB8\xB3\xBE \x8B\x9A \xBE\xC6\xBD\xBA\xC5\xB0 \xB9\xAE\xC0\xDA\xB8\xA6 \xBB\xE7\xBF\xEB\xC7\xD5\xB4\xCF\xB4\xD9.", u"-A 트리를 그려 나타낼 떄 아스키 문자를 사용합니다.", Source::Cp949},
+        {"a Korean sentence with quotation marks",
+         "\xA1\xB0%s\xA1\xB1 \xC0\xCE\xC5\xCD\xC6\xE4\xC0\xCC\xBD\xBA\xB0\xA1 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9",
+         u"“%s” 인터페이스가 없습니다", Source::Cp949},
+        {"a CP949 sentence",
+         "-A \xC6\xAE\xB8\xAE\xB8\xA6 \xB1\xD7\xB7\xC1 \xB3\xAA\xC5\xB8\xB3\xBE \x8B\x9A \xBE\xC6\xBD\xBA\xC5\xB0 \xB9\xAE\xC0\xDA\xB8\xA6 \xBB\xE7\xBF\xEB\xC7\xD5\xB4\xCF\xB4\xD9.",
+         u"-A 트리를 그려 나타낼 떄 아스키 문자를 사용합니다.", Source::Cp949},
         {"a Japanese word in EUC-JP", "\xC6\xFC\xCB\xDC", u"日本", Source::EucJp},
         {"EUC-JP 改訂", "\xB2\xFE\xC4\xFB", u"改訂", Source::EucJp},
-        {"Japanese with a little kana", "\xC3\xE6\xB9\xF1\xB8\xEC\xA1\xA2\xB4\xDA\xB9\xF1\xB8\xEC (101/104 \xA5\xAD\xA1\xBC\xB8\xDF\xB4\xB9)", u"中国語、韓国語 (101/104 キー互換)", Source::EucJp},
+        {"Japanese with a little kana",
+         "\xC3\xE6\xB9\xF1\xB8\xEC\xA1\xA2\xB4\xDA\xB9\xF1\xB8\xEC (101/104 \xA5\xAD\xA1\xBC\xB8\xDF\xB4\xB9)",
+         u"中国語、韓国語 (101/104 キー互換)", Source::EucJp},
         {"Big5 關鍵詞", "\xC3\xF6\xC1\xE4\xB5\xFC", u"關鍵詞", Source::Big5},
         {"a Russian word in KOI8-R", "\xCF\xDB\xC9\xC2\xCB\xC1", u"ошибка", Source::Koi8R},
         {"a Russian word in capitals", "\xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC5", u"ЗНАЧЕНИЕ", Source::Cp1251},
         {"KOI8-R Да.", "\xE4\xC1.", u"Да.", Source::Koi8R},
-        {"ß among capitals", "GR\xD6\xDF" "E", u"GRÖßE", Source::Cp1252},
+        {"ß among capitals",
+         "GR\xD6\xDF"
+         "E",
+         u"GRÖßE", Source::Cp1252},
         {"a number and a unit, once converted as 潇", "10.5 \xE4\xEC", u"10.5 дм", Source::Cp1251},
         // Once read as GBK, a rare Hanzi between Latin letters (V鮮o, Ph騨g): the word
         // lists lack õ and ò.
@@ -116,7 +141,13 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
         {"French guillemets", "mode non valide \xAB\xA0%s\xA0\xBB", u"mode non valide «\u00A0%s\u00A0»",
          Source::Cp1252},
         {"a Spanish question", "\xBFse", u"¿se", Source::Cp1252},
-        {"a menu's access key among other words", "\xD6_ffnen, Schlie\xDF" "en, Gr\xF6\xDF" "e \xE4ndern, L\xF6schen, Einf\xFCgen, Zur\xFC" "ck, \xDC" "bernehmen, W\xF6rter", u"Ö_ffnen, Schließen, Größe ändern, Löschen, Einfügen, Zurück, Übernehmen, Wörter", Source::Cp1252},
+        {"a menu's access key among other words",
+         "\xD6_ffnen, Schlie\xDF"
+         "en, Gr\xF6\xDF"
+         "e \xE4ndern, L\xF6schen, Einf\xFCgen, Zur\xFC"
+         "ck, \xDC"
+         "bernehmen, W\xF6rter",
+         u"Ö_ffnen, Schließen, Größe ändern, Löschen, Einfügen, Zurück, Übernehmen, Wörter", Source::Cp1252},
     };
     for (const auto& c : cases) {
         for (const bool page : {false, true}) {
@@ -179,7 +210,8 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
 // private-use character, Big5's reading of it.
 TEST(TextPlausibility, ALongBig5FileIsReadAsBig5HkscsBeyondItsSample)
 {
-    const QByteArray sentence = "\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1" "C\n";
+    const QByteArray sentence = "\xB5L\xAAk\xB6}\xB1\xD2\xC0\xC9\xAE\xD7\xA1G\xC5v\xAD\xAD\xA4\xA3\xA8\xAC\xA1"
+                                "C\n";
     const QString text = QStringLiteral(u"無法開啟檔案：權限不足。\n");
     QByteArray bytes;
     QString expected;
@@ -214,8 +246,8 @@ TEST(TextPlausibility, APageIsReadAsItDeclares)
     } cases[] = {
         {"Big5 declaring big5", page("<meta charset=\"big5\">", "\xB5L\xC5\xDC\xB4\xAB"), Source::Big5, u"無變換"},
         {"a short GBK page declaring gb2312",
-         page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "\xC1\xD0\xCA\xFD"), Source::Gbk,
-         u"列数"},
+         page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "\xC1\xD0\xCA\xFD"),
+         Source::Gbk, u"列数"},
         {"the same declaring euc-jp", page("<meta charset=euc-jp>", "\xC1\xD0\xCA\xFD"), Source::EucJp, u"双方"},
         {"the same declaring nothing", page("", "\xC1\xD0\xCA\xFD"), std::nullopt, u""},
     };
@@ -251,37 +283,53 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         QByteArray gbk;
         QByteArray utf8;
     } cases[] = {
-        {"common", "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE", "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6"},
+        {"common", "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE",
+         "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80\xE6\x96\x87\xE4\xBB\xB6"},
         {"passes the UTF-8 test", "\xD7\xB4\xCC\xAC", "\xE7\x8A\xB6\xE6\x80\x81"},
         {"overlong as UTF-8", "\xC1\xAA\xCD\xA8", "\xE8\x81\x94\xE9\x80\x9A"},
-        {"names", "\xD6\xEC\xE9" "F\xBB\xF9\xA1\xA2\xCD\xF5\x86\xB4\xA1\xA2\xC0\xEE\xDAS\xBA\xCD\xD5\xC5\x88\xD2", "\xE6\x9C\xB1\xE9\x95\x95\xE5\x9F\xBA\xE3\x80\x81\xE7\x8E\x8B\xE5\x96\x86\xE3\x80\x81\xE6\x9D\x8E\xE8\xB5\x9F\xE5\x92\x8C\xE5\xBC\xA0\xE5\xA0\x83"},
-        {"classical", "\xEAP\xEAP\xF6\xC2\xF8" "F\xA3\xAC\xD4\xDA\xBA\xD3\xD6\xAE\xD6\xDE\xA1\xA3\xF1\xBA\xF1\xBB\xCA\xE7\xC5\xAE\xA3\xAC\xBE\xFD\xD7\xD3\xBA\xC3\xE5\xCF\xA1\xA3", "\xE9\x97\x9C\xE9\x97\x9C\xE9\x9B\x8E\xE9\xB3\xA9\xEF\xBC\x8C\xE5\x9C\xA8\xE6\xB2\xB3\xE4\xB9\x8B\xE6\xB4\xB2\xE3\x80\x82\xE7\xAA\x88\xE7\xAA\x95\xE6\xB7\x91\xE5\xA5\xB3\xEF\xBC\x8C\xE5\x90\x9B\xE5\xAD\x90\xE5\xA5\xBD\xE9\x80\x91\xE3\x80\x82"},
-        {"rarest Hanzi", "\xFD\x93\xECh\xFDQ\xFD\x85\xA0\x8C\xF7\x80", "\xE9\xBE\x98\xE9\x9D\x90\xE9\xBD\x89\xE9\xBD\xBE\xE7\x88\xA9\xE9\xB1\xBB"},
+        {"names",
+         "\xD6\xEC\xE9"
+         "F\xBB\xF9\xA1\xA2\xCD\xF5\x86\xB4\xA1\xA2\xC0\xEE\xDAS\xBA\xCD\xD5\xC5\x88\xD2",
+         "\xE6\x9C\xB1\xE9\x95\x95\xE5\x9F\xBA\xE3\x80\x81\xE7\x8E\x8B\xE5\x96\x86\xE3\x80\x81\xE6\x9D\x8E\xE8\xB5\x9F\xE5\x92\x8C\xE5\xBC\xA0\xE5\xA0\x83"},
+        {"classical",
+         "\xEAP\xEAP\xF6\xC2\xF8"
+         "F\xA3\xAC\xD4\xDA\xBA\xD3\xD6\xAE\xD6\xDE\xA1\xA3\xF1\xBA\xF1\xBB\xCA\xE7\xC5\xAE\xA3\xAC\xBE\xFD\xD7\xD3\xBA\xC3\xE5\xCF\xA1\xA3",
+         "\xE9\x97\x9C\xE9\x97\x9C\xE9\x9B\x8E\xE9\xB3\xA9\xEF\xBC\x8C\xE5\x9C\xA8\xE6\xB2\xB3\xE4\xB9\x8B\xE6\xB4\xB2\xE3\x80\x82\xE7\xAA\x88\xE7\xAA\x95\xE6\xB7\x91\xE5\xA5\xB3\xEF\xBC\x8C\xE5\x90\x9B\xE5\xAD\x90\xE5\xA5\xBD\xE9\x80\x91\xE3\x80\x82"},
+        {"rarest Hanzi", "\xFD\x93\xECh\xFDQ\xFD\x85\xA0\x8C\xF7\x80",
+         "\xE9\xBE\x98\xE9\x9D\x90\xE9\xBD\x89\xE9\xBD\xBE\xE7\x88\xA9\xE9\xB1\xBB"},
         {"a Traditional word passing the UTF-8 test", "OGM \xD2\x95\xD3\x8D", "OGM \xE8\xA6\x96\xE8\xA8\x8A"},
         {"a Traditional word", "\xD5Z\xD1\xD4", "\xE8\xAA\x9E\xE8\xA8\x80"},
         {"words passing the UTF-8 test as three Cyrillic letters", "\xD4\x87\xD2\xBB\xD4\x87",
          "\xE8\xA9\xA6\xE4\xB8\x80\xE8\xA9\xA6"},
         {"a word among ASCII", "%s (\xCF\xB5\xCD\xB3)", "%s (\xE7\xB3\xBB\xE7\xBB\x9F)"},
         {"a word of Hangul's rows", "\xB6\xCB\xBF\xDA", "\xE7\xAB\xAF\xE5\x8F\xA3"},
-        {"Hangul's rows in quotation marks", "\xB6\xC1\xC8\xA1\xA1\xB0%s\xA1\xB1\xB3\xF6\xB4\xED", "\xE8\xAF\xBB\xE5\x8F\x96\xE2\x80\x9C%s\xE2\x80\x9D\xE5\x87\xBA\xE9\x94\x99"},
-        {"Hangul's rows among full-width signs", "%s\xA3\xBA\xB5\xDA %lu \xB4\xCE\xA3\xAC\xB9\xB2 %lu \xB4\xCE", "%s\xEF\xBC\x9A\xE7\xAC\xAC %lu \xE6\xAC\xA1\xEF\xBC\x8C\xE5\x85\xB1 %lu \xE6\xAC\xA1"},
+        {"Hangul's rows in quotation marks", "\xB6\xC1\xC8\xA1\xA1\xB0%s\xA1\xB1\xB3\xF6\xB4\xED",
+         "\xE8\xAF\xBB\xE5\x8F\x96\xE2\x80\x9C%s\xE2\x80\x9D\xE5\x87\xBA\xE9\x94\x99"},
+        {"Hangul's rows among full-width signs", "%s\xA3\xBA\xB5\xDA %lu \xB4\xCE\xA3\xAC\xB9\xB2 %lu \xB4\xCE",
+         "%s\xEF\xBC\x9A\xE7\xAC\xAC %lu \xE6\xAC\xA1\xEF\xBC\x8C\xE5\x85\xB1 %lu \xE6\xAC\xA1"},
         {"a Traditional word whose Big5 reading is common characters", "\xB7\xD6\xBDM", "\xE5\x88\x86\xE7\xB5\x84"},
         {"a Hanzi alone, two signs in Windows-1252", "\xBB\xBA", "\xE7\xBC\x93"},
         {"a foreign name", "\xB2\xBC\xB6\xFB\xB9\xC5", "\xE5\xB8\x83\xE5\xB0\x94\xE5\x8F\xA4"},
-        {"a foreign place name", "\xC2\xE5\xCC\xD8-\xBC\xD3\xC1\xFA\xCA\xA1", "\xE6\xB4\x9B\xE7\x89\xB9-\xE5\x8A\xA0\xE9\xBE\x99\xE7\x9C\x81"},
+        {"a foreign place name", "\xC2\xE5\xCC\xD8-\xBC\xD3\xC1\xFA\xCA\xA1",
+         "\xE6\xB4\x9B\xE7\x89\xB9-\xE5\x8A\xA0\xE9\xBE\x99\xE7\x9C\x81"},
         {"a Hanzi alone, a Russian word in Windows-1251", "\xC8\xD5", "\xE6\x97\xA5"},
         {"a Traditional Hanzi alone, ß and a capital in Windows-1252", "\xDFM", "\xE9\x80\xB2"},
         {"a word, a Cyrillic letter and a pair of capitals", "\xCA\xB9\xC8\xCB", "\xE4\xBD\xBF\xE4\xBA\xBA"},
-        {"a Hanzi each side of a number, a Hangul syllable each in EUC-KR", "\xB5\xDA" "21\xB8\xF6",
-         "\xE7\xAC\xAC" "21\xE4\xB8\xAA"},
+        {"a Hanzi each side of a number, a Hangul syllable each in EUC-KR",
+         "\xB5\xDA"
+         "21\xB8\xF6",
+         "\xE7\xAC\xAC"
+         "21\xE4\xB8\xAA"},
         // Box drawing was once refused as implausible, a rule alone as Big5.
         {"a note with a rule of box drawing",
          "\xB5\xDA\xD2\xBB\xD5\xC2 \xD7\xDC\xD4\xF2\n\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\n"
          "\xB1\xBE\xB0\xEC\xB7\xA8\xCA\xCA\xD3\xC3\xD3\xDA\xC8\xAB\xCC\xE5\xD4\xB1\xB9\xA4\xA1\xA3\n",
          QStringLiteral(u"第一章 总则\n──────────\n本办法适用于全体员工。\n").toUtf8()},
-        {"a rule of box drawing alone", "\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\n",
+        {"a rule of box drawing alone",
+         "\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\n",
          QStringLiteral(u"──────────\n").toUtf8()},
-        {"GB18030 with four-byte sequences", "\xC5\xB7\xD4\xAA\xB7\xFB\xBA\xC5\xD3\xEB\x81\x39\xEE\x39\x95\x32\x82\x36\xD7\xD6",
+        {"GB18030 with four-byte sequences",
+         "\xC5\xB7\xD4\xAA\xB7\xFB\xBA\xC5\xD3\xEB\x81\x39\xEE\x39\x95\x32\x82\x36\xD7\xD6",
          QStringLiteral(u"欧元符号与\u3400\U00020000字").toUtf8()},
     };
     for (const auto& c : cases) {
@@ -312,7 +360,8 @@ TEST(TextPlausibility, StrayUtf8InGbkIsRefusedAtItsOffset)
         QByteArray stray;
     } cases[] = {
         {"a sign alone among ASCII",
-         head + "\xC2\xA9 2024 -->\n<body>\n" + QByteArray(40, ' ') + "<p>\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0</p></body></html>\n",
+         head + "\xC2\xA9 2024 -->\n<body>\n" + QByteArray(40, ' ')
+             + "<p>\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0</p></body></html>\n",
          head.size(), "\xC2\xA9"},
         {"a run of Hanzi among GBK Hanzi", gbkBefore + run + "\xBD\xE1\xCA\xF8\xA1\xA3\n", gbkBefore.size(), run},
     };
@@ -342,7 +391,10 @@ TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
         bool ambiguous;
     } cases[] = {
         {"Chinese", "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80", false},
-        {"French", "Op\xC3\xA9ration termin\xC3\xA9" "e", false},
+        {"French",
+         "Op\xC3\xA9ration termin\xC3\xA9"
+         "e",
+         false},
         // Once refused as ambiguous: é is a Hanzi alone in GBK.
         {"a French word", "\xC3\xA9t\xC3\xA9", false},
         {"Russian", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", false},
@@ -354,7 +406,8 @@ TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
          false},
         // Once refused as ambiguous: the Russian word is far likelier than its GBK reading.
         {"Cyrillic letters that are also two GB2312 Hanzi", "\xD0\xB4\xD0\xB0", false},
-        {"a rare letter alone, that is also a Hanzi alone", "245\t165\tA5\t\xC4\xA8\tLATIN CAPITAL LETTER I WITH TILDE\n", true},
+        {"a rare letter alone, that is also a Hanzi alone",
+         "245\t165\tA5\t\xC4\xA8\tLATIN CAPITAL LETTER I WITH TILDE\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -372,8 +425,9 @@ TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
             EXPECT_FALSE(Convert2(path, Utf8, false));
             ASSERT_TRUE(Convert2(path, Utf16Le, false));
             EXPECT_EQ(tree.read(QStringLiteral("f.txt")),
-                      QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(QString::fromUtf8(c.bytes).utf16()),
-                                                          QString::fromUtf8(c.bytes).size() * 2));
+                      QByteArray("\xFF\xFE")
+                          + QByteArray(reinterpret_cast<const char*>(QString::fromUtf8(c.bytes).utf16()),
+                                       QString::fromUtf8(c.bytes).size() * 2));
         }
     }
 }

@@ -69,7 +69,9 @@ TEST(EndSignals, TheProgramEndsAsTheSignalWouldHaveEndedIt)
               SIGINT);
     // Gone, it leaves the signals to end the program at once again.
     EXPECT_EQ(endingSignal([] {
-                  { const EndSignals endSignals; }
+                  {
+                      const EndSignals endSignals;
+                  }
                   std::raise(SIGTERM);
               }),
               SIGTERM);

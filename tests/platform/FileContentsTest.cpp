@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Error.h"
 #include "platform/FileContents.h"
+#include "platform/Error.h"
 #include "tests/support/Metadata.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/TempTree.h"
@@ -65,7 +65,8 @@ TEST(FileContents, OpensOnlyARegularFileAndNeverWaits)
     TempTree tree;
     const QString pipe = tree.path(QStringLiteral("pipe"));
     ASSERT_EQ(mkfifo(native(pipe).constData(), 0644), 0);
-    for (const QString& path : {pipe, tree.makeFolder(QStringLiteral("folder")), tree.path(QStringLiteral("missing"))}) {
+    for (const QString& path :
+         {pipe, tree.makeFolder(QStringLiteral("folder")), tree.path(QStringLiteral("missing"))}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_THROW(FileReader{path}, Error);
     }
@@ -156,7 +157,7 @@ TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
         const char* what;
         mode_t mode;
         std::function<int(TempTree&, const QString& path)> arrange; // errno of a setting this machine refuses
-        const char* accessList; // the file's list afterwards, when the row is about lists
+        const char* accessList;      // the file's list afterwards, when the row is about lists
         const char* letGo = nullptr; // the one attribute the new file goes without
     } cases[] = {
         {"an access list that names a user and masks the group's write", 0660,
@@ -168,7 +169,8 @@ TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
          },
          "u::rw-,g::r--,o::---"},
         {"a user attribute holding any bytes", 0644,
-         [](TempTree&, const QString& path) { return SetAttribute(path, "user.note", QByteArray("a\0b\xFF", 4)); }, nullptr},
+         [](TempTree&, const QString& path) { return SetAttribute(path, "user.note", QByteArray("a\0b\xFF", 4)); },
+         nullptr},
         // Past the first try of the names and of a value, which then are asked their length.
         {"more attribute names and a longer value than a first look takes", 0644,
          [](TempTree&, const QString& path) {
@@ -184,13 +186,16 @@ TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
          [](TempTree&, const QString& path) { return SetInodeFlags(path, FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL); },
          nullptr},
         {"a folder whose flags a new file takes, and a file that has none of them", 0644,
-         [](TempTree& tree, const QString&) { return SetInodeFlags(tree.path(QStringLiteral("shared")), FS_NODUMP_FL); },
+         [](TempTree& tree, const QString&) {
+             return SetInodeFlags(tree.path(QStringLiteral("shared")), FS_NODUMP_FL);
+         },
          nullptr},
         // Version 2 file capabilities: CAP_NET_BIND_SERVICE permitted. The kernel drops them
         // on the first write to a file, so the new file cannot keep them.
         {"a file capability beside a user attribute", 0755,
          [](TempTree&, const QString& path) {
-             const QByteArray capability("\x00\x00\x00\x02\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
+             const QByteArray capability(
+                 "\x00\x00\x00\x02\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
              const int error = SetAttribute(path, "security.capability", capability);
              return error ? error : SetAttribute(path, "user.note", "kept");
          },
@@ -203,7 +208,8 @@ TEST(FileContents, NewFileCarriesExactlyWhatTheOriginalCarried)
         const QString path = tree.write(QStringLiteral("shared/f.txt"), "old");
         ASSERT_EQ(chmod(native(path).constData(), c.mode), 0);
         if (const int error = c.arrange(tree, path)) {
-            skipped.append(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(c.what), QString::fromLocal8Bit(strerror(error))));
+            skipped.append(
+                QStringLiteral("%1 (%2)").arg(QString::fromUtf8(c.what), QString::fromLocal8Bit(strerror(error))));
             continue;
         }
         Metadata before = MetadataOf(path);
@@ -253,20 +259,21 @@ TEST(FileContents, TheTemporaryFilesOfDeadProcessesAreRemoved)
         const quint64 inode = st.st_ino;
         const quint64 newInode = holds == New ? inode : holds == Never ? 0 : inode + 1;
         const quint64 original = holds == Original ? inode : inode + 2;
-        QString name = QStringLiteral(".ombrel-%1-%2-%3-%4-%5-AbC123")
-                                 .arg(boot, space, QString::number(pid), QString::number(newInode, 16), QString::number(original, 16));
+        QString name =
+            QStringLiteral(".ombrel-%1-%2-%3-%4-%5-AbC123")
+                .arg(boot, space, QString::number(pid), QString::number(newInode, 16), QString::number(original, 16));
         EXPECT_EQ(::rename(native(provisional).constData(), native(tree.path(name)).constData()), 0);
         return name;
     };
     const QStringList removed = {leave(otherBoot, ours, getpid(), Never), leave(boot, ours, dead, New),
                                  leave(boot, ours, dead, Original), leave(otherBoot, ours, dead, New)};
     QStringList kept = {
-        leave(boot, ours, dead, Neither),             // another program's file: an exchange not put back
+        leave(boot, ours, dead, Neither), // another program's file: an exchange not put back
         leave(otherBoot, ours, dead, Neither),
-        leave(boot, ours, getppid(), New),            // a process that is still there
-        leave(boot, QStringLiteral("1"), dead, New),  // another namespace's pid says nothing here
+        leave(boot, ours, getppid(), New),           // a process that is still there
+        leave(boot, QStringLiteral("1"), dead, New), // another namespace's pid says nothing here
         QStringLiteral(".ombrel-%1-%2-%3-AbC123").arg(boot, ours).arg(dead), // a name that tells no inodes
-        QStringLiteral(".ombrel-AbC123"),             // no owner told
+        QStringLiteral(".ombrel-AbC123"),                                    // no owner told
         QStringLiteral(".ombrel-notes.txt"),
     };
     for (qsizetype i = kept.size() - 3; i < kept.size(); ++i)

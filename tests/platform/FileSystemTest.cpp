@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/Error.h"
 #include "platform/NativePath.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/TempTree.h"
@@ -71,15 +71,17 @@ TEST(FileSystem, FolderListingPassesEntriesByMask)
         int mask;
         QStringList names;
     } cases[] = {
-        {"plain files only", 0, {QStringLiteral("link.txt"), QStringLiteral("locked.txt"), QStringLiteral("plain.txt")}},
+        {"plain files only",
+         0,
+         {QStringLiteral("link.txt"), QStringLiteral("locked.txt"), QStringLiteral("plain.txt")}},
         {"every file, no folder",
          39,
-         {QStringLiteral("broken"), QStringLiteral(".hidden.txt"), QStringLiteral("link.txt"), QStringLiteral("locked.txt"),
-          QStringLiteral("pipe"), QStringLiteral("plain.txt")}},
+         {QStringLiteral("broken"), QStringLiteral(".hidden.txt"), QStringLiteral("link.txt"),
+          QStringLiteral("locked.txt"), QStringLiteral("pipe"), QStringLiteral("plain.txt")}},
         {"files and folders, no system entry",
          51,
-         {QStringLiteral(".hidden.txt"), QStringLiteral(".hiddensub"), QStringLiteral("link.txt"), QStringLiteral("linkdir"),
-          QStringLiteral("locked.txt"), QStringLiteral("plain.txt"), QStringLiteral("sub")}},
+         {QStringLiteral(".hidden.txt"), QStringLiteral(".hiddensub"), QStringLiteral("link.txt"),
+          QStringLiteral("linkdir"), QStringLiteral("locked.txt"), QStringLiteral("plain.txt"), QStringLiteral("sub")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,9 +101,16 @@ TEST(FileSystem, ListingOneEntryByItsPath)
         int mask;
         const char* answer;
     } cases[] = {
-        {"plain.txt", 0, "plain.txt"}, {"locked.txt", 0, "locked.txt"}, {".hidden.txt", 0, ""}, {".hidden.txt", 2, ".hidden.txt"},
-        {"sub", 0, ""},                {"sub", 16, "sub"},              {"pipe", 0, ""},        {"broken", 0, ""},
-        {"missing", 0, ""},            {"link.txt", 0, "link.txt"},
+        {"plain.txt", 0, "plain.txt"},
+        {"locked.txt", 0, "locked.txt"},
+        {".hidden.txt", 0, ""},
+        {".hidden.txt", 2, ".hidden.txt"},
+        {"sub", 0, ""},
+        {"sub", 16, "sub"},
+        {"pipe", 0, ""},
+        {"broken", 0, ""},
+        {"missing", 0, ""},
+        {"link.txt", 0, "link.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,16 +125,18 @@ TEST(FileSystem, ListingIsByName)
     // not ASCII (the Kelvin sign folds to k) and a GBK name's stand-ins for its bytes, mixed.
     const QString gbk = PathFromNative("\xC4\xE3.txt");
     const QStringList byName{
-        QStringLiteral("A.txt"), QStringLiteral("a.TXT"), QStringLiteral("a.txt"), QStringLiteral("ab"),
-        QStringLiteral("b.txt"), QStringLiteral("e.txt"), QStringLiteral("K.txt"), QStringLiteral("\u212A.txt"),
-        QStringLiteral("l.txt"), QStringLiteral("Z.txt"), QStringLiteral("ä.txt"),  QStringLiteral("É.txt"),
-        QStringLiteral("é.txt"), QStringLiteral("你.txt"), gbk,
+        QStringLiteral("A.txt"), QStringLiteral("a.TXT"),      QStringLiteral("a.txt"),
+        QStringLiteral("ab"),    QStringLiteral("b.txt"),      QStringLiteral("e.txt"),
+        QStringLiteral("K.txt"), QStringLiteral("\u212A.txt"), QStringLiteral("l.txt"),
+        QStringLiteral("Z.txt"), QStringLiteral("ä.txt"),      QStringLiteral("É.txt"),
+        QStringLiteral("é.txt"), QStringLiteral("你.txt"),     gbk,
     };
     TempTree tree;
-    for (const QString& name : {QStringLiteral("é.txt"), QStringLiteral("b.txt"), gbk, QStringLiteral("A.txt"), QStringLiteral("ab"),
-                                QStringLiteral("Z.txt"), QStringLiteral("\u212A.txt"), QStringLiteral("a.txt"), QStringLiteral("你.txt"),
-                                QStringLiteral("l.txt"), QStringLiteral("É.txt"), QStringLiteral("a.TXT"), QStringLiteral("K.txt"),
-                                QStringLiteral("ä.txt"), QStringLiteral("e.txt")})
+    for (const QString& name :
+         {QStringLiteral("é.txt"), QStringLiteral("b.txt"), gbk, QStringLiteral("A.txt"), QStringLiteral("ab"),
+          QStringLiteral("Z.txt"), QStringLiteral("\u212A.txt"), QStringLiteral("a.txt"), QStringLiteral("你.txt"),
+          QStringLiteral("l.txt"), QStringLiteral("É.txt"), QStringLiteral("a.TXT"), QStringLiteral("K.txt"),
+          QStringLiteral("ä.txt"), QStringLiteral("e.txt")})
         tree.write(name, "x");
     const QString folder = tree.path() + u'/';
     EXPECT_EQ(ListNames(folder, 0), byName);

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/NativePath.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
-#include "platform/NativePath.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/TempTree.h"
 
 #include <QFile>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The system's words read in the locale's character set: under a GBK locale the C library
 // writes its reasons in GBK, and a message must show them as the Chinese they are.
-#include "platform/Error.h"
 #include "platform/SystemWords.h"
+#include "platform/Error.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/TempTree.h"
 

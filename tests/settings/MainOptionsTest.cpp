@@ -50,11 +50,15 @@ TEST(MainOptions, StoresBothAsDecimalText)
 {
     EmptyConfigHome();
     StoreMainOptions(2, 0, 1, QStringLiteral("BIG5"), 1);
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("x")), QStringLiteral("2"));
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("x")), QStringLiteral("0"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("x")),
+              QStringLiteral("2"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("x")),
+              QStringLiteral("0"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QStringLiteral("x")), QStringLiteral("1"));
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("Source"), QStringLiteral("x")), QStringLiteral("BIG5"));
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("KeepDate"), QStringLiteral("x")), QStringLiteral("1"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("Source"), QStringLiteral("x")),
+              QStringLiteral("BIG5"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("KeepDate"), QStringLiteral("x")),
+              QStringLiteral("1"));
     StoreMainOptions(1, 2, 0, QStringLiteral("AUTO"), 0);
     const MainOptions options = RestoreMainOptions(3);
     EXPECT_EQ(options.codeIndex, 1);

@@ -23,9 +23,11 @@ protected:
 
 TEST_F(SettingsStore, MissingEntriesAnswerTheirDefault)
 {
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("0")), QStringLiteral("0"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("0")),
+              QStringLiteral("0"));
     WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("2"));
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("d")),
+              QStringLiteral("d"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Path"), QStringLiteral("Path"), QString()), QString());
 }
 
@@ -37,7 +39,8 @@ TEST_F(SettingsStore, KeepsTextsInTheUsersVarnelFile)
     WriteSetting(QStringLiteral("Path"), QStringLiteral("Path"), folder);
     WriteSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QString());
 
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("0")), QStringLiteral("2"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("0")),
+              QStringLiteral("2"));
     EXPECT_EQ(ReadSetting(QStringLiteral("Path"), QStringLiteral("Path"), QString()), folder);
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("0")), QString());
 
@@ -51,12 +54,15 @@ TEST_F(SettingsStore, KeepsTextsInTheUsersVarnelFile)
 TEST_F(SettingsStore, AValueThatIsNoTextAnswersTheDefault)
 {
     {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Varnel"), QStringLiteral("Varnel"));
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Varnel"),
+                           QStringLiteral("Varnel"));
         settings.setValue(QStringLiteral("Option/CodeIndex"), QStringList{QStringLiteral("1"), QStringLiteral("2")});
         settings.setValue(QStringLiteral("Option/ChkMeta"), QVariant::fromValue(QSize(1, 1)));
     }
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("0")), QStringLiteral("0"));
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("0")), QStringLiteral("0"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("0")),
+              QStringLiteral("0"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QStringLiteral("0")),
+              QStringLiteral("0"));
 }
 
 TEST_F(SettingsStore, AStoreThatCannotBeUsedNeitherThrowsNorStops)
@@ -67,6 +73,7 @@ TEST_F(SettingsStore, AStoreThatCannotBeUsedNeitherThrowsNorStops)
     blocker.close();
 
     EXPECT_NO_THROW(WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("1")));
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("0")), QStringLiteral("0"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("0")),
+              QStringLiteral("0"));
     EXPECT_FALSE(QFileInfo(StoreFile()).exists());
 }

@@ -19,7 +19,8 @@ QString ScriptedFileDialog::chooseFiles(const QString& title, const QList<FileFi
     return *answer;
 }
 
-QString ScriptedFileDialog::chooseSaveFile(const QString& title, const QList<FileFilter>& filters, const QString& suggested)
+QString ScriptedFileDialog::chooseSaveFile(const QString& title, const QList<FileFilter>& filters,
+                                           const QString& suggested)
 {
     shown.append({title, filters});
     saveSuggested.append(suggested);

@@ -31,14 +31,17 @@ const QByteArray Utf8Tag = R"(<meta content="text/html; charset=utf-8" http-equi
 QByteArray Page(const QByteArray& tag, const QByteArray& words)
 {
     return "<html>\r\n<head>\r\n" + tag + "\r\n<title>" + words + "</title>\r\n</head>\r\n<body>" + words
-         + "</body>\r\n</html>\r\n";
+           + "</body>\r\n</html>\r\n";
 }
 
 class Road : public MainWindowFixture
 {
 protected:
     QPushButton* cmdRun() const { return Find<QPushButton>(*window, QStringLiteral("CmdRun")); }
-    QRadioButton* option(int index) const { return Find<QRadioButton>(*window, QStringLiteral("OptCode%1").arg(index)); }
+    QRadioButton* option(int index) const
+    {
+        return Find<QRadioButton>(*window, QStringLiteral("OptCode%1").arg(index));
+    }
     QCheckBox* chkMeta() const { return Find<QCheckBox>(*window, QStringLiteral("ChkMeta")); }
     bool targetControlsEnabled() const
     {
@@ -123,8 +126,7 @@ TEST_F(Road, AFolderOfGb2312PagesBecomesUtf8WithItsTags)
     EXPECT_TRUE(targetControlsEnabled());
     for (const auto& file : files)
         EXPECT_EQ(tree.read(QLatin1String(file.name)), file.after) << file.name;
-    EXPECT_EQ(tree.entries(QStringLiteral("site")),
-              (QStringList{".draft.htm", "index.htm", "news", "src"}));
+    EXPECT_EQ(tree.entries(QStringLiteral("site")), (QStringList{".draft.htm", "index.htm", "news", "src"}));
 
     // The end of the run of the program: the options and the folder text are kept.
     closeWindow();

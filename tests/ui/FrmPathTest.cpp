@@ -200,8 +200,9 @@ TEST_F(AddFolder, ThePatternButtonsEditTheListShown)
         EXPECT_EQ(ShownPatterns(d), expected);
         Press(d, "CmdCancel");
     });
-    EXPECT_EQ(Shown(dialogs), (QStringList{Message(QStringLiteral("请选择要移除的文件后缀类型。")),
-                                           Prompt(QStringLiteral("请输入文件反缀：\r\n\t如“*.htm”"), QStringLiteral("*."))}));
+    EXPECT_EQ(Shown(dialogs),
+              (QStringList{Message(QStringLiteral("请选择要移除的文件后缀类型。")),
+                           Prompt(QStringLiteral("请输入文件反缀：\r\n\t如“*.htm”"), QStringLiteral("*."))}));
 }
 
 TEST_F(AddFolder, OkScansTheFolderTextWithOneSeparator)
@@ -268,7 +269,8 @@ TEST_F(AddFolder, ALeadingSpaceIsKept)
         TypeFolder(d, QStringLiteral(" ") + site());
         Press(d, "CmdOK");
     });
-    EXPECT_EQ(list.entries(), (QStringList{QStringLiteral(" ") + site() + "/a.htm", QStringLiteral(" ") + site() + "/b.txt"}));
+    EXPECT_EQ(list.entries(),
+              (QStringList{QStringLiteral(" ") + site() + "/a.htm", QStringLiteral(" ") + site() + "/b.txt"}));
     EXPECT_EQ(countCaption(), Count(2));
 }
 

@@ -54,7 +54,8 @@ TEST_F(GivenPaths, AFileIsTakenAsItIsAndAFolderScannedWithItsSubfoldersForTheDia
     open();
     const QString current = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tree.path()));
-    window->AddPaths({site(), QStringLiteral("notes.c"), tree.path(QStringLiteral("missing.txt")), site() + QStringLiteral("/a.htm")});
+    window->AddPaths({site(), QStringLiteral("notes.c"), tree.path(QStringLiteral("missing.txt")),
+                      site() + QStringLiteral("/a.htm")});
     QDir::setCurrent(current);
     // The folder with its subfolders, by the default patterns; the relative name made full,
     // not cleaned.
@@ -74,7 +75,8 @@ TEST_F(GivenPaths, AFolderIsScannedForThePatternsTheUserLeftInTheDialogWithItsSu
     });
     tree.write(QStringLiteral("site/sub/deeper/d.htm"), "d");
     window->AddPaths({site()});
-    EXPECT_EQ(list.entries(), (QStringList{site() + QStringLiteral("/a.htm"), site() + QStringLiteral("/sub/deeper/d.htm")}));
+    EXPECT_EQ(list.entries(),
+              (QStringList{site() + QStringLiteral("/a.htm"), site() + QStringLiteral("/sub/deeper/d.htm")}));
 }
 
 TEST_F(GivenPaths, FilesAndFoldersDroppedOnTheList)

@@ -83,7 +83,7 @@ TEST_F(ListButtons, ClearAsksFirstUnlessTheListIsEmpty)
         bool emptyBehindTheWindow;  // the list emptied without the window's knowing
         std::optional<bool> answer; // nullopt: no question expected
         QStringList after;
-        QString count;              // StaleCount(): not rewritten
+        QString count; // StaleCount(): not rewritten
         QString progress;
     } cases[] = {
         {"an empty list: no question, an end-of-run text stays", true, std::nullopt, {}, StaleCount(), Finished()},
@@ -124,8 +124,12 @@ TEST_F(ListButtons, AddFilesAppendsAndRefreshesUnlessCancelled)
     } cases[] = {
         {"one file", a(), {x, y, a()}, {}, Count(3), QString()},
         {"a listed file again: nothing added, captions rewritten", x, {x, y}, {}, Count(2), QString()},
-        {"three files in one folder", QStringList{tree.path(), QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}.join(nul),
-         {x, y, a(), b(), c()}, {}, Count(5), QString()},
+        {"three files in one folder",
+         QStringList{tree.path(), QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}.join(nul),
+         {x, y, a(), b(), c()},
+         {},
+         Count(5),
+         QString()},
         {"Cancel: captions unchanged", QString(), {x, y}, {}, StaleCount(), Finished()},
         {"the error message, then the captions", std::nullopt, {x, y}, {Message(tooMany)}, Count(2), QString()},
     };

@@ -88,7 +88,8 @@ TEST(OpenDialog, ListsAndHandsBackAGbkNamedFileByItsBytes)
         EXPECT_EQ(shown(d), (QStringList{QStringLiteral("sub"), QStringLiteral("报告.txt（GBK文件名）")}));
         auto* type = Find<QComboBox>(d, QStringLiteral("cboType"));
         type->setCurrentIndex(type->findText(QStringLiteral("所有文件(*.*)")));
-        EXPECT_EQ(shown(d), (QStringList{QStringLiteral("sub"), QStringLiteral("page.htm"), QStringLiteral("报告.txt（GBK文件名）")}));
+        EXPECT_EQ(shown(d), (QStringList{QStringLiteral("sub"), QStringLiteral("page.htm"),
+                                         QStringLiteral("报告.txt（GBK文件名）")}));
         select(d, QStringLiteral("page.htm"), {});
         select(d, QStringLiteral("报告.txt（GBK文件名）"));
         select(d, QStringLiteral("sub")); // a folder is not chosen
@@ -151,14 +152,10 @@ TEST(OpenDialog, ItsControlsSitWhereTheTwipsSay)
     addFiles(tree.path(), [](FrmOpen& d) {
         EXPECT_EQ(d.size(), QSize(480, 365));
         const PlacedControl controls[] = {
-            {"Label1", "FrmOpen", {8, 10, 73, 13}, "查找范围："},
-            {"txtFolder", "FrmOpen", {84, 6, 320, 21}, nullptr},
-            {"CmdUp", "FrmOpen", {412, 4, 60, 25}, "上一级"},
-            {"LstNames", "FrmOpen", {8, 36, 464, 256}, nullptr},
-            {"Label2", "FrmOpen", {8, 306, 73, 13}, "文件类型："},
-            {"cboType", "FrmOpen", {84, 302, 320, 21}, nullptr},
-            {"CmdOpen", "FrmOpen", {412, 300, 60, 25}, "打开"},
-            {"CmdCancel", "FrmOpen", {412, 332, 60, 25}, "取消"},
+            {"Label1", "FrmOpen", {8, 10, 73, 13}, "查找范围："},  {"txtFolder", "FrmOpen", {84, 6, 320, 21}, nullptr},
+            {"CmdUp", "FrmOpen", {412, 4, 60, 25}, "上一级"},      {"LstNames", "FrmOpen", {8, 36, 464, 256}, nullptr},
+            {"Label2", "FrmOpen", {8, 306, 73, 13}, "文件类型："}, {"cboType", "FrmOpen", {84, 302, 320, 21}, nullptr},
+            {"CmdOpen", "FrmOpen", {412, 300, 60, 25}, "打开"},    {"CmdCancel", "FrmOpen", {412, 332, 60, 25}, "取消"},
         };
         ExpectLaidOut(d, FrmOpen::ControlTable(), controls);
         d.reject();

@@ -13,7 +13,8 @@
 class PaintWatch : public QObject
 {
 public:
-    PaintWatch(QWidget* widget, std::function<void()> onPaint) : m_onPaint(std::move(onPaint))
+    PaintWatch(QWidget* widget, std::function<void()> onPaint)
+        : m_onPaint(std::move(onPaint))
     {
         widget->installEventFilter(this);
     }

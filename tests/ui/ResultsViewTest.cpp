@@ -23,11 +23,12 @@
 
 namespace {
 
-const QByteArray GbText = "\xD6\xD0\xCE\xC4";                          // 中文 in GB2312
-const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87";     // as the run writes it
+const QByteArray GbText = "\xD6\xD0\xCE\xC4";                       // 中文 in GB2312
+const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87"; // as the run writes it
 // 黑潭 in Big5: refused in 自动识别 as GBK or Big5 alike, its readings too close.
 const QByteArray Big5Text = "\xB6\xC2\xBC\xE6";
-const QByteArray Big5AsUtf8 = "\xEF\xBB\xBF" "黑潭";
+const QByteArray Big5AsUtf8 = "\xEF\xBB\xBF"
+                              "黑潭";
 
 class ResultsView : public MainWindowFixture
 {
@@ -136,7 +137,8 @@ TEST_F(ResultsView, ARunShowsEveryFileWithItsOutcomeAndTheCountsAndMarksTheList)
     EXPECT_EQ(outcomeColumn(rows[1]), QStringLiteral("已跳过"));
     EXPECT_EQ(pathColumn(rows[2]), refused);
     EXPECT_EQ(outcomeColumn(rows[2]), QStringLiteral("失败"));
-    EXPECT_TRUE(reasonColumn(rows[2]).contains(QStringLiteral("可能是GB2312或Big5编码"))) << reasonColumn(rows[2]).toStdString();
+    EXPECT_TRUE(reasonColumn(rows[2]).contains(QStringLiteral("可能是GB2312或Big5编码")))
+        << reasonColumn(rows[2]).toStdString();
     // As the list shows it.
     EXPECT_EQ(pathColumn(rows[3]), ShownPath(gbkNamed));
     EXPECT_TRUE(pathColumn(rows[3]).endsWith(QStringLiteral("报告.txt（GBK文件名）")));
@@ -193,7 +195,8 @@ TEST_F(ResultsView, SaveWritesTheShownRowsAsTheReportsLinesInUtf8AndCopyTheSelec
     fileDialog.saveAnswers = {saved};
     press(view, "CmdSave");
     ASSERT_EQ(fileDialog.saveSuggested.size(), 1);
-    EXPECT_EQ(fileDialog.shown.last().filters, (QList<FileFilter>{{QStringLiteral("制表符分隔的文本(*.tsv)"), QStringLiteral("*.tsv")}}));
+    EXPECT_EQ(fileDialog.shown.last().filters,
+              (QList<FileFilter>{{QStringLiteral("制表符分隔的文本(*.tsv)"), QStringLiteral("*.tsv")}}));
     const QByteArray bytes = tree.read(QStringLiteral("report.tsv"));
     const QString text = QString::fromUtf8(bytes);
     EXPECT_EQ(text.toUtf8(), bytes) << "not UTF-8";
@@ -229,7 +232,8 @@ TEST_F(ResultsView, SaveWritesTheShownRowsAsTheReportsLinesInUtf8AndCopyTheSelec
     QGuiApplication::clipboard()->clear();
     ClickRow(*table(view), 0);
     QTest::keyClick(table(view), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("convert\t"))) << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("convert\t")))
+        << QGuiApplication::clipboard()->text().toStdString();
 }
 
 TEST_F(ResultsView, TheSelectedFailedFilesAreConvertedAgainWithTheChosenCharset)

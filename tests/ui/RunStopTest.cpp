@@ -30,9 +30,9 @@
 
 namespace {
 
-const QByteArray GbText = "\xD6\xD0\xCE\xC4\r\n";                    // 中文 in GB2312
+const QByteArray GbText = "\xD6\xD0\xCE\xC4\r\n";                       // 中文 in GB2312
 const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\n"; // as the run writes it
-const QByteArray NoGb2312 = "ab\x81 ";                                 // fails to convert
+const QByteArray NoGb2312 = "ab\x81 ";                                  // fails to convert
 
 constexpr int Files = 3000;
 // A position past the first batch of files: some are converted by then.
@@ -43,7 +43,10 @@ class LongRun : public MainWindowFixture
 protected:
     // On a memory file system where there is one: how quickly a stop comes must not hang on
     // how busy the disk is with the flush of a batch.
-    static QString MemoryFolder() { return QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath(); }
+    static QString MemoryFolder()
+    {
+        return QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    }
     TempTree files{MemoryFolder()};
 
     // Lists Files GB2312 files in a folder of their own; the first of them, when failing,
@@ -136,7 +139,8 @@ TEST_F(LongRun, TheWindowTurnsItsEventLoopButTakesNoInput)
         // It would ask whether to clear the list, and the script has no answer.
         QTest::mouseClick(Find<QPushButton>(*window, QStringLiteral("CmdFileOp3")), Qt::LeftButton);
         QTest::mouseClick(Find<QPushButton>(*window, QStringLiteral("CmdAbout")), Qt::LeftButton);
-        QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list1->model()->index(0, 0)).center());
+        QTest::mouseClick(list1->viewport(), Qt::LeftButton, {},
+                          list1->visualRect(list1->model()->index(0, 0)).center());
         QTest::keyClick(window.get(), Qt::Key_Tab);
         EXPECT_EQ(chkMeta->checkState(), Qt::Unchecked);
         EXPECT_EQ(list.count(), Files);
@@ -153,8 +157,8 @@ TEST_F(LongRun, TheWindowTurnsItsEventLoopButTakesNoInput)
     EXPECT_EQ(progressCaption(), QStringLiteral("处理完毕！"));
     EXPECT_EQ(versions().newOnes, Files);
     EXPECT_EQ(Find<QProgressBar>(*window, QStringLiteral("barProgress"))->value(), Files);
-    for (const char* name : {"OptCode0", "OptCode1", "OptCode2", "CmdFileOp0", "CmdFileOp1", "CmdFileOp2",
-                             "CmdFileOp3", "CmdAbout", "ChkMeta", "ChkNoBom", "CboSource", "List1", "CmdRun"})
+    for (const char* name : {"OptCode0", "OptCode1", "OptCode2", "CmdFileOp0", "CmdFileOp1", "CmdFileOp2", "CmdFileOp3",
+                             "CmdAbout", "ChkMeta", "ChkNoBom", "CboSource", "List1", "CmdRun"})
         EXPECT_TRUE(Find<QWidget>(*window, QLatin1String(name))->isEnabled()) << name;
 }
 
@@ -231,7 +235,8 @@ TEST_F(LongRun, AStopRequestAsksAndYesStopsAfterTheFilesInProgress)
                                             .arg(found.oldOnes - 1)));
             // The batch being committed, and the one gathered behind it, handed on to be
             // committed as the first is joined.
-            EXPECT_LE(found.newOnes - newWhenAnswered, 2 * MostBatchFiles) << newWhenAnswered << " converted when answered";
+            EXPECT_LE(found.newOnes - newWhenAnswered, 2 * MostBatchFiles)
+                << newWhenAnswered << " converted when answered";
             // The view counts every file, those the stop left too.
             if (!c.closes) {
                 auto* view = window->findChild<FrmResults*>();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The folder picker: what it hands the folder chooser, and what Folder reads afterwards.
+#include "ui/clsGetPath.h"
 #include "tests/support/PrintQt.h"
 #include "tests/support/ScriptedFolderDialog.h"
-#include "ui/clsGetPath.h"
 
 #include <QWidget>
 
@@ -29,7 +29,8 @@ TEST(clsGetPath, HandsTheChooserItsPromptFlagsAndOwner)
         quint32 flagBits; // the 32-bit field the chooser gets
     } cases[] = {
         {"an empty caption shows the default prompt", QString(), 0, QStringLiteral("Select a Folder..."), 0},
-        {"the add-folder dialog's prompt", QStringLiteral("请选择一个文件夹"), 0, QStringLiteral("请选择一个文件夹"), 0},
+        {"the add-folder dialog's prompt", QStringLiteral("请选择一个文件夹"), 0, QStringLiteral("请选择一个文件夹"),
+         0},
         {"the top bit is widened with its sign", QStringLiteral("x"), -32768, QStringLiteral("x"), 0xFFFF8000u},
         {"the largest positive flags stay as they are", QStringLiteral("x"), 32767, QStringLiteral("x"), 0x7FFFu},
     };

@@ -32,25 +32,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <thread>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray GbText = "\xD6\xD0";                        // 中 in GB2312
-const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD";       // 中 in UTF-8, as the run writes it
-const QByteArray NoGb2312 = "ab\x81 ";                       // fails the UTF-8 test, and no charset reads it
+const QByteArray GbText = "\xD6\xD0";                   // 中 in GB2312
+const QByteArray Utf8Text = "\xEF\xBB\xBF\xE4\xB8\xAD"; // 中 in UTF-8, as the run writes it
+const QByteArray NoGb2312 = "ab\x81 ";                  // fails the UTF-8 test, and no charset reads it
 
 class MainWindow : public MainWindowFixture
 {
 protected:
-
-    QRadioButton* option(int index) const { return Find<QRadioButton>(*window, QStringLiteral("OptCode%1").arg(index)); }
+    QRadioButton* option(int index) const
+    {
+        return Find<QRadioButton>(*window, QStringLiteral("OptCode%1").arg(index));
+    }
     QCheckBox* chkMeta() const { return Find<QCheckBox>(*window, QStringLiteral("ChkMeta")); }
     QCheckBox* chkNoBom() const { return Find<QCheckBox>(*window, QStringLiteral("ChkNoBom")); }
     QComboBox* cboSource() const { return Find<QComboBox>(*window, QStringLiteral("CboSource")); }
@@ -71,9 +73,8 @@ protected:
     bool targetControlsEnabled() const
     {
         return button(QStringLiteral("CmdRun"))->isEnabled() && option(0)->isEnabled() && option(1)->isEnabled()
-            && option(2)->isEnabled();
+               && option(2)->isEnabled();
     }
-
 };
 
 } // namespace
@@ -139,8 +140,8 @@ TEST_F(MainWindow, TabWalksTheKeyboardOrderFromTheRunButton)
         order.append(QApplication::focusWidget()->objectName());
     }
     // Tab enters the option group at its selected member and leaves it from there.
-    EXPECT_EQ(order, (QStringList{"CmdRun", "List1", "CmdFileOp3", "CmdFileOp2", "CmdFileOp1", "CmdFileOp0",
-                                  "OptCode0", "ChkNoBom", "ChkMeta", "CboSource", "ChkKeepDate", "CmdAbout"}));
+    EXPECT_EQ(order, (QStringList{"CmdRun", "List1", "CmdFileOp3", "CmdFileOp2", "CmdFileOp1", "CmdFileOp0", "OptCode0",
+                                  "ChkNoBom", "ChkMeta", "CboSource", "ChkKeepDate", "CmdAbout"}));
     for (const char* name : {"CmdRun", "CmdAbout", "CmdFileOp0"})
         EXPECT_FALSE(button(QLatin1String(name))->isDefault()) << name;
 }
@@ -216,14 +217,16 @@ TEST_F(MainWindow, TheNoMarkBoxCountsForUtf8Only)
 
     // Stored beside the other two, and restored.
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QStringLiteral("none")), QStringLiteral("1"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QStringLiteral("none")),
+              QStringLiteral("1"));
     WriteSetting(QStringLiteral("Option"), QStringLiteral("CodeIndex"), QStringLiteral("1"));
     open();
     EXPECT_TRUE(chkNoBom()->isChecked());
     EXPECT_FALSE(chkNoBom()->isEnabled());
     chkNoBom()->setChecked(false);
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QStringLiteral("none")), QStringLiteral("0"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("NoBom"), QStringLiteral("none")),
+              QStringLiteral("0"));
 
     // What the run writes, and that a later run leaves the file alone.
     const struct {
@@ -273,7 +276,8 @@ TEST_F(MainWindow, TheSourceChoiceIsStoredRestoredAndReadAsNamed)
     run();
     EXPECT_EQ(tree.read(QStringLiteral("big5.txt")), "\xEF\xBB\xBF無變換");
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("Source"), QStringLiteral("none")), QStringLiteral("BIG5"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("Source"), QStringLiteral("none")),
+              QStringLiteral("BIG5"));
 
     const struct {
         const char* stored;
@@ -320,8 +324,8 @@ TEST_F(MainWindow, ClosingStoresTheOptions)
 {
     const struct {
         const char* name;
-        int click;          // the option clicked before closing
-        bool tickTag;       // whether the tag box is clicked first
+        int click;    // the option clicked before closing
+        bool tickTag; // whether the tag box is clicked first
         const char* codeIndex;
         const char* chkMeta;
     } cases[] = {
@@ -350,7 +354,8 @@ TEST_F(MainWindow, ClosingKeepsAGreyedTagAndNeverTouchesTheFolder)
     open();
     EXPECT_TRUE(window->close());
     EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("ChkMeta"), QString()), QStringLiteral("2"));
-    EXPECT_EQ(ReadSetting(QStringLiteral("Path"), QStringLiteral("Path"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(ReadSetting(QStringLiteral("Path"), QStringLiteral("Path"), QStringLiteral("none")),
+              QStringLiteral("none"));
 }
 
 TEST_F(MainWindow, ClosesWhenTheStoreCannotBeWritten)
@@ -404,7 +409,8 @@ TEST_F(MainWindow, TheAboutBoxNamesTheVersionAndTheLicence)
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("关于"));
-    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Ombrel - 1.42\n许可证：GNU通用公共许可证第3版或更新版本（GPL-3.0-or-later）"));
+    EXPECT_EQ(dialogs.shown[0].text,
+              QStringLiteral("Ombrel - 1.42\n许可证：GNU通用公共许可证第3版或更新版本（GPL-3.0-or-later）"));
 }
 
 TEST_F(MainWindow, TheIconIsRedUtfAboveAYellowZhong)
@@ -420,7 +426,8 @@ TEST_F(MainWindow, TheIconIsRedUtfAboveAYellowZhong)
             const QColor colour = icon.pixelColor(x, y);
             colours.insert(colour.rgba());
             const bool isRed = colour.alpha() == 255 && colour.red() > 200 && colour.green() < 60;
-            const bool isYellow = colour.alpha() == 255 && colour.red() > 200 && colour.green() > 200 && colour.blue() < 60;
+            const bool isYellow =
+                colour.alpha() == 255 && colour.red() > 200 && colour.green() > 200 && colour.blue() < 60;
             red += isRed && y < 11;
             yellow += isYellow && y >= 10;
             EXPECT_FALSE(isRed && y >= 12) << x << "," << y;
@@ -624,12 +631,16 @@ TEST_F(MainWindow, AFailedFileIsReportedAfterTheEndAndTheOthersConvert)
 TEST_F(MainWindow, PagesThatStillDeclareTheirOldCharsetAreCountedAtTheEnd)
 {
     list.append({tree.write(QStringLiteral("a.htm"), "<meta charset=gb2312>" + GbText),
-                 tree.write(QStringLiteral("b.htm"), "<meta charset=utf-8>" + GbText), tree.write(QStringLiteral("c.txt"), GbText)});
+                 tree.write(QStringLiteral("b.htm"), "<meta charset=utf-8>" + GbText),
+                 tree.write(QStringLiteral("c.txt"), GbText)});
     open();
     run();
 
-    EXPECT_EQ(messages(), (QStringList{QStringLiteral("转换完毕！"),
-                                       QStringLiteral("有1个网页文件的编码标签仍为旧编码，可勾选“同时转换网页文件中的编码标签”后再转换一次")}));
+    EXPECT_EQ(
+        messages(),
+        (QStringList{
+            QStringLiteral("转换完毕！"),
+            QStringLiteral("有1个网页文件的编码标签仍为旧编码，可勾选“同时转换网页文件中的编码标签”后再转换一次")}));
     EXPECT_EQ(tree.read(QStringLiteral("a.htm")), "\xEF\xBB\xBF<meta charset=gb2312>" + Utf8Text.sliced(3));
 }
 
@@ -683,7 +694,8 @@ TEST_F(MainWindow, KeepTheModificationTimeKeepsItWhenTicked)
         EXPECT_EQ(tree.read(QStringLiteral("note.txt")), Utf8Text);
         EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch() == old[1].tv_sec, tick);
         closeWindow();
-        EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("KeepDate"), QString()), tick ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(ReadSetting(QStringLiteral("Option"), QStringLiteral("KeepDate"), QString()),
+                  tick ? QStringLiteral("1") : QStringLiteral("0"));
         open();
         EXPECT_EQ(Find<QCheckBox>(*window, QStringLiteral("ChkKeepDate"))->isChecked(), tick);
         dialogs.shown.clear();
