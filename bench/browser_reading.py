@@ -9,17 +9,15 @@ converted right holds the browser's. The pairs are looked up in the Standard's i
 (scripts/legacy-indexes.py reads them from Debian's libjs-text-encoding).
 """
 import functools
-import importlib.util
 import os
+import runpy
 
 
 @functools.cache
 def _indexes():
+    # The script's name has a hyphen, so it is run as a file rather than imported.
     path = os.path.join(os.path.dirname(__file__), "..", "scripts", "legacy-indexes.py")
-    spec = importlib.util.spec_from_file_location("legacy_indexes", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.indexes()
+    return runpy.run_path(path)["indexes"]()
 
 
 def _big5(lead, byte):
