@@ -29,7 +29,8 @@
  * attributes and flags read and its mode set; before the rename, the original's identity
  * compared and its lease checked, and the new file named (linkat) just before. What it
  * finds is not acted on: the files of a benchmark pass every check.
- * Exits 1 when any file failed. */
+ * Each file that fails is reported with the step and the system's reason; exits 1 when any
+ * file failed. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -61,11 +62,23 @@ struct Item {
     int original;         /* with --close-later, the original, open until after the rename */
     struct stat identity; /* with --checks, the original as it was read */
     int ready;
+    const char *failedStep; /* what failed, with error its errno; NULL while nothing has */
+    int error;
 };
 
 static struct Item *items;
 static size_t itemCount;
 static int failed;
+
+/* Notes the first failure of an item: its step, and errno as the failing call left it
+ * (another thread may report it, whose errno is its own). */
+static void failAt(struct Item *item, const char *step, int error)
+{
+    if (!item->failedStep) {
+        item->failedStep = step;
+        item->error = error;
+    }
+}
 
 /* Reads path and writes its bytes to a new temporary file beside it. */
 static void prepare(struct Item *item)
@@ -76,10 +89,13 @@ static void prepare(struct Item *item)
     item->temporary = malloc(item->temporarySize);
     item->temporary[0] = '\0';
     int in = open(item->path, O_RDONLY | O_CLOEXEC | (checks ? O_NONBLOCK | O_NOFOLLOW : 0));
-    if (in < 0)
+    if (in < 0) {
+        failAt(item, "open", errno);
         return;
+    }
     struct stat st;
     if (fstat(in, &st) != 0) {
+        failAt(item, "fstat", errno);
         close(in);
         return;
     }
@@ -93,12 +109,18 @@ static void prepare(struct Item *item)
     ssize_t got;
     while (bytes && (got = read(in, bytes + filled, (size_t)st.st_size + 1 - filled)) > 0)
         filled += (size_t)got;
+    if (bytes && got < 0)
+        failAt(item, "read", errno);
     if (closeLater)
         item->original = in;
     else
         close(in);
     if (!bytes)
+        failAt(item, "malloc", ENOMEM);
+    if (item->failedStep) {
+        free(bytes);
         return;
+    }
 
     const char *slash = strrchr(item->path, '/');
     const int folderLength = slash ? (int)(slash - item->path) : 1;
@@ -126,16 +148,22 @@ static void prepare(struct Item *item)
         out = mkostemp(item->temporary, O_CLOEXEC);
     }
     int ok = out >= 0;
+    if (!ok)
+        failAt(item, checks ? "open O_TMPFILE" : "mkostemp", errno);
     for (size_t done = 0; ok && done < filled;) {
         const ssize_t n = write(out, bytes + done, filled - done);
         ok = n > 0;
         done += ok ? (size_t)n : 0;
+        if (!ok)
+            failAt(item, "write", n < 0 ? errno : ENOSPC);
     }
     free(bytes);
     if (ok && writeback)
         sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (ok && flush == File)
-        ok = fdatasync(out) == 0;
+    if (ok && flush == File && fdatasync(out) != 0) {
+        failAt(item, "fdatasync", errno);
+        ok = 0;
+    }
     if (!ok && out >= 0) {
         close(out);
         if (item->temporary[0])
@@ -145,10 +173,9 @@ static void prepare(struct Item *item)
     item->fd = out;
 }
 
-static void fail(struct Item *item)
+static void fail(struct Item *item, const char *step, int error)
 {
-    perror(item->path);
-    failed = 1;
+    failAt(item, step, error);
     if (item->fd >= 0) {
         close(item->fd);
         if (item->temporary[0])
@@ -162,10 +189,16 @@ static void fail(struct Item *item)
 static int checkAndName(struct Item *item)
 {
     struct stat now;
-    if (stat(item->path, &now) != 0 || now.st_ino != item->identity.st_ino || now.st_dev != item->identity.st_dev
-        || now.st_size != item->identity.st_size || now.st_mtim.tv_nsec != item->identity.st_mtim.tv_nsec
-        || now.st_ctim.tv_nsec != item->identity.st_ctim.tv_nsec)
+    if (stat(item->path, &now) != 0) {
+        failAt(item, "stat", errno);
         return -1;
+    }
+    if (now.st_ino != item->identity.st_ino || now.st_dev != item->identity.st_dev
+        || now.st_size != item->identity.st_size || now.st_mtim.tv_nsec != item->identity.st_mtim.tv_nsec
+        || now.st_ctim.tv_nsec != item->identity.st_ctim.tv_nsec) {
+        failAt(item, "the identity check (changed since it was read)", ESTALE);
+        return -1;
+    }
     if (item->original >= 0)
         fcntl(item->original, F_GETLEASE);
     const char *slash = strrchr(item->path, '/');
@@ -180,6 +213,7 @@ static int checkAndName(struct Item *item)
         if (errno != EEXIST)
             break;
     }
+    failAt(item, "linkat", errno);
     item->temporary[0] = '\0';
     return -1;
 }
@@ -190,15 +224,17 @@ static void flushBatch(struct Item *first, size_t count)
     if (flush == Batch) {
         for (size_t i = 0; i < count; ++i)
             if (first[i].fd >= 0 && fdatasync(first[i].fd) != 0)
-                fail(&first[i]);
+                fail(&first[i], "fdatasync", errno);
     } else if (flush == Syncfs) {
         int fd = -1;
         for (size_t i = 0; i < count && fd < 0; ++i)
             fd = first[i].fd;
-        if (fd >= 0 && syncfs(fd) != 0)
+        if (fd >= 0 && syncfs(fd) != 0) {
+            const int error = errno;
             for (size_t i = 0; i < count; ++i)
                 if (first[i].fd >= 0)
-                    fail(&first[i]);
+                    fail(&first[i], "syncfs", error);
+        }
     } else if (flush == Uring) {
         struct io_uring ring;
         int made;
@@ -209,7 +245,7 @@ static void flushBatch(struct Item *first, size_t count)
         if (made != 0) {
             for (size_t i = 0; i < count; ++i)
                 if (first[i].fd >= 0 && fdatasync(first[i].fd) != 0)
-                    fail(&first[i]);
+                    fail(&first[i], "fdatasync", errno);
             return;
         }
         unsigned submitted = 0;
@@ -240,29 +276,37 @@ static void flushBatch(struct Item *first, size_t count)
                 exit(2);
             }
             if (cqe->res < 0)
-                fail(&first[io_uring_cqe_get_data64(cqe)]);
+                fail(&first[io_uring_cqe_get_data64(cqe)], "fdatasync through io_uring", -cqe->res);
             io_uring_cqe_seen(&ring, cqe);
         }
         io_uring_queue_exit(&ring);
     }
 }
 
-/* The closer thread's queue of originals to close, and its end. */
+/* The closer thread closes a batch's originals while the next batch is prepared, and the
+ * batch after waits for it, as Ombrel's release of a batch's replaced files does: the last
+ * close frees a replaced file's blocks, which on a busy disk takes longer than the renames,
+ * and originals handed over faster than they close would run out of descriptors. */
 static pthread_mutex_t closerLock = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t closerChanged = PTHREAD_COND_INITIALIZER;
 static int *toClose;
-static size_t toCloseCount, toCloseCapacity;
+static size_t toCloseCount;
+static int closing; /* the closer has a batch, until its last original is closed */
 static int closerEnds;
 
-static void closeLaterOn(int fd)
+static void handToCloser(struct Item *first, size_t count)
 {
     pthread_mutex_lock(&closerLock);
-    if (toCloseCount == toCloseCapacity) {
-        toCloseCapacity = toCloseCapacity ? 2 * toCloseCapacity : 1024;
-        toClose = realloc(toClose, toCloseCapacity * sizeof *toClose);
+    while (closing)
+        pthread_cond_wait(&closerChanged, &closerLock);
+    toCloseCount = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (first[i].original >= 0)
+            toClose[toCloseCount++] = first[i].original;
+        first[i].original = -1;
     }
-    toClose[toCloseCount++] = fd;
-    pthread_cond_signal(&closerChanged);
+    closing = toCloseCount > 0;
+    pthread_cond_broadcast(&closerChanged);
     pthread_mutex_unlock(&closerLock);
 }
 
@@ -271,17 +315,26 @@ static void *closer(void *unused)
     (void)unused;
     pthread_mutex_lock(&closerLock);
     for (;;) {
-        while (toCloseCount == 0 && !closerEnds)
+        while (!closing && !closerEnds)
             pthread_cond_wait(&closerChanged, &closerLock);
-        if (toCloseCount == 0)
+        if (!closing)
             break;
-        const int fd = toClose[--toCloseCount];
+        const size_t count = toCloseCount;
         pthread_mutex_unlock(&closerLock);
-        close(fd);
+        for (size_t i = 0; i < count; ++i)
+            close(toClose[i]);
         pthread_mutex_lock(&closerLock);
+        closing = 0;
+        pthread_cond_broadcast(&closerChanged);
     }
     pthread_mutex_unlock(&closerLock);
     return NULL;
+}
+
+static void report(struct Item *item)
+{
+    fprintf(stderr, "%s: %s: %s\n", item->path, item->failedStep, strerror(item->error));
+    failed = 1;
 }
 
 static void renameBatch(struct Item *first, size_t count)
@@ -289,22 +342,24 @@ static void renameBatch(struct Item *first, size_t count)
     for (size_t i = 0; i < count; ++i) {
         struct Item *item = &first[i];
         if (item->fd < 0) {
-            perror(item->path);
-            failed = 1;
-        } else if ((checks && checkAndName(item) != 0) || close(item->fd) != 0
-                   || rename(item->temporary, item->path) != 0) {
-            perror(item->path);
+            if (!item->failedStep)
+                failAt(item, "prepare", EIO);
+            report(item);
+        } else if (checks && checkAndName(item) != 0) {
+            report(item);
+            close(item->fd);
+        } else if (close(item->fd) != 0 || rename(item->temporary, item->path) != 0) {
+            failAt(item, "close or rename", errno);
+            report(item);
             if (item->temporary[0])
                 unlink(item->temporary);
-            failed = 1;
         }
         item->fd = -1;
         free(item->temporary);
         item->temporary = NULL;
-        if (item->original >= 0)
-            closeLaterOn(item->original);
-        item->original = -1;
     }
+    if (closeLater)
+        handToCloser(first, count);
 }
 
 /* The threads that prepare files ahead: each takes the next file not taken, but never one
@@ -448,8 +503,10 @@ int main(int argc, char **argv)
     for (int t = 0; t < threads; ++t)
         pthread_create(&pool[t], NULL, worker, NULL);
     pthread_t closerThread;
-    if (closeLater)
+    if (closeLater) {
+        toClose = calloc(batchFiles, sizeof *toClose);
         pthread_create(&closerThread, NULL, closer, NULL);
+    }
 
     for (size_t start = 0; start < itemCount; start += batchFiles) {
         const size_t count = itemCount - start < batchFiles ? itemCount - start : batchFiles;
