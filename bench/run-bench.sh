@@ -7,8 +7,8 @@
 # ratios of the performance goals, and the folder scan's ratio to find (scan-bench.sh).
 #
 #   bench/run-bench.sh [--files N] [--tiny N] [--scale N] [--runs R] [--kinds gbk|all]
-#                      [--large MB] [--seed S] [--tools T,T,...] [--profile] [--work DIR]
-#                      [--build DIR]
+#                      [--large MB] [--seed S] [--tools T,T,...] [--on disk|memory|disk,memory]
+#                      [--profile] [--work DIR] [--build DIR]
 #
 # The sets: N mixed files (--files, default 20000) of 300 bytes to 300 KB; N tiny files
 # (--tiny, default 100000) of 300 bytes to 2 KB; the cost at scale (--scale, default
@@ -20,16 +20,24 @@
 # time on the mixed and on the tiny files: its system calls (strace -c), the functions that
 # take its processor time and where it waits (perf). Needs about 3 times the corpora's size
 # free.
+#
+# --on says where the copies are converted: on the disk (the default), in the work folder;
+# on ext4 whose blocks are in memory (an image in /dev/shm on a loop device, made for the
+# run and removed at its end; needs root); or both, each round taking the tools on both in
+# one shuffled order. The same system calls reach the same ext4 either way, so the memory's
+# rows show the tools' own cost apart from a shared disk's; but a loop device's flush only
+# reaches memory, so a durable tool's flushes cost next to nothing there. The goals are
+# printed for each.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-FILES=20000 TINY=100000 SCALE=300000 RUNS=3 KINDS=gbk LARGE=100 SEED=1 WORK=/var/tmp/ombrel-bench PROFILE=0
+FILES=20000 TINY=100000 SCALE=300000 RUNS=3 KINDS=gbk LARGE=100 SEED=1 WORK=/var/tmp/ombrel-bench PROFILE=0 ON=disk
 # The tools on the many files, in the order of the tables. The floors are bench/rewrite-floor
 # with each way of flushing; see there.
 ALL_TOOLS=ombrel,ombrel-each,window,floor,floor-pattern,floor-end,floor-batch,durable-floor,durable-floor-4,python,recode,enconv,iconv,uconv
 TOOL_LIST=$ALL_TOOLS
 usage() {
-    echo "usage: $0 [--files N] [--tiny N] [--scale N] [--runs R] [--kinds gbk|all] [--large MB] [--seed S] [--tools T,T,...] [--profile] [--work DIR] [--build DIR]" >&2
+    echo "usage: $0 [--files N] [--tiny N] [--scale N] [--runs R] [--kinds gbk|all] [--large MB] [--seed S] [--tools T,T,...] [--on disk|memory|disk,memory] [--profile] [--work DIR] [--build DIR]" >&2
     echo "tools: $ALL_TOOLS" >&2
     exit 2
 }
@@ -44,6 +52,7 @@ while [ $# -gt 0 ]; do
     --large) LARGE=$2 ;;
     --seed) SEED=$2 ;;
     --tools) TOOL_LIST=$2 ;;
+    --on) ON=$2 ;;
     --work) WORK=$2 ;;
     --build) BUILD=$2 ;;
     *) usage ;;
@@ -54,6 +63,10 @@ done
 IFS=, read -r -a TOOLS <<<"$TOOL_LIST"
 for tool in "${TOOLS[@]}"; do
     [[ ",$ALL_TOOLS," == *",$tool,"* ]] || usage
+done
+IFS=, read -r -a PLACES <<<"$ON"
+for place in "${PLACES[@]}"; do
+    [ "$place" = disk ] || [ "$place" = memory ] || usage
 done
 # Of the tools asked for, those fast enough for 100,000 files (the others start a program,
 # or wait for a flush, for each file), and those of the cost at scale.
@@ -109,6 +122,50 @@ if [ "$SCALE" -gt 0 ]; then
 fi
 is_large() { [ "$1" = gbk-utf8 ] || [ "$1" = utf8-gb2312 ] || [ "$1" = gbk-utf16 ]; }
 
+# --on memory: ext4 on a loop device over an image in /dev/shm, twice the largest corpus
+# (a set's copy and its new files) with an inode for each of their files, mounted as the
+# work folder's file system is as far as ext4 goes (discard, when it has it: a replaced
+# file's blocks are then given back to the memory, and its last close waits for it as on
+# the disk).
+MEMORY="$WORK/memory-ext4" IMAGE="" LOOP=""
+refuse_memory() {
+    echo "--on memory: $*" >&2
+    exit 2
+}
+remove_memory_ext4() {
+    if mountpoint -q "$MEMORY"; then umount "$MEMORY" || umount -l "$MEMORY"; fi
+    if [ -n "$LOOP" ]; then losetup -d "$LOOP"; fi
+    if [ -n "$IMAGE" ]; then rm -f "$IMAGE"; fi
+    LOOP="" IMAGE=""
+}
+make_memory_ext4() {
+    [ "$(id -u)" -eq 0 ] || refuse_memory "needs root (losetup, mount)"
+    command -v losetup >/dev/null && command -v mkfs.ext4 >/dev/null || refuse_memory "needs losetup and mkfs.ext4"
+    [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] || refuse_memory "/dev/shm is not a memory file system"
+    local largest=0 folder size
+    for folder in $(printf '%s\n' "${SOURCE[@]}" | sort -u); do
+        size=$(du -s --block-size=1M "$folder" | cut -f1)
+        [ "$size" -le "$largest" ] || largest=$size
+    done
+    local count=10000
+    for size in "$FILES" "$TINY" "$SCALE"; do [ "$size" -le "$count" ] || count=$size; done
+    local megabytes=$((2 * largest + 512)) free
+    free=$(df --output=avail -m /dev/shm | tail -1)
+    [ "$free" -ge "$megabytes" ] || refuse_memory "needs ${megabytes} MB free in /dev/shm, has ${free} MB"
+    trap remove_memory_ext4 EXIT
+    trap 'exit 130' INT TERM
+    IMAGE=$(mktemp /dev/shm/ombrel-bench-XXXXXX.ext4)
+    truncate -s "${megabytes}M" "$IMAGE"
+    mkfs.ext4 -q -F -N $((2 * count + 65536)) "$IMAGE" || refuse_memory "mkfs.ext4 failed"
+    LOOP=$(losetup --find --show "$IMAGE") || refuse_memory "no loop device (losetup failed)"
+    local options=rw
+    if findmnt -n -o OPTIONS --target "$WORK" | tr , '\n' | grep -qx discard; then options=rw,discard; fi
+    mkdir -p "$MEMORY"
+    mount -t ext4 -o "$options" "$LOOP" "$MEMORY" || refuse_memory "mount of $LOOP failed"
+    echo "memory: ext4 of ${megabytes} MB ($options) on $LOOP over $IMAGE"
+}
+if [[ ",$ON," == *",memory,"* ]]; then make_memory_ext4; fi
+
 # The peers, each run in the copy's folder on a LIST of relative paths: converter_loop
 # CONVERTER FROM TO LIST runs "CONVERTER -f FROM -t TO" on each file into a temporary file
 # beside it, then renames that over the file (two program starts a file).
@@ -163,11 +220,13 @@ RESULTS="$WORK/results.tsv"
 CALLS="$WORK/calls.tsv"
 : >"$RESULTS"
 : >"$CALLS"
-COPY="$WORK/copy"
+declare -A PLACE_FOLDER=([disk]=$WORK [memory]=$MEMORY)
+COPY=""
 
-# A fresh copy of what the set converts, synced, so that its pages are on disk and in the
-# cache alike for every tool.
-fresh_copy() { # set
+# A fresh copy of what the set converts in COPY, synced, so that its pages are on disk and
+# in the cache alike for every tool.
+fresh_copy() { # set place
+    COPY="${PLACE_FOLDER[$2]}/copy"
     rm -rf "$COPY"
     mkdir -p "$COPY"
     local entry
@@ -180,15 +239,15 @@ fresh_copy() { # set
         cp -a "$entry" "$COPY/"
     done
     cp "${SOURCE[$1]}"/*.list "$COPY/"
-    sync
+    sync -f "$COPY"
 }
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
 # One measured run: the tool under /usr/bin/time on a fresh copy.
-measure() { # set tool run
-    local set=$1 tool=$2 run=$3 list=${LIST[$1]}
-    fresh_copy "$set"
+measure() { # set tool place run
+    local set=$1 tool=$2 place=$3 run=$4 list=${LIST[$1]}
+    fresh_copy "$set" "$place"
     local bytes count
     bytes=$(cd "$COPY" && tr '\n' '\0' <"$list" | du -cb --files0-from=- --apparent-size | tail -1 | cut -f1)
     count=$(wc -l <"$COPY/$list")
@@ -203,21 +262,22 @@ measure() { # set tool run
     kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
     local leftovers
     leftovers=$(find "$COPY" -name '.ombrel-*' -o -name '.floor-*' -o -name '*.copy' | wc -l)
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$set" "$tool" "$run" "$count" "$bytes" "$seconds" "$cpu" "$kb" "$status" >>"$RESULTS"
-    printf '%-11s %-15s run %s: %7.2f s (processor %6.2f s)  %8s KB  exit %s  temporaries left %s  load %s\n' \
-        "$set" "$tool" "$run" "$seconds" "$cpu" "$kb" "$status" "$leftovers" "$before"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$place" "$set" "$tool" "$run" "$count" "$bytes" "$seconds" "$cpu" "$kb" "$status" >>"$RESULTS"
+    printf '%-6s %-11s %-15s run %s: %7.2f s (processor %6.2f s)  %8s KB  exit %s  temporaries left %s  load %s\n' \
+        "$place" "$set" "$tool" "$run" "$seconds" "$cpu" "$kb" "$status" "$leftovers" "$before"
     rm -rf "$COPY"
 }
 
-# Each run takes the tools in another order, shuffled from the seed and the run's number,
-# so that no tool always follows the same one (what a tool leaves behind, writeback or
-# blocks to discard, slows the next) nor always comes first.
+# Each run takes the tools, on each place, in another order, shuffled from the seed and the
+# run's number, so that no tool always follows the same one (what a tool leaves behind,
+# writeback or blocks to discard, slows the next) nor always comes first.
 rotate() { # run set tool...
     local run=$1 set=$2
     shift 2
-    local tool
-    for tool in $(printf '%s\n' "$@" | awk -v seed=$((SEED * 1000 + run)) 'BEGIN { srand(seed) } { print rand() "\t" $0 }' | sort -n | cut -f2); do
-        measure "$set" "$tool" "$run"
+    local tool place
+    for tool in $(for place in "${PLACES[@]}"; do printf "%s@$place\n" "$@"; done \
+        | awk -v seed=$((SEED * 1000 + run)) 'BEGIN { srand(seed) } { print rand() "\t" $0 }' | sort -n | cut -f2); do
+        measure "$set" "${tool%@*}" "${tool#*@}" "$run"
     done
 }
 
@@ -238,9 +298,10 @@ done
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The system calls of one run of ombrel and of the 4-thread durable floor on each set of
-# many files, every thread's (strace -f -c), over the files it converted.
+# many files, every thread's (strace -f -c), over the files it converted, on the first
+# place asked for (they are the same calls on the other).
 count_calls() { # set tool
-    fresh_copy "$1"
+    fresh_copy "$1" "${PLACES[0]}"
     (cd "$COPY" && eval "strace -f -c -o $WORK/strace.txt $(command_of "$2" "$1")" >/dev/null 2>"$WORK/stderr.txt" || true)
     local calls converted
     # The total line: "100.00 seconds usecs/call calls [errors] total".
@@ -256,80 +317,92 @@ for set in files tiny; do
     for tool in ombrel durable-floor-4; do count_calls "$set" "$tool"; done
 done
 
-python3 - "$RESULTS" "$CALLS" "$KINDS" "$RUNS" "${TOOLS[@]}" <<'EOF'
+python3 - "$RESULTS" "$CALLS" "$KINDS" "$RUNS" "$ON" "${TOOLS[@]}" <<'EOF'
 import collections, statistics, sys
 
 rows = collections.defaultdict(list)
 for line in open(sys.argv[1]):
-    set_, tool, run, count, size, seconds, cpu, kb, status = line.rstrip("\n").split("\t")
-    rows[(set_, tool)].append((float(seconds), float(cpu), int(kb), int(count), int(size), int(status)))
+    place, set_, tool, run, count, size, seconds, cpu, kb, status = line.rstrip("\n").split("\t")
+    rows[(place, set_, tool)].append((float(seconds), float(cpu), int(kb), int(count), int(size), int(status)))
 calls = {}
 for line in open(sys.argv[2]):
     set_, tool, n, converted = line.split()
     calls[(set_, tool)] = int(n) / max(1, int(converted))
-kinds, runs = sys.argv[3:5]
-order = sys.argv[5:] + ["ombrel", "iconv", "uconv", "floor", "durable-floor", "durable-copy"]
+kinds, runs, places = sys.argv[3], sys.argv[4], sys.argv[5].split(",")
+order = sys.argv[6:] + ["ombrel", "iconv", "uconv", "floor", "durable-floor", "durable-copy"]
 titles = {"gbk-utf8": "GBK → UTF-8", "utf8-gb2312": "UTF-8 → GB2312", "gbk-utf16": "GBK → UTF-16LE"}
 many = {"files": kinds, "tiny": "tiny", "scale-10000": "tiny", "scale": "tiny"}
+where = {"disk": "on the disk", "memory": "on ext4 in memory"}
 
-median = {}
-for (set_, tool), r in rows.items():
-    median[(set_, tool)] = (statistics.median(x[0] for x in r), statistics.median(x[1] for x in r),
-                            statistics.median(x[2] for x in r), r[0][3], r[0][4], max(x[5] for x in r))
+medians = {}
+for key, r in rows.items():
+    medians[key] = (statistics.median(x[0] for x in r), statistics.median(x[1] for x in r),
+                    statistics.median(x[2] for x in r), r[0][3], r[0][4], max(x[5] for x in r))
 
-for set_ in list(many) + list(titles):
-    tools = sorted({t for (s, t) in rows if s == set_}, key=order.index)
-    if not tools:
-        continue
-    count, size = median[(set_, tools[0])][3:5]
-    title = f"{count} files ({many[set_]}), {size / 1e6:.0f} MB" if set_ in many else f"one file of {size / 1e6:.0f} MB, {titles[set_]}"
-    print(f"\n{title}, median of {runs} runs")
-    print("| tool | s | processor s | files/s | MB/s | peak MB | × ombrel's time | ombrel's memory × |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|")
-    ours = median.get((set_, "ombrel"))
-    for tool in tools:
-        seconds, cpu, kb, count, size, status = median[(set_, tool)]
-        speed = f"{seconds / ours[0]:.2f}" if ours and tool != "ombrel" else ""
-        memory = f"{ours[2] / kb:.2f}" if ours and tool != "ombrel" else ""
-        flag = "" if status == 0 else " (some files failed)"
-        print(f"| {tool}{flag} | {seconds:.2f} | {cpu:.2f} | {count / seconds:.0f} | {size / 1e6 / seconds:.1f} | {kb / 1024:.0f} | {speed} | {memory} |")
-    if set_ in titles and ours:
-        print(f"\nombrel's peak memory: {ours[2] * 1024 / ours[4]:.2f} × the file's size")
-if calls:
-    print("\nSystem calls per converted file (strace -f -c, one run):")
-    for (set_, tool), n in sorted(calls.items()):
-        print(f"- {set_}, {tool}: {n:.1f}")
+def tables(place, median):
+    for set_ in list(many) + list(titles):
+        tools = sorted({t for (s, t) in median if s == set_}, key=order.index)
+        if not tools:
+            continue
+        count, size = median[(set_, tools[0])][3:5]
+        title = f"{count} files ({many[set_]}), {size / 1e6:.0f} MB" if set_ in many else f"one file of {size / 1e6:.0f} MB, {titles[set_]}"
+        print(f"\n{title}, {where[place]}, median of {runs} runs")
+        print("| tool | s | processor s | files/s | MB/s | peak MB | × ombrel's time | ombrel's memory × |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|")
+        ours = median.get((set_, "ombrel"))
+        for tool in tools:
+            seconds, cpu, kb, count, size, status = median[(set_, tool)]
+            speed = f"{seconds / ours[0]:.2f}" if ours and tool != "ombrel" else ""
+            memory = f"{ours[2] / kb:.2f}" if ours and tool != "ombrel" else ""
+            flag = "" if status == 0 else " (some files failed)"
+            print(f"| {tool}{flag} | {seconds:.2f} | {cpu:.2f} | {count / seconds:.0f} | {size / 1e6 / seconds:.1f} | {kb / 1024:.0f} | {speed} | {memory} |")
+        if set_ in titles and ours:
+            print(f"\nombrel's peak memory: {ours[2] * 1024 / ours[4]:.2f} × the file's size")
 
-print("\nGoals, from the medians above:")
 def verdict(name, ratio, met, wanted):
     print(f"- {name}: {ratio:.2f} ({wanted}) {'met' if met else 'NOT met'}")
-def goal(name, a, b, test, wanted, field=0):
-    if a in median and b in median:
-        ratio = median[a][field] / median[b][field]
-        verdict(name, ratio, test(ratio), wanted)
-for set_, what, faster in (("files", "mixed files", 3), ("tiny", "tiny files", 1.5)):
-    goal(f"{what}: ombrel / the 4-thread durable floor", (set_, "ombrel"), (set_, "durable-floor-4"), lambda r: r <= 1.1, "at most 1.1")
-    goal(f"{what}: recode / ombrel", (set_, "recode"), (set_, "ombrel"), lambda r, w=faster: r >= w, f"at least {faster}")
-    if (set_, "ombrel") in calls:
-        n = calls[(set_, "ombrel")]
-        verdict(f"{what}: system calls per converted file", n, n <= 30, "at most 30")
-    goal(f"{what}: ombrel's processor time / the 4-thread durable floor's", (set_, "ombrel"), (set_, "durable-floor-4"),
-         lambda r: r <= 1.2, "at most 1.2", 1)
-if ("scale", "ombrel") in median and ("scale-10000", "ombrel") in median:
-    big, small = median[("scale", "ombrel")], median[("scale-10000", "ombrel")]
-    ratio = (big[3] / big[0]) / (small[3] / small[0])
-    verdict(f"files/s at {big[3]} files / at {small[3]}", ratio, ratio >= 0.9, "at least 0.9")
-    verdict(f"peak memory at {big[3]} files, MB", big[2] / 1024, big[2] / 1024 <= 100, "at most 100")
-for set_, what in (("files", "mixed files"), ("tiny", "tiny files")):
-    goal(f"{what}: the window's run / ombrel's", (set_, "window"), (set_, "ombrel"), lambda r: r <= 1.05, "at most 1.05")
-goal("mixed files: ombrel / the floor without flush", ("files", "ombrel"), ("files", "floor"), lambda r: r <= 1.3, "at most 1.3")
-for set_, wanted in (("gbk-utf8", 0.9), ("utf8-gb2312", 0.7), ("gbk-utf16", None)):
-    name = f"large file, {titles[set_]}: ombrel's MB/s / a durable copy's"
-    if wanted:
-        goal(name, (set_, "durable-copy"), (set_, "ombrel"), lambda r, w=wanted: r >= w, f"at least {wanted}")
-    elif (set_, "durable-copy") in median and (set_, "ombrel") in median:
-        print(f"- {name}: {median[(set_, 'durable-copy')][0] / median[(set_, 'ombrel')][0]:.2f} (no goal)")
-    goal(f"large file, {titles[set_]}: ombrel's MB/s / iconv's", (set_, "iconv"), (set_, "ombrel"), lambda r: r >= 3, "at least 3")
+
+def goals(place, median):
+    print(f"\nGoals, {where[place]}, from the medians above" +
+          (" (a loop device's flushes cost next to nothing: not the durable floor's flush cost):" if place == "memory" else ":"))
+    def goal(name, a, b, test, wanted, field=0):
+        if a in median and b in median:
+            ratio = median[a][field] / median[b][field]
+            verdict(name, ratio, test(ratio), wanted)
+    for set_, what, faster in (("files", "mixed files", 3), ("tiny", "tiny files", 1.5)):
+        goal(f"{what}: ombrel / the 4-thread durable floor", (set_, "ombrel"), (set_, "durable-floor-4"), lambda r: r <= 1.1, "at most 1.1")
+        goal(f"{what}: recode / ombrel", (set_, "recode"), (set_, "ombrel"), lambda r, w=faster: r >= w, f"at least {faster}")
+        if (set_, "ombrel") in calls:
+            n = calls[(set_, "ombrel")]
+            verdict(f"{what}: system calls per converted file", n, n <= 30, "at most 30")
+        goal(f"{what}: ombrel's processor time / the 4-thread durable floor's", (set_, "ombrel"), (set_, "durable-floor-4"),
+             lambda r: r <= 1.2, "at most 1.2", 1)
+    if ("scale", "ombrel") in median and ("scale-10000", "ombrel") in median:
+        big, small = median[("scale", "ombrel")], median[("scale-10000", "ombrel")]
+        ratio = (big[3] / big[0]) / (small[3] / small[0])
+        verdict(f"files/s at {big[3]} files / at {small[3]}", ratio, ratio >= 0.9, "at least 0.9")
+        verdict(f"peak memory at {big[3]} files, MB", big[2] / 1024, big[2] / 1024 <= 100, "at most 100")
+    for set_, what in (("files", "mixed files"), ("tiny", "tiny files")):
+        goal(f"{what}: the window's run / ombrel's", (set_, "window"), (set_, "ombrel"), lambda r: r <= 1.05, "at most 1.05")
+    goal("mixed files: ombrel / the floor without flush", ("files", "ombrel"), ("files", "floor"), lambda r: r <= 1.3, "at most 1.3")
+    for set_, wanted in (("gbk-utf8", 0.9), ("utf8-gb2312", 0.7), ("gbk-utf16", None)):
+        name = f"large file, {titles[set_]}: ombrel's MB/s / a durable copy's"
+        if wanted:
+            goal(name, (set_, "durable-copy"), (set_, "ombrel"), lambda r, w=wanted: r >= w, f"at least {wanted}")
+        elif (set_, "durable-copy") in median and (set_, "ombrel") in median:
+            print(f"- {name}: {median[(set_, 'durable-copy')][0] / median[(set_, 'ombrel')][0]:.2f} (no goal)")
+        goal(f"large file, {titles[set_]}: ombrel's MB/s / iconv's", (set_, "iconv"), (set_, "ombrel"), lambda r: r >= 3, "at least 3")
+
+def at(place):
+    return {(s, t): m for (p, s, t), m in medians.items() if p == place}
+for place in places:
+    tables(place, at(place))
+if calls:
+    print(f"\nSystem calls per converted file (strace -f -c, one run, {where[places[0]]}):")
+    for (set_, tool), n in sorted(calls.items()):
+        print(f"- {set_}, {tool}: {n:.1f}")
+for place in places:
+    goals(place, at(place))
 EOF
 
 echo
@@ -342,11 +415,11 @@ awk '/^ratio/ { printf "- recursive scan / find: %.2f (at most 0.5) %s\n", $NF, 
 profile() { # set
     local run="$CLI convert --to utf8 --from ${LIST[$1]}"
     echo
-    echo "Profile of a batched run on the set $1"
-    fresh_copy "$1"
+    echo "Profile of a batched run on the set $1, on the ${PLACES[0]}"
+    fresh_copy "$1" "${PLACES[0]}"
     (cd "$COPY" && strace -f -c -o "$WORK/strace.txt" $run >/dev/null 2>&1 || true)
     head -20 "$WORK/strace.txt"
-    fresh_copy "$1"
+    fresh_copy "$1" "${PLACES[0]}"
     (cd "$COPY" && perf record -q -g -e cpu-clock -o "$WORK/perf-cpu.data" $run >/dev/null 2>&1 || true)
     echo "the top costs in processor time (perf, cpu-clock), by function:"
     # (head ends the pipe early: no failure)
@@ -354,7 +427,7 @@ profile() { # set
     echo "and by system call, with all it calls:"
     perf report -i "$WORK/perf-cpu.data" --children --sort sym --stdio 2>/dev/null \
         | grep -E '^ +[0-9.]+% +[0-9.]+% .*\[k\] __(x64|do)_sys_' | head -12 || true
-    fresh_copy "$1"
+    fresh_copy "$1" "${PLACES[0]}"
     (cd "$COPY" && perf record -q -g -e sched:sched_switch -o "$WORK/perf-wait.data" $run >/dev/null 2>&1 || true)
     echo "waits (perf, sched:sched_switch): switches by system call, and where in the kernel it waited"
     perf script -i "$WORK/perf-wait.data" 2>/dev/null | awk '
