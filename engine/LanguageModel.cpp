@@ -23,7 +23,6 @@ constexpr uint16_t NotInModel = 0xFFFF;
 // In an alphabetic model's index by code point: a capital, whose index is its small
 // letter's (the tables hold small letters only).
 constexpr uint16_t CapitalFlag = 0x8000;
-constexpr uint64_t EmptySlot = ~uint64_t(0);
 
 struct Model {
     bool alphabetic = false;
@@ -31,17 +30,15 @@ struct Model {
     std::vector<uint16_t> indexOfBmp; // index by code point, NotInModel for none
     const uint8_t* unigram = nullptr; // by index
     const uint8_t* backoff = nullptr; // by index
-    // The pairs in an open-addressed table: every text's characters are looked up, and a
-    // search of the sorted keys was most of the judge's time. A slot holds its key above
-    // its cost, so that a look-up reads one place.
-    std::vector<uint64_t> pairSlots; // EmptySlot where empty
-    int pairShift = 32;
+    // The pairs by their first character, a row each: the second characters of row a
+    // stand ascending from rowStart[a] to rowStart[a + 1] in next, their costs at the same
+    // places in pairCosts. Every text's characters are looked up: an open-addressed table
+    // of the keys took 1 MB a model, and waiting for memory was a third of the judge's time;
+    // a row lies in a cache line or a few.
+    std::vector<uint32_t> rowStart; // by index, and one past the last
+    std::vector<uint16_t> next;
+    const uint8_t* pairCosts = nullptr;
 };
-
-size_t slotOf(uint32_t key, int shift)
-{
-    return size_t((key * 0x9E3779B1u) >> shift);
-}
 
 class Reader
 {
@@ -122,19 +119,22 @@ const std::array<Model, Names.size()>& models()
             }
             model.unigram = unigram;
             model.backoff = backoff;
-            int bits = 1;
-            while ((size_t(1) << bits) < size_t(pairs) * 2)
-                ++bits;
-            model.pairShift = 32 - bits;
-            model.pairSlots.assign(size_t(1) << bits, EmptySlot);
+            model.pairCosts = costs;
+            model.rowStart.assign(size_t(characters) + 1, 0);
+            model.next.resize(pairs);
+            uint32_t last = 0;
             for (uint32_t i = 0; i < pairs; ++i) {
                 uint32_t key = 0;
                 std::memcpy(&key, keys + size_t(i) * 4, 4);
-                size_t slot = slotOf(key, model.pairShift);
-                while (model.pairSlots[slot] != EmptySlot)
-                    slot = (slot + 1) & (model.pairSlots.size() - 1);
-                model.pairSlots[slot] = uint64_t(key) << 8 | costs[i];
+                // The keys ascend, each of two characters of the model.
+                if ((i > 0 && key <= last) || key >> 16 >= characters || (key & 0xFFFF) >= characters)
+                    return std::array<Model, Names.size()>{};
+                last = key;
+                ++model.rowStart[(key >> 16) + 1];
+                model.next[i] = uint16_t(key);
             }
+            for (uint32_t a = 0; a < characters; ++a)
+                model.rowStart[a + 1] += model.rowStart[a];
         }
         return result;
     }();
@@ -144,15 +144,17 @@ const std::array<Model, Names.size()>& models()
 // What index costs after previous, in the tables' units.
 int pairCost(const Model& model, uint16_t previous, uint16_t index)
 {
-    const uint32_t key = uint32_t(previous) << 16 | index;
-    const size_t mask = model.pairSlots.size() - 1;
-    for (size_t slot = slotOf(key, model.pairShift);; slot = (slot + 1) & mask) {
-        const uint64_t found = model.pairSlots[slot];
-        if (found >> 8 == key)
-            return int(found & 0xFF);
-        if (found == EmptySlot)
-            return model.backoff[previous] + model.unigram[index];
+    // The last of the row at or before index, without a branch to mispredict.
+    const uint16_t* at = model.next.data() + model.rowStart[previous];
+    size_t count = model.rowStart[size_t(previous) + 1] - model.rowStart[previous];
+    while (count > 1) {
+        const size_t half = count / 2;
+        at = at[half] <= index ? at + half : at;
+        count -= half;
     }
+    if (count == 1 && *at == index)
+        return model.pairCosts[at - model.next.data()];
+    return model.backoff[previous] + model.unigram[index];
 }
 
 } // namespace

@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+// The tables as the program carries them (engine/LinkedFile.h).
+extern "C" const unsigned char OmbrelLanguageModels[];
+extern "C" const unsigned char OmbrelLanguageModelsEnd[];
 
 namespace {
 
@@ -21,7 +29,92 @@ double bitsOf(Language language, std::u32string_view text)
     return cost ? cost->bits : 0;
 }
 
+// One model of the tables, read as scripts/language-models.py writes them.
+struct TableModel {
+    std::vector<uint32_t> points;
+    const unsigned char* unigram = nullptr;
+    const unsigned char* backoff = nullptr;
+    std::map<uint32_t, int> pairs; // key: index of a << 16 | index of c
+    int cost(uint32_t a, uint32_t c) const
+    {
+        const auto found = pairs.find(a << 16 | c);
+        return found != pairs.end() ? found->second : backoff[a] + unigram[c];
+    }
+};
+
+std::map<std::string, TableModel, std::less<>> tableModels()
+{
+    const unsigned char* at = OmbrelLanguageModels + 8;
+    const auto take = [&at](size_t size) {
+        const unsigned char* where = at;
+        at += size;
+        return where;
+    };
+    const auto u32 = [&take] {
+        uint32_t value = 0;
+        std::memcpy(&value, take(4), 4);
+        return value;
+    };
+    std::map<std::string, TableModel, std::less<>> result;
+    for (uint32_t count = u32(); count > 0 && at < OmbrelLanguageModelsEnd; --count) {
+        const size_t nameLength = *take(1);
+        const std::string name(reinterpret_cast<const char*>(take(nameLength)), nameLength);
+        take(4);
+        const uint32_t characters = u32();
+        const uint32_t pairs = u32();
+        TableModel& model = result[name];
+        for (uint32_t i = 0; i < characters; ++i)
+            model.points.push_back(u32());
+        model.unigram = take(characters);
+        model.backoff = take(characters);
+        std::vector<uint32_t> keys;
+        for (uint32_t i = 0; i < pairs; ++i)
+            keys.push_back(u32());
+        const unsigned char* costs = take(pairs);
+        for (uint32_t i = 0; i < pairs; ++i)
+            model.pairs.emplace(keys[i], costs[i]);
+    }
+    return result;
+}
+
 } // namespace
+
+// Two characters of a language without letter case cost what the tables say of each after
+// the one before it: every row's first and last pair, a character the row lacks, and
+// the break's row (the first character), for every character the tables hold.
+TEST(LanguageModel, TwoCharactersCostThePairsTheTablesHold)
+{
+    const std::map<std::string, TableModel, std::less<>> tables = tableModels();
+    for (const auto& [name, language] :
+         {std::pair{"zh-Hans", Language::ChineseSimplified}, std::pair{"zh-Hant", Language::ChineseTraditional},
+          std::pair{"ja", Language::Japanese}}) {
+        SCOPED_TRACE(name);
+        const auto found = tables.find(name);
+        ASSERT_NE(found, tables.end());
+        const TableModel& model = found->second;
+        std::map<uint32_t, std::vector<uint32_t>> rows;
+        for (const auto& [key, cost] : model.pairs)
+            rows[key >> 16].push_back(key & 0xFFFF);
+        int checked = 0;
+        for (uint32_t a = 1; a < model.points.size(); ++a) {
+            const std::vector<uint32_t>& row = rows[a];
+            std::vector<uint32_t> seconds = {1, uint32_t(model.points.size() - 1)};
+            if (!row.empty())
+                seconds.insert(seconds.end(), {row.front(), row.back(), row[row.size() / 2], row.front() + 1});
+            for (const uint32_t c : seconds) {
+                if (c == 0 || c >= model.points.size() || model.points[a] < 0x80 || model.points[c] < 0x80
+                    || model.points[a] >= 0x10000 || model.points[c] >= 0x10000)
+                    continue;
+                const std::vector<UChar32> text = {UChar32(model.points[a]), UChar32(model.points[c])};
+                const std::optional<TextCost> cost = TextBits(language, text);
+                ASSERT_TRUE(cost);
+                ASSERT_EQ(cost->bits, (model.cost(0, a) + model.cost(a, c)) / 8.0) << a << " " << c;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 10000);
+    }
+}
 
 // Each language's text is likelier in it than the same bytes read in another charset are
 // (the rows the judge once got wrong), and than its letters misplaced.
