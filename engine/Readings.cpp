@@ -54,6 +54,44 @@ UConverter* converterOf(const Charset& charset)
     return found->second.get();
 }
 
+// What each byte of a single-byte charset reads as, from its strict converter, a byte at a
+// time (such a converter keeps no state between bytes), -1 for a byte it does not define;
+// none when a byte reads as other than one character. A sample read through it needs no
+// converter call.
+using ByteTable = std::array<UChar32, 256>;
+
+std::optional<ByteTable> byteTableOf(const Charset& charset)
+{
+    Converter converter = OpenStrict(charset);
+    ByteTable table;
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        UChar out[4];
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_resetToUnicode(converter.get());
+        const int32_t n = ucnv_toUChars(converter.get(), out, 4, &byte, 1, &status);
+        UChar32 c = -1;
+        if (U_SUCCESS(status)) {
+            int32_t i = 0;
+            U16_NEXT(out, i, n, c);
+            if (i != n || n == 0)
+                return std::nullopt;
+        }
+        table[size_t(b)] = c;
+    }
+    return table;
+}
+
+// A table a charset and thread, as converterOf.
+const ByteTable* byteTable(const Charset& charset)
+{
+    thread_local std::map<const Charset*, std::optional<ByteTable>> tables;
+    auto found = tables.find(&charset);
+    if (found == tables.end())
+        found = tables.emplace(&charset, byteTableOf(charset)).first;
+    return found->second ? &*found->second : nullptr;
+}
+
 } // namespace
 
 namespace {
@@ -81,7 +119,10 @@ int letterTrailCount(const std::vector<Character>& characters, const TextSample&
     int count = 0;
     for (size_t i = 0; i < characters.size(); ++i) {
         const Character& character = characters[i];
-        if (character.c < 0x80 || character.offset < sample.context || character.offset >= sample.context + ScoredBytes)
+        // The scored characters come first: offsets only grow.
+        if (character.offset >= sample.context + ScoredBytes)
+            break;
+        if (character.c < 0x80 || character.offset < sample.context)
             continue;
         const qsizetype end = i + 1 < characters.size() ? characters[i + 1].offset : sample.bytes.size();
         if (end - character.offset != 2 || !IsAsciiLetter(uchar(sample.bytes[character.offset + 1]))
@@ -125,12 +166,15 @@ bool IsUnusable(UChar32 c)
     return isUnusable(unusableInBmp(), c);
 }
 
-std::optional<std::vector<Character>> ReadSample(const Charset& charset, const TextSample& sample)
+namespace {
+
+// Reads the sample's characters in charset, handing each to put(c, offset) in order; false
+// when a byte sequence is not valid in it (as Reading::characters).
+template <typename Put>
+bool readSample(const Charset& charset, const TextSample& sample, Put&& put)
 {
     const QByteArrayView bytes(sample.bytes);
     if (charset.reading == Charset::ReadThroughGbTables) {
-        std::vector<Character> characters;
-        characters.reserve(size_t(bytes.size()));
         qsizetype at = 0;
         const std::optional<Error> fault = DecodeGb18030(charset, bytes, [&](QStringView text) {
             for (qsizetype i = 0; i < text.size(); ++i) {
@@ -139,23 +183,29 @@ std::optional<std::vector<Character>> ReadSample(const Charset& charset, const T
                     c = UChar32(QChar::surrogateToUcs4(text[i], text[i + 1]));
                     ++i;
                 }
-                characters.push_back({c, at});
+                put(c, at);
                 at += GbSequenceLength(bytes, at);
             }
         });
-        if (fault && !(sample.cut && fault->offset() + GbSequenceLength(bytes, fault->offset()) > bytes.size()))
-            return std::nullopt;
-        return characters;
+        return !fault || (sample.cut && fault->offset() + GbSequenceLength(bytes, fault->offset()) > bytes.size());
     }
     if (charset.reading == Charset::ReadThroughIndexes) {
-        std::vector<Character> characters;
-        const std::optional<Error> fault = ReadIndexed(charset, bytes, [&](char32_t c, qsizetype offset) {
-            characters.push_back({UChar32(c), offset});
-        });
-        if (fault
-            && !(sample.cut && fault->offset() + IndexedSequenceLength(charset, bytes, fault->offset()) > bytes.size()))
-            return std::nullopt;
-        return characters;
+        const std::optional<Error> fault =
+            ReadIndexed(charset, bytes, [&](char32_t c, qsizetype offset) { put(UChar32(c), offset); });
+        return !fault
+               || (sample.cut
+                   && fault->offset() + IndexedSequenceLength(charset, bytes, fault->offset()) > bytes.size());
+    }
+    if (charset.sequences == Charset::SingleBytes) {
+        if (const ByteTable* const table = byteTable(charset)) {
+            for (qsizetype i = 0; i < bytes.size(); ++i) {
+                const UChar32 c = (*table)[quint8(bytes[i])];
+                if (c < 0)
+                    return false;
+                put(c, i);
+            }
+            return true;
+        }
     }
     UConverter* const converter = converterOf(charset);
     // Each of a sample's readings, and each file's, decodes into the same room: a thread
@@ -170,46 +220,73 @@ std::optional<std::vector<Character>> ReadSample(const Charset& charset, const T
     ucnv_toUnicode(converter, &target, text.data() + text.size(), &source, bytes.data() + bytes.size(), offsets.data(),
                    true, &status);
     if (U_FAILURE(status) && !(sample.cut && status == U_TRUNCATED_CHAR_FOUND))
-        return std::nullopt;
-    std::vector<Character> characters;
+        return false;
     const int32_t length = int32_t(target - text.data());
-    characters.reserve(size_t(length));
     for (int32_t i = 0; i < length;) {
         const int32_t at = i;
         UChar32 c;
         U16_NEXT(text.data(), i, length, c);
-        characters.push_back({c, offsets[size_t(at)]});
+        put(c, offsets[size_t(at)]);
     }
-    return characters;
+    return true;
 }
 
-Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
+// The room the readings' characters are read into, kept by each thread: a Readings takes
+// it and gives it back, so that a thread reads one sample after another into the same room
+// instead of waiting for the allocator's other threads.
+thread_local std::vector<std::vector<Character>> spareRoom;
+
+std::vector<Character> takeRoom()
+{
+    if (spareRoom.empty())
+        return {};
+    std::vector<Character> room = std::move(spareRoom.back());
+    spareRoom.pop_back();
+    room.clear();
+    return room;
+}
+
+void giveBack(std::vector<Character>& room)
+{
+    spareRoom.push_back(std::move(room));
+}
+
+// A reading of sample in source into room: its characters, and what is counted of them as
+// they are read.
+Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, std::vector<Character>&& room)
 {
     Reading reading;
     reading.source = source;
-    const Charset& charset = *SourceOf(source).charset;
-    reading.characters = ReadSample(charset, sample);
-    if (!reading.characters)
-        return reading;
-    // The ASCII context is weighed too, the same in every reading: it tells where a letter
-    // stands among Latin ones.
-    thread_local std::vector<UChar32> text; // as ReadSample's room
-    text.clear();
-    int scoredNonAscii = 0;
+    room.reserve(size_t(sample.bytes.size()));
     const std::vector<uint8_t>& unusable = unusableInBmp();
-    for (const Character& character : *reading.characters) {
-        const bool scored = character.offset < sample.context + ScoredBytes;
-        if (scored)
-            text.push_back(character.c);
-        if (character.c >= 0x80 && character.offset >= sample.context) {
-            ++reading.nonAscii;
-            scoredNonAscii += scored;
+    const bool valid = readSample(*SourceOf(source).charset, sample, [&](UChar32 c, qsizetype offset) {
+        room.push_back({c, offset});
+        // No ASCII character is unusable (unusableByProperties).
+        if (c >= 0x80) {
+            reading.nonAscii += offset >= sample.context;
+            reading.unusable = reading.unusable || isUnusable(unusable, c);
         }
-        if (isUnusable(unusable, character.c))
-            reading.unusable = true;
+    });
+    if (!valid) {
+        reading.nonAscii = 0;
+        reading.unusable = false;
+        giveBack(room);
+        return reading;
     }
+    reading.characters = std::move(room);
     if (reading.unusable)
         return reading;
+    // The ASCII context is weighed too, the same in every reading: it tells where a letter
+    // stands among Latin ones. The characters weighed come first: offsets only grow.
+    thread_local std::vector<UChar32> text; // as readSample's room
+    text.clear();
+    int scoredNonAscii = 0;
+    for (const Character& character : *reading.characters) {
+        if (character.offset >= sample.context + ScoredBytes)
+            break;
+        text.push_back(character.c);
+        scoredNonAscii += character.c >= 0x80 && character.offset >= sample.context;
+    }
     const double letterTrails = LetterTrailBits * letterTrailCount(*reading.characters, sample);
     const std::span<const Language> languages = languagesOf(source);
     // Choosing one of several languages is a choice among them, at its cost.
@@ -232,12 +309,36 @@ Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
     return reading;
 }
 
+} // namespace
+
+std::optional<std::vector<Character>> ReadSample(const Charset& charset, const TextSample& sample)
+{
+    std::vector<Character> characters;
+    characters.reserve(size_t(sample.bytes.size()));
+    if (!readSample(charset, sample, [&](UChar32 c, qsizetype offset) { characters.push_back({c, offset}); }))
+        return std::nullopt;
+    return characters;
+}
+
+Reading ReadSampleAs(Source source, const TextSample& sample, double stopAbove)
+{
+    return readSampleAs(source, sample, stopAbove, {});
+}
+
 Readings::Readings(const TextSample& sample, double within)
 {
     double best = HUGE_VAL;
     for (size_t i = 0; i < ReadingSources.size(); ++i) {
-        m_readings[i] = ReadSampleAs(ReadingSources[i], sample, best + within);
+        m_readings[i] = readSampleAs(ReadingSources[i], sample, best + within, takeRoom());
         if (m_readings[i].bits)
             best = std::min(best, *m_readings[i].bits);
+    }
+}
+
+Readings::~Readings()
+{
+    for (Reading& reading : m_readings) {
+        if (reading.characters)
+            giveBack(*reading.characters);
     }
 }

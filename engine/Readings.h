@@ -62,6 +62,9 @@ public:
     // Readings costlier than the likeliest (so far) by more than within bits are left
     // without a cost: no decision between readings looks further.
     Readings(const TextSample& sample, double within);
+    Readings(const Readings&) = delete;
+    Readings& operator=(const Readings&) = delete;
+    ~Readings();
     const Reading& gbk() const { return m_readings[0]; }
     const std::array<Reading, ReadingSources.size()>& all() const { return m_readings; }
 

@@ -137,6 +137,30 @@ TEST(LegacyIndexes, SequencesReadAsBrowsersReadThem)
     }
 }
 
+// The judge reads the single-byte charsets a byte at a time from a table of each byte's
+// character: every byte, alone and among others, reads as the codec reads it, and a byte
+// the charset has not fails both.
+TEST(LegacyIndexes, TheJudgeReadsEveryByteOfASingleByteCharsetAsTheCodecDoes)
+{
+    for (const Source source : {Source::Koi8R, Source::Cp1251, Source::Cp1252}) {
+        SCOPED_TRACE(SourceOf(source).name);
+        QByteArray all;
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray one(1, char(b));
+            SCOPED_TRACE(b);
+            std::optional<std::u32string> decoded;
+            try {
+                decoded = DecodeText(one, source, QStringLiteral("f.txt")).toStdU32String();
+                all += one;
+            } catch (const Error& error) {
+                EXPECT_EQ(error.kind(), EngineError::InvalidBytes);
+            }
+            EXPECT_EQ(judgesReading(source, one), decoded);
+        }
+        EXPECT_EQ(judgesReading(source, all), DecodeText(all, source, QStringLiteral("f.txt")).toStdU32String());
+    }
+}
+
 // A sample cut inside a sequence is no fault of the text; a cut file's last lead byte
 // waits for the next piece.
 TEST(LegacyIndexes, ASequenceCutByTheSampleIsNoFault)
