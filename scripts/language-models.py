@@ -42,7 +42,6 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 UNIT = 8            # eighths of a bit
 MAX_COST = 255
 CJK_CHARACTERS = 9000
-MOST_PAIRS = 60000
 BREAK = "\0"
 
 # Full-width punctuation of CJK text, and the share of characters it takes: word lists hold
@@ -290,14 +289,20 @@ def build(name, words, alphabetic, punctuation=None, letters=None):
     lam = {}
     for c in chars:
         lam[c] = min(0.95, counts.follows[c] / unigram[c]) if unigram[c] else 0.0
-    pairs = []
+    # Every pair the words hold: the rarer ones are what tells a word of rare characters (a
+    # foreign name, 佩鲁贾) from the bytes of another charset. Kept at most 60,000 a model
+    # by weight, GBK words and lines refused or read wrongly were 46 of 4,800 on the tuning
+    # corpus (seeds 1 to 4), and 37 with all; Korean words read wrongly 29 and 22, refused
+    # 118 and 84, no kind worse. A pair that costs no less than what the program reckons
+    # without it (backoff and unigram) is left out.
+    keyed = []
     for (a, c), weight in counts.inside.items():
         if a in index and c in index and weight > 0:
             within = weight / counts.follows[a]
-            pairs.append((weight, a, c, cost(lam[a] * within + (1 - lam[a]) * p[c])))
-    pairs.sort(key=lambda t: -t[0])
-    pairs = pairs[:MOST_PAIRS]
-    keyed = sorted(((index[a] << 16) | index[c], pair_cost) for _, a, c, pair_cost in pairs)
+            pair_cost = cost(lam[a] * within + (1 - lam[a]) * p[c])
+            if pair_cost < cost(1 - lam[a]) + cost(p[c]):
+                keyed.append(((index[a] << 16) | index[c], pair_cost))
+    keyed.sort()
     out = bytearray()
     encoded = name.encode("ascii")
     out += struct.pack("<B", len(encoded)) + encoded

@@ -120,6 +120,11 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
          u"-A 트리를 그려 나타낼 떄 아스키 문자를 사용합니다.", Source::Cp949},
         {"a Japanese word in EUC-JP", "\xC6\xFC\xCB\xDC", u"日本", Source::EucJp},
         {"EUC-JP 改訂", "\xB2\xFE\xC4\xFB", u"改訂", Source::EucJp},
+        // Once read as Big5 (反輪仁), its dictionary weighing は as one entry among nouns; then
+        // refused as close to it, the pairs of its rarer words left out of the model.
+        {"a Japanese phrase with particles in EUC-JP", "\xA4\xCF\xBD\xFC\xA4\xAF", u"は除く", Source::EucJp},
+        // Once read as GBK: the Korean model held only its most common syllable pairs.
+        {"a Korean loanword", "\xC4\xC4\xC6\xF7\xB3\xCD\xC6\xAE\xB0\xA1", u"컴포넌트가", Source::Cp949},
         {"Japanese with a little kana",
          "\xC3\xE6\xB9\xF1\xB8\xEC\xA1\xA2\xB4\xDA\xB9\xF1\xB8\xEC (101/104 \xA5\xAD\xA1\xBC\xB8\xDF\xB4\xB9)",
          u"中国語、韓国語 (101/104 キー互換)", Source::EucJp},
@@ -184,8 +189,6 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         // Once read as EUC-JP: its word lists held the particle 를 among a thousand rarer
         // endings.
         {"a Korean particle after a Latin word", "task\xB8\xA6", "EUC-JP", "CP949"},
-        // Once read as Big5 (反輪仁): its dictionary weighed は as one entry among nouns.
-        {"a Japanese phrase with particles in EUC-JP", "\xA4\xCF\xBD\xFC\xA4\xAF", "EUC-JP", "Big5"},
         // Once read as Big5 (》o): one character past ASCII says little.
         {"a Spanish exclamation", "\xA1no", "Big5", "Windows-1252"},
         // Once read as Windows-1251, a Cyrillic letter after Latin ones (Vlorл).
@@ -312,6 +315,9 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         {"a foreign name", "\xB2\xBC\xB6\xFB\xB9\xC5", "\xE5\xB8\x83\xE5\xB0\x94\xE5\x8F\xA4"},
         {"a foreign place name", "\xC2\xE5\xCC\xD8-\xBC\xD3\xC1\xFA\xCA\xA1",
          "\xE6\xB4\x9B\xE7\x89\xB9-\xE5\x8A\xA0\xE9\xBE\x99\xE7\x9C\x81"},
+        // Once refused as close to CP949 and read as Big5: names of rare pairs.
+        {"a foreign name of rare pairs", "\xC4\xAA\xC0\xFB\xC8\xFB", QStringLiteral(u"莫利塞").toUtf8()},
+        {"another foreign name of rare pairs", "\xC5\xE5\xC2\xB3\xBC\xD6", QStringLiteral(u"佩鲁贾").toUtf8()},
         {"a Hanzi alone, a Russian word in Windows-1251", "\xC8\xD5", "\xE6\x97\xA5"},
         {"a Traditional Hanzi alone, ß and a capital in Windows-1252", "\xDFM", "\xE9\x80\xB2"},
         {"a word, a Cyrillic letter and a pair of capitals", "\xCA\xB9\xC8\xCB", "\xE4\xBD\xBF\xE4\xBA\xBA"},
