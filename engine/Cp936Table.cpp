@@ -303,23 +303,27 @@ bool transcodeUtf8PartToCp936(QByteArrayView bytes, const ByteSink& sink)
 
 // A large input is cut into parts of about partBytes after line feeds (0x0A is never part
 // of a longer sequence in code page 936 nor in UTF-8, so a part starts where a character
-// starts). The worker pool converts the parts, each into a buffer of its own (room(size)
+// starts), the first ones smaller, so that the sink waits little for the first at the start
+// of each piece. The worker pool converts the parts, each into a buffer of its own (room(size)
 // bytes reserved), while this thread hands the buffers to the sink in order as they are
 // done and converts parts itself while it waits: the sink writes a part while the next ones
 // are converted. No more parts are ahead of the sink than MostPartsAhead, so memory stays at
-// that many parts' worth beside the input. False when convertPart answered false for a
-// part: what went to sink until then is then to be dropped.
+// that many parts' worth beside the input; their buffers are kept in kept, part k in
+// buffer k % MostPartsAhead. False when convertPart answered false for a part: what went to
+// sink until then is then to be dropped.
 using PartTranscoder = bool (*)(QByteArrayView bytes, const ByteSink& sink);
 constexpr size_t MostPartsAhead = 32;
-bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartTranscoder convertPart, qsizetype partBytes,
-                      qsizetype (*room)(qsizetype size))
+bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartBuffers& kept, PartTranscoder convertPart,
+                      qsizetype partBytes, qsizetype (*room)(qsizetype size))
 {
     if (TaskGroup::threads() == 0 || bytes.size() < 2 * partBytes)
         return convertPart(bytes, sink);
 
     std::vector<QByteArrayView> parts;
     for (qsizetype from = 0; from < bytes.size();) {
-        qsizetype to = qMin(bytes.size(), from + partBytes);
+        // An eighth of a part first, then a quarter, a half, and whole parts.
+        const qsizetype size = partBytes >> qMax(0, 3 - int(parts.size()));
+        qsizetype to = qMin(bytes.size(), from + size);
         if (to < bytes.size()) {
             const qsizetype lineFeed = bytes.indexOf('\n', to - 1);
             to = lineFeed < 0 ? bytes.size() : lineFeed + 1;
@@ -327,24 +331,26 @@ bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartTranscoder
         parts.push_back(bytes.sliced(from, to - from));
         from = to;
     }
+    kept.buffers.resize(MostPartsAhead);
     // Each written by its part's task alone, and read here once the task has ended.
     struct Output {
-        QByteArray bytes;
         bool converted = false;
         std::exception_ptr failure;
     };
     std::vector<Output> outputs(parts.size());
     TaskGroup group; // parts[k]'s task is number k
     const auto post = [&](size_t k) {
-        group.post([&part = parts[k], &output = outputs[k], convertPart, room] {
-            try {
-                output.bytes.reserve(room(part.size()));
-                output.converted = convertPart(
-                    part, [&bytes = output.bytes](const char* data, qint64 size) { bytes.append(data, size); });
-            } catch (...) {
-                output.failure = std::current_exception();
-            }
-        });
+        group.post(
+            [&part = parts[k], &output = outputs[k], &buffer = kept.buffers[k % MostPartsAhead], convertPart, room] {
+                try {
+                    buffer.resize(0); // keeps its room
+                    buffer.reserve(room(part.size()));
+                    output.converted =
+                        convertPart(part, [&buffer](const char* data, qint64 size) { buffer.append(data, size); });
+                } catch (...) {
+                    output.failure = std::current_exception();
+                }
+            });
     };
     const size_t ahead = std::min(parts.size(), MostPartsAhead);
     for (size_t k = 0; k < ahead; ++k)
@@ -356,9 +362,10 @@ bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartTranscoder
         if (output.failure)
             std::rethrow_exception(output.failure); // the group drops the parts not begun
         whole = output.converted;
-        if (whole)
-            sink(output.bytes.constData(), output.bytes.size());
-        output.bytes = QByteArray();
+        if (whole) {
+            const QByteArray& buffer = kept.buffers[k % MostPartsAhead];
+            sink(buffer.constData(), buffer.size());
+        }
         if (k + ahead < parts.size())
             post(k + ahead);
     }
@@ -367,21 +374,21 @@ bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartTranscoder
 
 // The parts are sized so that each one's output takes at most about 1.5 MiB: the sink,
 // which writes them in turn, waits at the start of each piece for its first part only.
-bool transcodeCp936ToUtf8(QByteArrayView bytes, const ByteSink& sink)
+bool transcodeCp936ToUtf8(QByteArrayView bytes, const ByteSink& sink, PartBuffers& kept)
 {
-    return transcodeInParts(bytes, sink, transcodeCp936PartToUtf8, 1024 * 1024,
+    return transcodeInParts(bytes, sink, kept, transcodeCp936PartToUtf8, 1024 * 1024,
                             [](qsizetype size) { return size * 3 / 2 + 64; });
 }
 
-bool transcodeCp936ToUtf16Le(QByteArrayView bytes, const ByteSink& sink)
+bool transcodeCp936ToUtf16Le(QByteArrayView bytes, const ByteSink& sink, PartBuffers& kept)
 {
-    return transcodeInParts(bytes, sink, transcodeCp936PartToUtf16Le, 768 * 1024,
+    return transcodeInParts(bytes, sink, kept, transcodeCp936PartToUtf16Le, 768 * 1024,
                             [](qsizetype size) { return size * 2 + 64; });
 }
 
-bool transcodeUtf8ToCp936(QByteArrayView bytes, const ByteSink& sink)
+bool transcodeUtf8ToCp936(QByteArrayView bytes, const ByteSink& sink, PartBuffers& kept)
 {
-    return transcodeInParts(bytes, sink, transcodeUtf8PartToCp936, 1536 * 1024,
+    return transcodeInParts(bytes, sink, kept, transcodeUtf8PartToCp936, 1536 * 1024,
                             [](qsizetype size) { return size + 64; });
 }
 

@@ -11,7 +11,10 @@
 #include "engine/Charsets.h"
 #include "engine/IcuConverter.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+
+#include <vector>
 
 // Decodes all of bytes as the gb18030 decoder does, handing the text to piece in the order
 // it comes; stops at the first byte sequence it does not define, the text before it handed
@@ -26,14 +29,21 @@ qsizetype GbSequenceLength(QByteArrayView bytes, qsizetype at);
 // A strict converter that writes code page 936 and the characters above.
 Converter OpenCp936Writer();
 
+// The buffers a large file's parts are converted into (TableTranscoder), kept from one
+// piece of the file to the next so that their memory is taken once for the file.
+struct PartBuffers {
+    std::vector<QByteArray> buffers;
+};
+
 // A conversion straight through the tables, without text between: GB2312 to UTF-8 and to
 // UTF-16LE, UTF-8 to GB2312. A large file is cut into parts after line feeds, converted by
-// several threads, each part into a buffer of its own, and the buffers go to the sink in
-// order; memory stays at a few parts' worth beside the file's bytes. Nothing but the bytes
-// goes to sink (no mark). False when the bytes hold what the tables do not (a sequence
-// they have not, a character code page 936 cannot hold, malformed UTF-8): what went to
-// sink until then is then to be dropped, and the text converted the slow way.
-using TableTranscoder = bool (*)(QByteArrayView bytes, const ByteSink& sink);
+// several threads, each part into a buffer of its own (of buffers, for all the pieces of
+// a file), and the buffers go to the sink in order; memory stays at a few parts' worth
+// beside the file's bytes. Nothing but the bytes goes to sink (no mark). False when the
+// bytes hold what the tables do not (a sequence they have not, a character code page 936
+// cannot hold, malformed UTF-8): what went to sink until then is then to be dropped, and
+// the text converted the slow way.
+using TableTranscoder = bool (*)(QByteArrayView bytes, const ByteSink& sink, PartBuffers& buffers);
 
 // The table conversion from one charset to the other, null when there is none.
 TableTranscoder Cp936Transcoder(const Charset& from, const Charset& to);

@@ -221,10 +221,11 @@ void TranscodeText(ByteSource& source, Source from, EncodingCode target, const Q
     if (transcode) {
         startOutput();
         bool whole = true;
+        PartBuffers buffers;
         readPieces(
             source, sourceCharset, FastPieceBytes,
             [&](QByteArrayView body, qint64, bool) {
-                whole = transcode(body, sink);
+                whole = transcode(body, sink, buffers);
                 return whole;
             },
             true);
