@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class DirectWriter;
 class ReachedPath;
 class ReadLease;
 
@@ -181,6 +182,10 @@ private:
     qint64 m_room = 0;
     qint64 m_buffered = 0;
     std::unique_ptr<char[]> m_buffer; // taken at the first small write, dropped at startFlush
+    // A large file's writes past the page cache, from its first write through on, where
+    // its file system takes them.
+    std::unique_ptr<DirectWriter> m_direct;
+    bool m_directTried = false;
 };
 
 // Makes the renames in folder reach the disk. A folder that cannot be synced (some file

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/linux/DirectWriter.h"
 #include "platform/linux/FileMetadata.h"
 #include "platform/linux/ReachedPath.h"
 #include "platform/linux/ReadLease.h"
@@ -52,6 +53,10 @@ constexpr int MaxLinksFollowed = 40;
 // While a large file is written, its writeback is started every this many bytes, so that
 // the disk works while the rest is converted instead of all at the flush.
 constexpr qint64 WritebackStep = 8 * 1024 * 1024;
+// The new file of an original at least this large is written past the page cache
+// (DirectWriter.h): for a smaller one, setting that up costs more system calls than the
+// cache costs it.
+constexpr qint64 DirectFrom = 8 * 1024 * 1024;
 
 // The path of what native leads to when its last name is a symbolic link, as the kernel
 // follows it: a relative link from the link's folder, until the last name is no link.
@@ -314,6 +319,13 @@ FileReplacement::~FileReplacement()
 
 void FileReplacement::write(const char* data, qint64 size)
 {
+    if (m_direct) {
+        if (m_buffered > 0)
+            writeBuffered();
+        writeThrough(data, size);
+        m_flushed = false;
+        return;
+    }
     // Small pieces (a byte-order mark, a short file's text) gather into one write.
     if (!m_buffer)
         m_room = qBound(qint64(4096), 2 * m_expected.size + 64, MostBuffered);
@@ -350,6 +362,8 @@ void FileReplacement::writeBuffered()
 void FileReplacement::finishWriting()
 {
     writeBuffered();
+    if (m_direct)
+        m_direct->finish();
     // After the last write: a write by a process without CAP_FSETID clears the set-user-ID
     // and set-group-ID bits.
     if (!m_modeGiven) {
@@ -369,6 +383,16 @@ void FileReplacement::finishWriting()
 
 void FileReplacement::writeThrough(const char* data, qint64 size)
 {
+    if (!m_directTried && size > 0 && m_expected.size >= DirectFrom) {
+        m_directTried = true;
+        m_direct = DirectWriter::open(m_fd, m_path);
+    }
+    if (m_direct) {
+        m_direct->write(data, size);
+        m_written += size;
+        m_modeGiven = false;
+        return;
+    }
     while (size > 0) {
         const ssize_t done = Calls().write(m_fd, data, size_t(size));
         if (done < 0) {
@@ -390,6 +414,8 @@ void FileReplacement::writeThrough(const char* data, qint64 size)
 void FileReplacement::rewind()
 {
     m_buffered = 0;
+    if (m_direct)
+        m_direct->rewind();
     if (Calls().ftruncate(m_fd, 0) != 0 || Calls().lseek(m_fd, 0, SEEK_SET) != 0)
         throw Error(Error::CannotWrite, m_path, errno);
     m_written = m_writebackStarted = 0;
@@ -401,6 +427,7 @@ void FileReplacement::startFlush()
     finishWriting();
     // A batch holds many replacements between their last write and their flush.
     m_buffer.reset();
+    m_direct.reset();
     // Only a hint: a failure to write shows at the flush.
     Calls().syncFileRange(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
@@ -652,6 +679,7 @@ void FileReplacement::linkBackup()
 
 void FileReplacement::discard() noexcept
 {
+    m_direct.reset(); // once its writes are done
     if (m_fd >= 0) {
         Calls().close(m_fd);
         m_fd = -1;

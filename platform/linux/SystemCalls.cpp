@@ -8,6 +8,7 @@
 #include <liburing.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -96,6 +97,80 @@ ssize_t SystemCalls::write(int fd, const void* data, size_t size)
 int SystemCalls::ftruncate(int fd, off_t length)
 {
     return ::ftruncate(fd, length);
+}
+
+int SystemCalls::fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    return ::fallocate(fd, mode, offset, length);
+}
+
+namespace {
+
+class RingWrites final : public WriteQueue
+{
+public:
+    ~RingWrites() override
+    {
+        if (m_open)
+            io_uring_queue_exit(&m_ring);
+    }
+    bool open(unsigned depth, void* memory, size_t size)
+    {
+        m_open = io_uring_queue_init(depth, &m_ring, 0) == 0;
+        const iovec registered{memory, size};
+        // Refused past the limit of locked memory (ulimit -l) of a user without the privilege.
+        if (m_open && io_uring_register_buffers(&m_ring, &registered, 1) == 0) {
+            m_memory = static_cast<const char*>(memory);
+            m_size = size;
+        }
+        return m_open;
+    }
+    int start(int fd, const void* data, size_t size, off_t offset, quint64 tag) override
+    {
+        io_uring_sqe* sqe = io_uring_get_sqe(&m_ring);
+        if (!sqe)
+            return EBUSY;
+        const auto* bytes = static_cast<const char*>(data);
+        if (bytes >= m_memory && bytes + size <= m_memory + m_size)
+            io_uring_prep_write_fixed(sqe, fd, data, unsigned(size), quint64(offset), 0);
+        else
+            io_uring_prep_write(sqe, fd, data, unsigned(size), quint64(offset));
+        io_uring_sqe_set_data64(sqe, tag);
+        int submitted;
+        do
+            submitted = io_uring_submit(&m_ring);
+        while (submitted == -EINTR);
+        return submitted < 0 ? -submitted : 0;
+    }
+    std::pair<quint64, ssize_t> answer() override
+    {
+        io_uring_cqe* cqe = nullptr;
+        int waited;
+        do
+            waited = io_uring_wait_cqe(&m_ring, &cqe);
+        while (waited == -EINTR);
+        if (waited != 0)
+            return {NoAnswer, waited};
+        const std::pair<quint64, ssize_t> answered{io_uring_cqe_get_data64(cqe), cqe->res};
+        io_uring_cqe_seen(&m_ring, cqe);
+        return answered;
+    }
+
+private:
+    struct io_uring m_ring {};
+    bool m_open = false;
+    const char* m_memory = nullptr; // registered, size bytes
+    size_t m_size = 0;
+};
+
+} // namespace
+
+std::unique_ptr<WriteQueue> SystemCalls::openWriteQueue(unsigned depth, void* memory, size_t size)
+{
+    auto queue = std::make_unique<RingWrites>();
+    if (!queue->open(depth, memory, size))
+        return nullptr;
+    return queue;
 }
 
 off_t SystemCalls::lseek(int fd, off_t offset, int whence)

@@ -5,12 +5,30 @@
 // between two of them, on real files. The program always uses the real calls.
 #pragma once
 
+#include <QtGlobal>
+
 #include <dirent.h>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 struct open_how;
+
+// Writes at offsets that the system does while the caller goes on (io_uring), several at a
+// time: for a large new file written past the page cache.
+class WriteQueue
+{
+public:
+    virtual ~WriteQueue() = default;
+    // Starts writing size bytes of data to fd at offset; 0, or the errno of a refusal. No
+    // more writes are started and not answered than the queue's depth.
+    virtual int start(int fd, const void* data, size_t size, off_t offset, quint64 tag) = 0;
+    // Waits for the answer of a write started: its tag, and the bytes written or -errno.
+    // NoAnswer with -errno when the wait itself fails: no write started answers then.
+    virtual std::pair<quint64, ssize_t> answer() = 0;
+    static constexpr quint64 NoAnswer = ~quint64(0);
+};
 
 class SystemCalls
 {
@@ -35,6 +53,11 @@ public:
     virtual int futimens(int fd, const struct timespec times[2]);
     virtual ssize_t write(int fd, const void* data, size_t size);
     virtual int ftruncate(int fd, off_t length);
+    virtual int fallocate(int fd, int mode, off_t offset, off_t length);
+    // A queue of at most depth writes at once, null where the system has none. Writes from
+    // within the size bytes at memory cost the system less (registered once, they need not
+    // be pinned for each write), where it takes them so.
+    virtual std::unique_ptr<WriteQueue> openWriteQueue(unsigned depth, void* memory, size_t size);
     virtual off_t lseek(int fd, off_t offset, int whence);
     virtual int syncFileRange(int fd, off_t offset, off_t size, unsigned int flags);
     virtual int fdatasync(int fd);

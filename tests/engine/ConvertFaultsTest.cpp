@@ -86,9 +86,17 @@ public:
     int temporaryListError = 0;
     int setAttributeError = 0;
     int removeAttributeError = 0;
-    int signalError = 0;                // the lease's signal
-    int leaseError = 0;                 // the lease taken
-    int leaseCheckError = 0;            // the lease looked at before the rename
+    int signalError = 0;     // the lease's signal
+    int leaseError = 0;      // the lease taken
+    int leaseCheckError = 0; // the lease looked at before the rename
+    // A large file's new file written past the page cache (DirectWriter.h): its writes.
+    int directWriteError = 0;           // the second one answered with it
+    int directStartError = 0;           // the second one refused when started
+    bool shortDirectWrites = false;     // each written in halves, the system answering the first
+    bool noDirectWrites = false;        // the look at the new file tells none, as on tmpfs
+    bool noWriteQueue = false;          // the system has no queue (no io_uring)
+    int reserveError = 0;               // the space reserved ahead of them
+    int directWrites = 0;               // started, halves and rests among them
     int temporariesMade = 0;            // named or not
     int heldForWriting = -1;            // another program's descriptor, closed with the calls
     std::function<void()> beforeOpen;   // the file is opened for its conversion
@@ -197,6 +205,11 @@ public:
     }
     int statx(int dirFd, const char* path, int flags, unsigned int mask, struct statx* look) override
     {
+        if (dirFd == m_fd && (flags & AT_EMPTY_PATH) && noDirectWrites) {
+            const int result = SystemCalls::statx(dirFd, path, flags, mask, look);
+            look->stx_mask &= ~STATX_DIOALIGN;
+            return result;
+        }
         if (m_folder != PathAt(dirFd, path))
             return SystemCalls::statx(dirFd, path, flags, mask, look);
         if (folderLookError)
@@ -214,6 +227,17 @@ public:
                           : command == F_GETLEASE ? leaseCheckError
                                                   : 0;
         return error ? fail(error) : SystemCalls::fcntl(fd, command, argument);
+    }
+    int fallocate(int fd, int mode, off_t offset, off_t length) override
+    {
+        return fd == m_fd && reserveError ? fail(reserveError) : SystemCalls::fallocate(fd, mode, offset, length);
+    }
+    std::unique_ptr<WriteQueue> openWriteQueue(unsigned depth, void* memory, size_t size) override
+    {
+        std::unique_ptr<WriteQueue> real = SystemCalls::openWriteQueue(depth, memory, size);
+        if (noWriteQueue || !real)
+            return nullptr;
+        return std::make_unique<FaultyQueue>(*this, std::move(real));
     }
     int ioctl(int fd, unsigned long request, void* argument) override
     {
@@ -247,6 +271,44 @@ public:
     }
 
 private:
+    // The system's queue, with the faults asked for.
+    class FaultyQueue final : public WriteQueue
+    {
+    public:
+        FaultyQueue(FaultyCalls& calls, std::unique_ptr<WriteQueue> real)
+            : m_calls(calls)
+            , m_real(std::move(real))
+        {
+        }
+        int start(int fd, const void* data, size_t size, off_t offset, quint64 tag) override
+        {
+            const int number = ++m_calls.directWrites;
+            if (number == 2 && m_calls.directStartError)
+                return m_calls.directStartError;
+            if (number == 2 && m_calls.directWriteError) {
+                m_failed.push_back(tag);
+                return 0;
+            }
+            // Whole blocks, as a disk that fills up answers.
+            if (m_calls.shortDirectWrites && size > 4096)
+                size = size / 2 / 4096 * 4096;
+            return m_real->start(fd, data, size, offset, tag);
+        }
+        std::pair<quint64, ssize_t> answer() override
+        {
+            if (m_failed.empty())
+                return m_real->answer();
+            const quint64 tag = m_failed.back();
+            m_failed.pop_back();
+            return {tag, -m_calls.directWriteError};
+        }
+
+    private:
+        FaultyCalls& m_calls;
+        std::unique_ptr<WriteQueue> m_real;
+        std::vector<quint64> m_failed; // started, to be answered with the fault
+    };
+
     int fail(int error)
     {
         m_fd = m_read = m_folderFd = -1;
@@ -334,12 +396,12 @@ const QByteArray Edited = "\xCE\xC4" + Gb.mid(2);
 
 // The faulted file between two others: it is reported with the fault's kind and errno and
 // holds what the fault leaves, nothing else is left in its folder, the others convert.
-void expectKeptAndReported(const Fault& fault, bool batched)
+void expectKeptAndReported(const Fault& fault, bool batched, const QByteArray& original = Gb)
 {
     SCOPED_TRACE(std::string(fault.what) + (batched ? ", in a batch" : ", one by one"));
     TempTree tree;
     const QString before = tree.write(QStringLiteral("a.txt"), Gb);
-    const QString faulted = tree.write(QStringLiteral("bad/f.txt"), Gb);
+    const QString faulted = tree.write(QStringLiteral("bad/f.txt"), original);
     const QString after = tree.write(QStringLiteral("z.txt"), Gb);
     FaultyCalls calls(faulted);
     fault.arrange(calls, tree, faulted);
@@ -472,6 +534,80 @@ TEST(ConvertFaults, TheFileIsKeptReportedAndTheRunGoesOn)
     for (const bool batched : {false, true})
         for (const Fault& fault : faults)
             expectKeptAndReported(fault, batched);
+}
+
+// A large file, of many pieces of the new file's writes past the page cache (DirectWriter.h),
+// its size no multiple of a block, so that its last write is padded and the padding cut off.
+const QByteArray LargeGb = QByteArray("\xD6\xD0\xCE\xC4\r\n").repeated(18 * 1024 * 1024 / 6) + "a";
+const QByteArray LargeConverted =
+    "\xEF\xBB\xBF" + QByteArray("\xE4\xB8\xAD\xE6\x96\x87\r\n").repeated(18 * 1024 * 1024 / 6) + "a";
+
+// A large file's new file is written past the page cache where its file system takes it,
+// else through the cache: either way, and whatever the writes meet that is no failure, the
+// file converts byte for byte, and back.
+TEST(ConvertFaults, ALargeFileConvertsAndBackHoweverItsNewFileIsWritten)
+{
+    const struct {
+        const char* what;
+        std::function<void(FaultyCalls&)> arrange;
+        bool direct;         // past the cache, where the file system takes it
+        QByteArray end = {}; // after LargeGb
+        QByteArray convertedEnd = {};
+    } cases[] = {
+        {"past the page cache", [](FaultyCalls&) {}, true},
+        {"each write done in halves", [](FaultyCalls& calls) { calls.shortDirectWrites = true; }, true},
+        {"no space reserved ahead", [](FaultyCalls& calls) { calls.reserveError = ENOSPC; }, true},
+        // Written anew from its start when the tables meet the four-byte sequence.
+        {"read again as GB18030", [](FaultyCalls&) {}, true, "\x95\x32\x82\x36", "\xF0\xA0\x80\x80"},
+        {"a file system without direct writes", [](FaultyCalls& calls) { calls.noDirectWrites = true; }, false},
+        {"a system without a write queue", [](FaultyCalls& calls) { calls.noWriteQueue = true; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), LargeGb + c.end);
+        FaultyCalls calls(path);
+        c.arrange(calls);
+        StepResult converted;
+        {
+            ScopedSystemCalls scoped(calls);
+            converted = ConvertListedFile(path, Utf8, false);
+        }
+        ASSERT_EQ(converted.kind, StepResult::Converted) << (converted.reason ? converted.reason->what() : "");
+        EXPECT_TRUE(tree.read(QStringLiteral("f.txt")) == LargeConverted + c.convertedEnd);
+        EXPECT_EQ(calls.directWrites > 0, c.direct && tree.takesDirectWrites());
+        EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
+        if (!c.end.isEmpty())
+            continue; // GB2312 has no U+20000
+        StepResult back;
+        {
+            ScopedSystemCalls scoped(calls);
+            back = ConvertListedFile(path, Gb2312, false);
+        }
+        ASSERT_EQ(back.kind, StepResult::Converted) << (back.reason ? back.reason->what() : "");
+        EXPECT_TRUE(tree.read(QStringLiteral("f.txt")) == LargeGb);
+    }
+}
+
+// A write past the page cache that fails fails the file as any write does.
+TEST(ConvertFaults, ALargeFileWhoseWritesFailIsKept)
+{
+    if (!TempTree().takesDirectWrites())
+        GTEST_SKIP() << "the temporary folder's file system takes no direct writes";
+    const Fault faults[] = {
+        {"a write fails", [](FaultyCalls& calls, TempTree&, const QString&) { calls.directWriteError = EIO; }, LargeGb,
+         Error::CannotWrite, EIO},
+        {"the disk fills up", [](FaultyCalls& calls, TempTree&, const QString&) { calls.directWriteError = ENOSPC; },
+         LargeGb, Error::CannotWrite, ENOSPC},
+        {"a write is refused", [](FaultyCalls& calls, TempTree&, const QString&) { calls.directStartError = EBUSY; },
+         LargeGb, Error::CannotWrite, EBUSY},
+        {"the padding cannot be cut off",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.truncateError = EIO; }, LargeGb, Error::CannotWrite,
+         EIO},
+    };
+    for (const bool batched : {false, true})
+        for (const Fault& fault : faults)
+            expectKeptAndReported(fault, batched, LargeGb);
 }
 
 // Faults in giving the new file the original's attributes and flags, which need a file

@@ -132,6 +132,20 @@ bool TempTree::offersUnnamedFiles() const
     return true;
 }
 
+bool TempTree::takesDirectWrites() const
+{
+    const QByteArray file = QFile::encodeName(path(QStringLiteral(".direct-writes")));
+    const int fd = ::open(file.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct statx look {};
+    const bool takes = statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &look) == 0 && (look.stx_mask & STATX_DIOALIGN)
+                       && look.stx_dio_offset_align != 0;
+    ::close(fd);
+    ::unlink(file.constData());
+    return takes;
+}
+
 QStringList TempTree::entries(const QString& folder) const
 {
     return QDir(path(folder))

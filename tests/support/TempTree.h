@@ -29,6 +29,9 @@ public:
     QByteArray read(const QString& name) const;
     // Whether the folder's file system offers files without a name (O_TMPFILE).
     bool offersUnnamedFiles() const;
+    // Whether the folder's file system takes writes past the page cache (O_DIRECT), as it
+    // tells them for a file in it.
+    bool takesDirectWrites() const;
     // The bare names in the folder of name (all of them, hidden ones too), sorted.
     QStringList entries(const QString& folder = {}) const;
 

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/linux/DirectWriter.h"
+
+#include "platform/Error.h"
+#include "platform/linux/SystemCalls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+// The space reserved at a time past what is written: the writes then fall within the
+// file's size, into blocks already allocated, which the file system takes without waiting
+// for another write to the file.
+constexpr qint64 ReserveStep = 32 * 1024 * 1024;
+
+} // namespace
+
+std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path)
+{
+    // Where direct writes are taken, and how they must be aligned: the system tells it
+    // for this file (nothing on tmpfs, which has no disk to write to).
+    struct statx look {};
+    if (Calls().statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &look) != 0 || !(look.stx_mask & STATX_DIOALIGN)
+        || look.stx_dio_offset_align == 0)
+        return nullptr;
+    const qint64 alignment =
+        std::max({qint64(4096), qint64(look.stx_dio_offset_align), qint64(look.stx_dio_mem_align)});
+    if (PieceBytes % alignment != 0)
+        return nullptr;
+    Memory memory(static_cast<char*>(std::aligned_alloc(size_t(alignment), MemoryBytes)), std::free);
+    if (!memory)
+        throw std::bad_alloc();
+    std::unique_ptr<WriteQueue> queue = Calls().openWriteQueue(Pieces, memory.get(), MemoryBytes);
+    if (!queue || Calls().fcntl(fd, F_SETFL, O_DIRECT) != 0)
+        return nullptr;
+    return std::unique_ptr<DirectWriter>(new DirectWriter(fd, path, alignment, std::move(queue), std::move(memory)));
+}
+
+DirectWriter::DirectWriter(int fd, QString path, qint64 alignment, std::unique_ptr<WriteQueue> queue, Memory memory)
+    : m_fd(fd)
+    , m_path(std::move(path))
+    , m_alignment(alignment)
+    , m_memory(std::move(memory))
+    , m_queue(std::move(queue))
+{
+}
+
+DirectWriter::~DirectWriter()
+{
+    waitForAll();
+}
+
+void DirectWriter::write(const char* data, qint64 size)
+{
+    check();
+    if (size == 0)
+        return;
+    m_finished = false;
+    m_written += size;
+    while (size > 0) {
+        const qint64 taken = std::min(size, PieceBytes - m_gathered);
+        std::memcpy(m_memory.get() + m_filling * PieceBytes + m_gathered, data, size_t(taken));
+        m_gathered += taken;
+        data += taken;
+        size -= taken;
+        if (m_gathered == PieceBytes) {
+            start(m_filling, PieceBytes);
+            m_filling = (m_filling + 1) % Pieces;
+            m_gathered = 0;
+            waitFor(m_filling);
+            check();
+        }
+    }
+}
+
+void DirectWriter::finish()
+{
+    if (!m_finished) {
+        if (m_gathered > 0) {
+            // The last piece padded to the alignment, the padding cut off after.
+            const qint64 padded = (m_gathered + m_alignment - 1) / m_alignment * m_alignment;
+            std::memset(m_memory.get() + m_filling * PieceBytes + m_gathered, 0, size_t(padded - m_gathered));
+            start(m_filling, padded);
+            m_filling = (m_filling + 1) % Pieces;
+            m_gathered = 0;
+        }
+        waitForAll();
+        check();
+        if (Calls().ftruncate(m_fd, m_written) != 0)
+            throw Error(Error::CannotWrite, m_path, errno);
+        m_finished = true;
+    }
+    check();
+}
+
+void DirectWriter::rewind()
+{
+    waitForAll();
+    m_filling = 0;
+    m_gathered = m_written = m_started = m_reserved = 0;
+    m_reserving = true;
+    m_finished = true;
+    m_failure = 0;
+}
+
+void DirectWriter::start(int piece, qint64 size)
+{
+    const qint64 end = m_started + size;
+    if (m_reserving && end > m_reserved) {
+        // Only a help: a refusal (a disk almost full, a file system without it) leaves
+        // the writes to allocate their space, and to fail for want of it.
+        const qint64 reserved = std::max(end, m_reserved + ReserveStep);
+        if (Calls().fallocate(m_fd, 0, m_reserved, reserved - m_reserved) == 0)
+            m_reserved = reserved;
+        else
+            m_reserving = false;
+    }
+    Piece& p = m_pieces[piece];
+    p = {m_started, size, 0};
+    m_started = end;
+    if (const int refused =
+            m_queue->start(m_fd, m_memory.get() + piece * PieceBytes, size_t(size), p.offset, quint64(piece))) {
+        p.size = 0;
+        m_failure = m_failure ? m_failure : refused;
+        return;
+    }
+    ++m_inFlight;
+}
+
+void DirectWriter::answerOne()
+{
+    const auto [tag, result] = m_queue->answer();
+    if (tag == WriteQueue::NoAnswer) {
+        // Nothing more will be answered: what is in flight is lost to the file.
+        m_failure = m_failure ? m_failure : int(-result);
+        for (Piece& p : m_pieces)
+            p.size = 0;
+        m_inFlight = 0;
+        return;
+    }
+    Piece& p = m_pieces[tag];
+    int failure = result < 0 ? int(-result) : result == 0 ? ENOSPC : 0;
+    if (failure == 0) {
+        p.done += result;
+        if (p.done < p.size) {
+            // A part written (the disk filled meanwhile): the rest, whose failure then
+            // tells why.
+            failure = m_queue->start(m_fd, m_memory.get() + qint64(tag) * PieceBytes + p.done, size_t(p.size - p.done),
+                                     p.offset + p.done, tag);
+            if (failure == 0)
+                return;
+        }
+    }
+    if (failure != 0 && m_failure == 0)
+        m_failure = failure;
+    p.size = 0;
+    --m_inFlight;
+}
+
+void DirectWriter::waitFor(int piece)
+{
+    while (m_pieces[piece].size != 0)
+        answerOne();
+}
+
+void DirectWriter::waitForAll()
+{
+    while (m_inFlight > 0)
+        answerOne();
+}
+
+void DirectWriter::check() const
+{
+    if (m_failure != 0)
+        throw Error(Error::CannotWrite, m_path, m_failure);
+}

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A large new file written past the page cache (O_DIRECT): its bytes gathered in aligned
+// pieces, several written at once while the next are gathered, into space reserved ahead
+// of them. The system then neither clears nor copies a page of the cache for each one.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class WriteQueue;
+
+class DirectWriter
+{
+public:
+    // The writer of the new file open as fd, nothing written to it yet; null where its file
+    // system takes no direct writes (tmpfs, many network ones) or the system has no write
+    // queue: the file is then written through the page cache as any other. path: the
+    // file replaced, which a failure names.
+    static std::unique_ptr<DirectWriter> open(int fd, const QString& path);
+    // Waits for the writes in flight: their pieces' memory is the system's until then.
+    ~DirectWriter();
+    DirectWriter(const DirectWriter&) = delete;
+    DirectWriter& operator=(const DirectWriter&) = delete;
+
+    // Appends size bytes. Throws Error (CannotWrite) for this write or any before it that
+    // failed.
+    void write(const char* data, qint64 size);
+    // Writes what is gathered and waits for every write; the file is then exactly the
+    // bytes written, its reserved space past them given back. Throws as write() does.
+    void finish();
+    // Forgets what was written, once its writes are done, to write from the start again;
+    // the caller empties the file.
+    void rewind();
+
+private:
+    using Memory = std::unique_ptr<char, void (*)(void*)>;
+    DirectWriter(int fd, QString path, qint64 alignment, std::unique_ptr<WriteQueue> queue, Memory memory);
+    void start(int piece, qint64 size);
+    void answerOne();
+    void waitFor(int piece);
+    void waitForAll();
+    void check() const;
+
+    struct Piece {
+        qint64 offset = 0;
+        qint64 size = 0; // in flight while not 0
+        qint64 done = 0;
+    };
+    // A piece is written at once: large enough that the disk takes it in one request or a
+    // few, small enough that the pieces in flight stay a few megabytes.
+    static constexpr int Pieces = 4;
+    static constexpr qint64 PieceBytes = 4 * 1024 * 1024;
+    static constexpr size_t MemoryBytes = Pieces * PieceBytes;
+
+    const int m_fd;
+    const QString m_path;
+    const qint64 m_alignment;
+    // Declared before the queue, so that it goes after it: the queue's end waits for the
+    // system to let go of the memory registered with it.
+    Memory m_memory;
+    std::unique_ptr<WriteQueue> m_queue;
+    Piece m_pieces[Pieces];
+    int m_inFlight = 0;
+    int m_filling = 0;       // the piece being gathered
+    qint64 m_gathered = 0;   // in it
+    qint64 m_written = 0;    // the bytes appended, gathered ones among them
+    qint64 m_started = 0;    // the file's offset where the piece being gathered goes
+    qint64 m_reserved = 0;   // the file's size the space is reserved to
+    bool m_reserving = true; // until a reservation is refused
+    bool m_finished = true;  // nothing written since the last finish()
+    int m_failure = 0;       // the first write's errno that failed
+};
