@@ -18,8 +18,8 @@
 
 namespace {
 
-// What a table entry writes: its bytes, of which only length count (0: none). Written as
-// all 4 bytes at once.
+// What a table entry writes: its bytes, of which only length count (0: none). All 3 are
+// written (put).
 struct Written {
     char bytes[3];
     quint8 length;
@@ -191,6 +191,17 @@ void writeGbReading(const void*, UConverterFromUnicodeArgs* args, const UChar*, 
     ucnv_cbFromUWriteBytes(args, bytes, 2, 0, status);
 }
 
+// Writes what written holds at out, and moves out past it. Its three bytes are written
+// whatever its length, a byte at a time: a copy of them by memcpy would be checked against
+// the buffer's size by a call for each character.
+void put(char*& out, const Written& written)
+{
+    out[0] = written.bytes[0];
+    out[1] = written.bytes[1];
+    out[2] = written.bytes[2];
+    out += written.length;
+}
+
 // GB2312 to UTF-8 or UTF-16LE straight from the table (single and pair are that form's):
 // DecodeGb18030 and the encoder in one pass, but false for what needs more than the one-
 // and two-byte tables (a four-byte sequence, a fault).
@@ -211,8 +222,7 @@ bool transcodeCp936Part(QByteArrayView bytes, const Written (&single)[256], cons
             if (i + 1 < n) {
                 const Written& two = pair[b & 0x7F][p[i + 1]];
                 if (b >= 0x80 && two.length != 0) {
-                    std::memcpy(out, &two, 4);
-                    out += two.length;
+                    put(out, two);
                     i += 2;
                     continue;
                 }
@@ -220,8 +230,7 @@ bool transcodeCp936Part(QByteArrayView bytes, const Written (&single)[256], cons
             const Written& one = single[b];
             if (one.length == 0)
                 return false;
-            std::memcpy(out, &one, 4);
-            out += one.length;
+            put(out, one);
             ++i;
         }
         sink(buffer, out - buffer);
