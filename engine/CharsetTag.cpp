@@ -442,6 +442,13 @@ const QRegularExpression& xmlDeclaration()
     return pattern;
 }
 
+// xmlDeclaration's match at the start of text, without asking it of a text that does not
+// begin as one (most do not, and a match costs more than the scan of a page's head).
+QRegularExpressionMatch xmlDeclarationIn(QStringView text)
+{
+    return text.startsWith(u"<?xml") ? xmlDeclaration().match(text) : QRegularExpressionMatch();
+}
+
 // A style sheet's @charset rule, exactly as a browser looks for it at the start: the label
 // from 10 to labelEnd, the rule to labelEnd + 2. False for none.
 bool cssCharset(QStringView text, qsizetype& labelEnd)
@@ -536,7 +543,7 @@ QString DeclaredCharset(QStringView head)
     qsizetype labelEnd = 0;
     if (cssCharset(head, labelEnd))
         return normalLabel(head.sliced(10, labelEnd - 10));
-    const QRegularExpressionMatch xml = xmlDeclaration().match(head);
+    const QRegularExpressionMatch xml = xmlDeclarationIn(head);
     if (xml.hasMatch() && xml.capturedStart(u"name") >= 0)
         return normalLabel(xml.capturedView(u"name"));
     ScanState state;
@@ -643,7 +650,7 @@ void CharsetTagFilter::filter(QString& piece, bool last)
     bool css = false;
     if (first) {
         qsizetype labelEnd = 0;
-        const QRegularExpressionMatch declaration = xmlDeclaration().match(piece);
+        const QRegularExpressionMatch declaration = xmlDeclarationIn(piece);
         xml = declaration.hasMatch();
         css = cssCharset(piece, labelEnd);
         if (css) {
