@@ -174,26 +174,48 @@ private:
     qint64 m_offset = 0;
 };
 
-// The charset the head of a file read in charset declares (CharsetTag.h), its mark dropped.
-QString declaredIn(QByteArrayView head, const Charset& charset)
+// The charset the head of a file declares (CharsetTag.h) as a charset reads it, its mark
+// dropped. What the charsets that read it alike read is read once: the judge's charset and
+// the one a file is read in mostly are such.
+class HeadDeclaration
 {
-    // As far as a browser looks, and the mark.
-    head = head.first(qMin<qsizetype>(head.size(), 1024 + 4));
-    const QByteArrayView text = head.sliced(head.startsWith(charset.mark) ? charset.mark.size() : 0);
-    if (charset.sequences != Charset::Utf16LeUnits && charset.sequences != Charset::Utf16BeUnits)
-        return DeclaredCharset(text);
-    const bool little = charset.sequences == Charset::Utf16LeUnits;
-    QString units(text.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < units.size(); ++i)
-        units[i] =
-            QChar(char16_t(quint8(text[2 * i + (little ? 1 : 0)]) << 8 | quint8(text[2 * i + (little ? 0 : 1)])));
-    return DeclaredCharset(QStringView(units));
-}
+public:
+    explicit HeadDeclaration(QByteArrayView head)
+        : m_head(head.first(qMin<qsizetype>(head.size(), 1024 + 4))) // as far as a browser looks, and the mark
+    {
+    }
 
-// Whether head, of a file read in charset, declares another charset than newCode's.
-bool declaresOther(QByteArrayView head, const Charset& charset, EncodingCode newCode)
+    QString in(const Charset& charset)
+    {
+        const qsizetype from = m_head.startsWith(charset.mark) ? charset.mark.size() : 0;
+        const QByteArrayView text = m_head.sliced(from);
+        if (charset.sequences != Charset::Utf16LeUnits && charset.sequences != Charset::Utf16BeUnits) {
+            if (from != m_readFrom) {
+                m_declared = DeclaredCharset(text);
+                m_readFrom = from;
+            }
+            return m_declared;
+        }
+        const bool little = charset.sequences == Charset::Utf16LeUnits;
+        QString units(text.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < units.size(); ++i)
+            units[i] =
+                QChar(char16_t(quint8(text[2 * i + (little ? 1 : 0)]) << 8 | quint8(text[2 * i + (little ? 0 : 1)])));
+        return DeclaredCharset(QStringView(units));
+    }
+
+private:
+    QByteArrayView m_head;
+    // Where the text of the declaration read last starts (past a mark), -1 before any; read
+    // as bytes, not as UTF-16.
+    qsizetype m_readFrom = -1;
+    QString m_declared;
+};
+
+// Whether the head of a file read in charset declares another charset than newCode's.
+bool declaresOther(HeadDeclaration& declaration, const Charset& charset, EncodingCode newCode)
 {
-    const QString declared = declaredIn(head, charset);
+    const QString declared = declaration.in(charset);
     return !declared.isEmpty() && !LabelNames(declared, newCode);
 }
 
@@ -202,8 +224,8 @@ bool declaresOther(QByteArrayView head, const Charset& charset, EncodingCode new
 // declares another charset, or is a page without a mark that declares none, as a page
 // converted without the option does. Then only the mark or the declarations change:
 // newCode becomes the target without its mark for a file without one.
-bool rewrittenAnyway(QByteArrayView head, const Charset& charset, EncodingCode& newCode, bool opMeta,
-                     const QString& path)
+bool rewrittenAnyway(QByteArrayView head, HeadDeclaration& declaration, const Charset& charset, EncodingCode& newCode,
+                     bool opMeta, const QString& path)
 {
     const bool marked = !charset.mark.isEmpty() && head.startsWith(charset.mark);
     if (marked && EncodingOf(newCode).charset.mark.isEmpty())
@@ -215,7 +237,7 @@ bool rewrittenAnyway(QByteArrayView head, const Charset& charset, EncodingCode& 
     const bool undeclared =
         written.charset.mark.isEmpty() && *written.htmlName
         && LacksDeclaration(QString::fromLatin1(head.first(qMin<qsizetype>(head.size(), 1024))), path);
-    if (!undeclared && !declaresOther(head, charset, newCode))
+    if (!undeclared && !declaresOther(declaration, charset, newCode))
         return false;
     newCode = kept;
     return true;
@@ -252,6 +274,7 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
         return false;
     BytesDevice content(*bytes);
     const TextSample sample = ReadTextSample(content, File1);
+    HeadDeclaration declaration(bytes->head());
     // A mark has a high byte: a file that begins with one has its sample from its start.
     if (sample.offset == 0 && BeginsWithUtf32Mark(sample.bytes))
         throw Error(EngineError::Utf32Text, File1);
@@ -271,11 +294,11 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
         refuseMostlyNul(EncodingOf(code).charset);
         // A file is left alone only as what it plausibly is: a file that merely looks
         // like the target is judged first.
-        const Source judged = JudgeText(sample, code, File1, declaredIn(bytes->head(), EncodingOf(code).charset));
+        const Source judged = JudgeText(sample, code, File1, declaration.in(EncodingOf(code).charset));
         readAs = {judged, ReadAs::Judge};
         EncodingCode target = NewCode;
         if (IsAlreadyIn(code, NewCode) && judged == SourceOfCode(code)
-            && !rewrittenAnyway(bytes->head(), EncodingOf(code).charset, target, OpMeta, File1))
+            && !rewrittenAnyway(bytes->head(), declaration, EncodingOf(code).charset, target, OpMeta, File1))
             return leaveAlone();
     } else {
         const std::optional<Source> marked = sample.offset == 0 ? MarkedSource(sample.bytes) : std::nullopt;
@@ -290,10 +313,10 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
         && KeepsAsciiAsItIs(EncodingOf(NewCode).charset))
         return false;
     if (reading.code != NothingToConvert && IsAlreadyIn(reading.code, NewCode)
-        && !rewrittenAnyway(bytes->head(), *reading.charset, NewCode, OpMeta, File1))
+        && !rewrittenAnyway(bytes->head(), declaration, *reading.charset, NewCode, OpMeta, File1))
         return leaveAlone();
     if (staleDeclaration && !OpMeta)
-        *staleDeclaration = declaresOther(bytes->head(), *reading.charset, NewCode);
+        *staleDeclaration = declaresOther(declaration, *reading.charset, NewCode);
     reader->checkReplaceable();
     return true;
 }
