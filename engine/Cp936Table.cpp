@@ -191,6 +191,13 @@ void writeGbReading(const void*, UConverterFromUnicodeArgs* args, const UChar*, 
     ucnv_cbFromUWriteBytes(args, bytes, 2, 0, status);
 }
 
+// A converter straight through the tables: converts bytes from at to about end (a
+// sequence begun before end may end past it, never past the bytes' end) into out, which
+// has room for Growth bytes for each byte read and 8 more, moving at on. Answers the end of
+// what it wrote, or null at what the tables do not hold: what it wrote is then to be
+// dropped.
+using TableConverter = char* (*)(QByteArrayView bytes, qsizetype& at, qsizetype end, char* out);
+
 // Writes what written holds at out, and moves out past it. Its three bytes are written
 // whatever its length, a byte at a time: a copy of them by memcpy would be checked against
 // the buffer's size by a call for each character.
@@ -202,131 +209,147 @@ void put(char*& out, const Written& written)
     out += written.length;
 }
 
-// GB2312 to UTF-8 or UTF-16LE straight from the table (single and pair are that form's):
-// DecodeGb18030 and the encoder in one pass, but false for what needs more than the one-
-// and two-byte tables (a four-byte sequence, a fault).
-bool transcodeCp936Part(QByteArrayView bytes, const Written (&single)[256], const Written (&pair)[128][256],
-                        const ByteSink& sink)
+// All of bytes through a buffer of its own, handed to sink each time it is full.
+template <TableConverter convert, int Growth>
+bool convertToSink(QByteArrayView bytes, const ByteSink& sink)
 {
-    const auto* p = reinterpret_cast<const quint8*>(bytes.data());
-    const qsizetype n = bytes.size();
     constexpr qsizetype Room = 64 * 1024;
-    char buffer[Room + 1];
-    qsizetype i = 0;
-    while (i < n) {
-        // No byte read gives more than 3 bytes written.
-        const qsizetype end = qMin(n, i + Room / 3);
-        char* out = buffer;
-        while (i < end) {
-            const quint8 b = p[i];
-            if (i + 1 < n) {
-                const Written& two = pair[b & 0x7F][p[i + 1]];
-                if (b >= 0x80 && two.length != 0) {
-                    put(out, two);
-                    i += 2;
-                    continue;
-                }
-            }
-            const Written& one = single[b];
-            if (one.length == 0)
-                return false;
-            put(out, one);
-            ++i;
-        }
-        sink(buffer, out - buffer);
+    char buffer[Room + 8];
+    for (qsizetype at = 0; at < bytes.size();) {
+        const char* const written = convert(bytes, at, qMin(bytes.size(), at + Room / Growth), buffer);
+        if (!written)
+            return false;
+        sink(buffer, written - buffer);
     }
     return true;
 }
 
-bool transcodeCp936PartToUtf8(QByteArrayView bytes, const ByteSink& sink)
+// All of bytes into buffer, which keeps its room from one use to the next.
+template <TableConverter convert, int Growth>
+bool convertInto(QByteArrayView bytes, QByteArray& buffer)
 {
-    const GbTable& table = gbTable();
-    return transcodeCp936Part(bytes, table.singleUtf8, table.pairUtf8, sink);
+    buffer.resize(bytes.size() * Growth + 8); // never shrinks its room
+    qsizetype at = 0;
+    const char* const written = convert(bytes, at, bytes.size(), buffer.data());
+    if (!written)
+        return false;
+    buffer.resize(written - buffer.constData());
+    return true;
 }
 
-bool transcodeCp936PartToUtf16Le(QByteArrayView bytes, const ByteSink& sink)
+// GB2312 to UTF-8 or UTF-16LE straight from the table (single and pair are that form's):
+// DecodeGb18030 and the encoder in one pass, but null for what needs more than the one-
+// and two-byte tables (a four-byte sequence, a fault). No byte read gives more than 3 bytes
+// written, nor more than 2 in UTF-16LE.
+template <Written (GbTable::*Single)[256], Written (GbTable::*Pair)[128][256]>
+char* convertCp936(QByteArrayView bytes, qsizetype& at, qsizetype end, char* out)
 {
     const GbTable& table = gbTable();
-    return transcodeCp936Part(bytes, table.singleUtf16, table.pairUtf16, sink);
+    const Written(&single)[256] = table.*Single;
+    const Written(&pair)[128][256] = table.*Pair;
+    const auto* p = reinterpret_cast<const quint8*>(bytes.data());
+    qsizetype i = at;
+    // Every byte but the last has one after it, which a pair may take.
+    const qsizetype paired = qMin(end, bytes.size() - 1);
+    while (i < paired) {
+        const quint8 b = p[i];
+        if (b >= 0x80) {
+            const Written& two = pair[b - 0x80][p[i + 1]];
+            if (two.length != 0) {
+                put(out, two);
+                i += 2;
+                continue;
+            }
+        }
+        const Written& one = single[b];
+        if (one.length == 0)
+            return nullptr;
+        put(out, one);
+        ++i;
+    }
+    if (i < end) { // the last byte, alone
+        const Written& one = single[p[i]];
+        if (one.length == 0)
+            return nullptr;
+        put(out, one);
+        ++i;
+    }
+    at = i;
+    return out;
 }
+
+constexpr TableConverter Cp936ToUtf8 = convertCp936<&GbTable::singleUtf8, &GbTable::pairUtf8>;
+constexpr TableConverter Cp936ToUtf16Le = convertCp936<&GbTable::singleUtf16, &GbTable::pairUtf16>;
 
 // UTF-8 to code page 936 through cp936Bytes, without UTF-16 between. Only well-formed
 // sequences of characters the table holds are written; at anything else (a malformed or
 // cut sequence, a character beyond the Basic Multilingual Plane or one code page 936 has
-// not) it answers false, and what it wrote is to be dropped: ICU's way from the start then
-// says what and where, exactly as it always does.
-bool transcodeUtf8PartToCp936(QByteArrayView bytes, const ByteSink& sink)
+// not) it answers null, and what it wrote is to be dropped: ICU's way from the start then
+// says what and where, exactly as it always does. No sequence gives more bytes than it has.
+char* convertUtf8ToCp936(QByteArrayView bytes, qsizetype& at, qsizetype end, char* out)
 {
     const quint16* const table = cp936Bytes();
     const auto* p = reinterpret_cast<const quint8*>(bytes.data());
     const qsizetype n = bytes.size();
-    const auto follows = [p](qsizetype at) { return (p[at] & 0xC0) == 0x80; };
-    constexpr qsizetype Room = 64 * 1024;
-    // No sequence gives more bytes than it has; one begun before end may end past it, by
-    // less than the spare bytes.
-    char buffer[Room + 8];
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype end = qMin(n, i + Room);
-        char* out = buffer;
-        while (i < end) {
-            // ASCII, which code page 936 keeps as it is, 8 bytes at a time.
-            quint64 eight;
-            if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080) == 0)) {
-                std::memcpy(out, &eight, 8);
-                out += 8;
-                i += 8;
-                continue;
-            }
-            const quint8 b = p[i];
-            char32_t c;
-            if (b < 0x80) {
-                c = b;
-                i += 1;
-            } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && follows(i + 1)) {
-                c = char32_t(b & 0x1F) << 6 | (p[i + 1] & 0x3F);
-                i += 2;
-            } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && follows(i + 1) && follows(i + 2)) {
-                c = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
-                if (c < 0x800) // written longer than it is
-                    return false;
-                i += 3;
-            } else {
-                return false;
-            }
-            const quint16 written = table[c];
-            if (written == NoBytes)
-                return false;
-            if (written < 0x100) {
-                *out++ = char(written);
-            } else {
-                out[0] = char(written >> 8);
-                out[1] = char(written & 0xFF);
-                out += 2;
-            }
+    const auto follows = [p](qsizetype k) { return (p[k] & 0xC0) == 0x80; };
+    qsizetype i = at;
+    while (i < end) {
+        // ASCII, which code page 936 keeps as it is, 8 bytes at a time (__builtin_memcpy: the
+        // fortified memcpy would check each copy with a call).
+        quint64 eight;
+        if (i + 8 <= n && (std::memcpy(&eight, p + i, 8), (eight & 0x8080808080808080) == 0)) {
+            __builtin_memcpy(out, &eight, 8);
+            out += 8;
+            i += 8;
+            continue;
         }
-        sink(buffer, out - buffer);
+        const quint8 b = p[i];
+        char32_t c;
+        if (b < 0x80) {
+            c = b;
+            i += 1;
+        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && follows(i + 1)) {
+            c = char32_t(b & 0x1F) << 6 | (p[i + 1] & 0x3F);
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && follows(i + 1) && follows(i + 2)) {
+            c = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+            if (c < 0x800) // written longer than it is
+                return nullptr;
+            i += 3;
+        } else {
+            return nullptr;
+        }
+        const quint16 written = table[c];
+        if (written == NoBytes)
+            return nullptr;
+        if (written < 0x100) {
+            *out++ = char(written);
+        } else {
+            out[0] = char(written >> 8);
+            out[1] = char(written & 0xFF);
+            out += 2;
+        }
     }
-    return true;
+    at = i;
+    return out;
 }
 
 // A large input is cut into parts of about partBytes after line feeds (0x0A is never part
 // of a longer sequence in code page 936 nor in UTF-8, so a part starts where a character
 // starts), the first ones smaller, so that the sink waits little for the first at the start
-// of each piece. The worker pool converts the parts, each into a buffer of its own (room(size)
-// bytes reserved), while this thread hands the buffers to the sink in order as they are
+// of each piece. The worker pool converts the parts, each into a buffer of its own, while
+// this thread hands the buffers to the sink in order as they are
 // done and converts parts itself while it waits: the sink writes a part while the next ones
 // are converted. No more parts are ahead of the sink than MostPartsAhead, so memory stays at
 // that many parts' worth beside the input; their buffers are kept in kept, part k in
-// buffer k % MostPartsAhead. False when convertPart answered false for a part: what went to
+// buffer k % MostPartsAhead. False when convert answered null for a part: what went to
 // sink until then is then to be dropped.
-using PartTranscoder = bool (*)(QByteArrayView bytes, const ByteSink& sink);
 constexpr size_t MostPartsAhead = 32;
-bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartBuffers& kept, PartTranscoder convertPart,
-                      qsizetype partBytes, qsizetype (*room)(qsizetype size))
+template <TableConverter convert, int Growth>
+bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartBuffers& kept, qsizetype partBytes)
 {
     if (TaskGroup::threads() == 0 || bytes.size() < 2 * partBytes)
-        return convertPart(bytes, sink);
+        return convertToSink<convert, Growth>(bytes, sink);
 
     std::vector<QByteArrayView> parts;
     for (qsizetype from = 0; from < bytes.size();) {
@@ -349,17 +372,13 @@ bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartBuffers& k
     std::vector<Output> outputs(parts.size());
     TaskGroup group; // parts[k]'s task is number k
     const auto post = [&](size_t k) {
-        group.post(
-            [&part = parts[k], &output = outputs[k], &buffer = kept.buffers[k % MostPartsAhead], convertPart, room] {
-                try {
-                    buffer.resize(0); // keeps its room
-                    buffer.reserve(room(part.size()));
-                    output.converted =
-                        convertPart(part, [&buffer](const char* data, qint64 size) { buffer.append(data, size); });
-                } catch (...) {
-                    output.failure = std::current_exception();
-                }
-            });
+        group.post([&part = parts[k], &output = outputs[k], &buffer = kept.buffers[k % MostPartsAhead]] {
+            try {
+                output.converted = convertInto<convert, Growth>(part, buffer);
+            } catch (...) {
+                output.failure = std::current_exception();
+            }
+        });
     };
     const size_t ahead = std::min(parts.size(), MostPartsAhead);
     for (size_t k = 0; k < ahead; ++k)
@@ -385,20 +404,17 @@ bool transcodeInParts(QByteArrayView bytes, const ByteSink& sink, PartBuffers& k
 // which writes them in turn, waits at the start of each piece for its first part only.
 bool transcodeCp936ToUtf8(QByteArrayView bytes, const ByteSink& sink, PartBuffers& kept)
 {
-    return transcodeInParts(bytes, sink, kept, transcodeCp936PartToUtf8, 1024 * 1024,
-                            [](qsizetype size) { return size * 3 / 2 + 64; });
+    return transcodeInParts<Cp936ToUtf8, 3>(bytes, sink, kept, 1024 * 1024);
 }
 
 bool transcodeCp936ToUtf16Le(QByteArrayView bytes, const ByteSink& sink, PartBuffers& kept)
 {
-    return transcodeInParts(bytes, sink, kept, transcodeCp936PartToUtf16Le, 768 * 1024,
-                            [](qsizetype size) { return size * 2 + 64; });
+    return transcodeInParts<Cp936ToUtf16Le, 2>(bytes, sink, kept, 768 * 1024);
 }
 
 bool transcodeUtf8ToCp936(QByteArrayView bytes, const ByteSink& sink, PartBuffers& kept)
 {
-    return transcodeInParts(bytes, sink, kept, transcodeUtf8PartToCp936, 1536 * 1024,
-                            [](qsizetype size) { return size + 64; });
+    return transcodeInParts<convertUtf8ToCp936, 1>(bytes, sink, kept, 1536 * 1024);
 }
 
 } // namespace

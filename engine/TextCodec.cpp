@@ -19,11 +19,11 @@
 
 namespace {
 
-// The pieces a file is read in. The decoded text of a piece takes at most twice its size;
-// the fast path's pieces are larger, to give each of its threads a part of its own, and
-// two of them are held at once (one read while the other is converted).
+// The pieces a file is read in. The decoded text of a piece takes at most twice its size.
+// On the fast path a piece gives several threads a part each, and two are held at once (one
+// read while the other is converted); larger ones would only take more fresh memory, which
+// costs the system more to hand over than the conversion of its bytes.
 constexpr qint64 PieceBytes = 8 * 1024 * 1024;
-constexpr qint64 FastPieceBytes = 16 * 1024 * 1024;
 
 // How much of bytes, which more bytes follow, ends with a whole character of charset. A
 // fault the cut meets is met again, at the same offset, in the piece after it.
@@ -223,7 +223,7 @@ void TranscodeText(ByteSource& source, Source from, EncodingCode target, const Q
         bool whole = true;
         PartBuffers buffers;
         readPieces(
-            source, sourceCharset, FastPieceBytes,
+            source, sourceCharset, PieceBytes,
             [&](QByteArrayView body, qint64, bool) {
                 whole = transcode(body, sink, buffers);
                 return whole;
