@@ -15,14 +15,19 @@
 
 namespace {
 
-// The space reserved at a time past what is written: the writes then fall within the
-// file's size, into blocks already allocated, which the file system takes without waiting
-// for another write to the file.
-constexpr qint64 ReserveStep = 32 * 1024 * 1024;
+// The space is reserved ahead of the writes, so that they fall within the file's size, into
+// blocks already allocated, which the file system takes without waiting for another write
+// to the file. A reservation waits for the writes in flight: the first one is for all a
+// file converted from one of expected bytes most often takes (UTF-8 from GB2312 half as
+// much again), a larger one grows by half as much each time.
+qint64 reservationAfter(qint64 reserved, qint64 expected)
+{
+    return reserved + std::max(expected / 2, qint64(1024 * 1024)) * (reserved == 0 ? 3 : 1);
+}
 
 } // namespace
 
-std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path)
+std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path, qint64 expected)
 {
     // Where direct writes are taken, and how they must be aligned: the system tells it
     // for this file (nothing on tmpfs, which has no disk to write to).
@@ -40,13 +45,16 @@ std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path)
     std::unique_ptr<WriteQueue> queue = Calls().openWriteQueue(Pieces, memory.get(), MemoryBytes);
     if (!queue || Calls().fcntl(fd, F_SETFL, O_DIRECT) != 0)
         return nullptr;
-    return std::unique_ptr<DirectWriter>(new DirectWriter(fd, path, alignment, std::move(queue), std::move(memory)));
+    return std::unique_ptr<DirectWriter>(
+        new DirectWriter(fd, path, alignment, expected, std::move(queue), std::move(memory)));
 }
 
-DirectWriter::DirectWriter(int fd, QString path, qint64 alignment, std::unique_ptr<WriteQueue> queue, Memory memory)
+DirectWriter::DirectWriter(int fd, QString path, qint64 alignment, qint64 expected, std::unique_ptr<WriteQueue> queue,
+                           Memory memory)
     : m_fd(fd)
     , m_path(std::move(path))
     , m_alignment(alignment)
+    , m_expected(expected)
     , m_memory(std::move(memory))
     , m_queue(std::move(queue))
 {
@@ -116,7 +124,7 @@ void DirectWriter::start(int piece, qint64 size)
     if (m_reserving && end > m_reserved) {
         // Only a help: a refusal (a disk almost full, a file system without it) leaves
         // the writes to allocate their space, and to fail for want of it.
-        const qint64 reserved = std::max(end, m_reserved + ReserveStep);
+        const qint64 reserved = std::max(end, reservationAfter(m_reserved, m_expected));
         if (Calls().fallocate(m_fd, 0, m_reserved, reserved - m_reserved) == 0)
             m_reserved = reserved;
         else

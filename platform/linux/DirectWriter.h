@@ -16,8 +16,8 @@ public:
     // The writer of the new file open as fd, nothing written to it yet; null where its file
     // system takes no direct writes (tmpfs, many network ones) or the system has no write
     // queue: the file is then written through the page cache as any other. path: the
-    // file replaced, which a failure names.
-    static std::unique_ptr<DirectWriter> open(int fd, const QString& path);
+    // file replaced, which a failure names; expected: its size.
+    static std::unique_ptr<DirectWriter> open(int fd, const QString& path, qint64 expected);
     // Waits for the writes in flight: their pieces' memory is the system's until then.
     ~DirectWriter();
     DirectWriter(const DirectWriter&) = delete;
@@ -35,7 +35,8 @@ public:
 
 private:
     using Memory = std::unique_ptr<char, void (*)(void*)>;
-    DirectWriter(int fd, QString path, qint64 alignment, std::unique_ptr<WriteQueue> queue, Memory memory);
+    DirectWriter(int fd, QString path, qint64 alignment, qint64 expected, std::unique_ptr<WriteQueue> queue,
+                 Memory memory);
     void start(int piece, qint64 size);
     void answerOne();
     void waitFor(int piece);
@@ -49,13 +50,14 @@ private:
     };
     // A piece is written at once: large enough that the disk takes it in one request or a
     // few, small enough that the pieces in flight stay a few megabytes.
-    static constexpr int Pieces = 4;
-    static constexpr qint64 PieceBytes = 4 * 1024 * 1024;
+    static constexpr int Pieces = 8;
+    static constexpr qint64 PieceBytes = 1024 * 1024;
     static constexpr size_t MemoryBytes = Pieces * PieceBytes;
 
     const int m_fd;
     const QString m_path;
     const qint64 m_alignment;
+    const qint64 m_expected;
     // Declared before the queue, so that it goes after it: the queue's end waits for the
     // system to let go of the memory registered with it.
     Memory m_memory;
