@@ -38,7 +38,17 @@ struct Model {
     std::vector<uint32_t> rowStart; // by index, and one past the last
     std::vector<uint16_t> next;
     const uint8_t* pairCosts = nullptr;
+    // An alphabet's model is small: the cost of every character after every other, by
+    // previous * characters + index, in a few kilobytes.
+    size_t characters = 0;
+    std::vector<uint16_t> everyPair;
+    // By index: whether the character is a small letter (an alphabetic model's capitals
+    // come with CapitalFlag).
+    std::vector<bool> small;
 };
+
+// A model of at most this many characters holds the cost of every pair (Model::everyPair).
+constexpr size_t EveryPairAtMost = 128;
 
 class Reader
 {
@@ -70,6 +80,22 @@ private:
     const unsigned char* m_at;
     const unsigned char* m_end;
 };
+
+// What index costs after previous, in the tables' units, from its row.
+int rowCost(const Model& model, uint16_t previous, uint16_t index)
+{
+    // The last of the row at or before index, without a branch to mispredict.
+    const uint16_t* at = model.next.data() + model.rowStart[previous];
+    size_t count = model.rowStart[size_t(previous) + 1] - model.rowStart[previous];
+    while (count > 1) {
+        const size_t half = count / 2;
+        at = at[half] <= index ? at + half : at;
+        count -= half;
+    }
+    if (count == 1 && *at == index)
+        return model.pairCosts[at - model.next.data()];
+    return model.backoff[previous] + model.unigram[index];
+}
 
 constexpr std::array<std::string_view, 9> Names = {"zh-Hans", "zh-Hant", "ja", "ko", "ru", "fr", "de", "es", "en"};
 
@@ -135,6 +161,21 @@ const std::array<Model, Names.size()>& models()
             }
             for (uint32_t a = 0; a < characters; ++a)
                 model.rowStart[a + 1] += model.rowStart[a];
+            model.characters = characters;
+            model.small.resize(characters);
+            for (uint32_t i = 0; i < characters; ++i) {
+                uint32_t point = 0;
+                std::memcpy(&point, points + size_t(i) * 4, 4);
+                model.small[i] = u_isULowercase(UChar32(point));
+            }
+            if (characters <= EveryPairAtMost) {
+                model.everyPair.resize(size_t(characters) * characters);
+                for (uint32_t a = 0; a < characters; ++a) {
+                    for (uint32_t c = 0; c < characters; ++c)
+                        model.everyPair[size_t(a) * characters + c] =
+                            uint16_t(rowCost(model, uint16_t(a), uint16_t(c)));
+                }
+            }
         }
         return result;
     }();
@@ -144,22 +185,15 @@ const std::array<Model, Names.size()>& models()
 // What index costs after previous, in the tables' units.
 int pairCost(const Model& model, uint16_t previous, uint16_t index)
 {
-    // The last of the row at or before index, without a branch to mispredict.
-    const uint16_t* at = model.next.data() + model.rowStart[previous];
-    size_t count = model.rowStart[size_t(previous) + 1] - model.rowStart[previous];
-    while (count > 1) {
-        const size_t half = count / 2;
-        at = at[half] <= index ? at + half : at;
-        count -= half;
-    }
-    if (count == 1 && *at == index)
-        return model.pairCosts[at - model.next.data()];
-    return model.backoff[previous] + model.unigram[index];
+    if (!model.everyPair.empty())
+        return model.everyPair[size_t(previous) * model.characters + index];
+    return rowCost(model, previous, index);
 }
 
 } // namespace
 
-std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters, double stopAbove)
+std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters, double stopAbove,
+                                 int mostUnknown)
 {
     const Model& model = models()[size_t(language)];
     if (model.indexOfBmp.empty())
@@ -176,13 +210,19 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
     bool afterLatin = false, afterLetter = false;
     const bool nonLatin = model.indexOfBmp['a'] == NotInModel;
     const double mixedBits = language == Language::Russian ? MixedScriptBits : CjkMixedScriptBits;
-    // What the cost is so far, at least (capitals and mixed scripts not counted), against
-    // stopAbove, in the tables' units.
+    // The cost so far never falls (the cheapest end of a word costs less than its ASCII
+    // character), so the text is given up at the first character that puts it past
+    // stopAbove. The tables' units and the ASCII characters are counted against stopUnits,
+    // what stopAbove leaves of them past the capitals and the mixed scripts, and the cost
+    // is reckoned in bits, as at the end, where they pass it.
     constexpr int AsciiUnits = int(AsciiBits / BitsPerUnit);
-    const int64_t stopUnits =
-        stopAbove >= double(INT32_MAX) * BitsPerUnit ? INT64_MAX : int64_t(std::floor(stopAbove / BitsPerUnit));
+    const auto unitsWithin = [](double bits) {
+        return bits >= double(INT32_MAX) * BitsPerUnit ? INT64_MAX : int64_t(std::floor(bits / BitsPerUnit));
+    };
+    const auto costSoFar = [&] { return units * BitsPerUnit + ascii * AsciiBits + mixed * mixedBits + capitals; };
+    int64_t stopUnits = unitsWithin(stopAbove);
     for (const UChar32 c : characters) {
-        if (int64_t(units) + int64_t(ascii) * AsciiUnits > stopUnits)
+        if (int64_t(units) + int64_t(ascii) * AsciiUnits > stopUnits && costSoFar() > stopAbove)
             return std::nullopt;
         const uint16_t entry = c < 0x10000 ? model.indexOfBmp[size_t(c)] : NotInModel;
         const bool capital = entry != NotInModel && (entry & CapitalFlag);
@@ -203,8 +243,10 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
                     units += pairCost(model, previous, 0) - model.unigram[0];
             }
             previous = index == NotInModel ? 0 : index;
-            if (nonLatin && inLatinWord && afterLetter)
+            if (nonLatin && inLatinWord && afterLetter) {
                 ++mixed;
+                stopUnits = unitsWithin(stopAbove - mixed * mixedBits - capitals);
+            }
             afterLatin = inLatinWord;
             afterCapital = latin && c < 'a';
             afterSmall = latin && c >= 'a';
@@ -215,12 +257,16 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
             ++mixed;
         if (capital)
             capitals += afterCapital ? CapitalAfterCapitalBits : afterSmall ? CapitalAfterSmallBits : CapitalBits;
+        if ((nonLatin && afterLatin && index != NotInModel) || capital)
+            stopUnits = unitsWithin(stopAbove - mixed * mixedBits - capitals);
         afterCapital = capital;
-        afterSmall = model.alphabetic && !capital && u_isULowercase(c);
+        afterSmall =
+            model.alphabetic && !capital && (index == NotInModel ? u_isULowercase(c) : bool(model.small[index]));
         afterLatin = false;
         afterLetter = index != NotInModel;
         if (index == NotInModel) {
-            ++unknown;
+            if (++unknown > mostUnknown)
+                return std::nullopt;
             units += model.unknown;
             previous = 0;
             continue;
@@ -228,7 +274,7 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
         units += pairCost(model, previous, index);
         previous = index;
     }
-    const double bits = units * BitsPerUnit + ascii * AsciiBits + mixed * mixedBits + capitals;
+    const double bits = costSoFar();
     if (bits > stopAbove)
         return std::nullopt;
     return TextCost{bits, unknown};

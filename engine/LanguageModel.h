@@ -7,6 +7,7 @@
 
 #include <unicode/umachine.h>
 
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -54,9 +55,11 @@ struct TextCost {
 };
 
 // The cost of characters (a reading of a sample, ASCII included) in language; none where
-// the tables are missing or damaged, so that a judge without them doubts, and where the
-// cost passes stopAbove (every character adds to it: the rest can only add more).
-std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters, double stopAbove = HUGE_VAL);
+// the tables are missing or damaged, so that a judge without them doubts, where the cost
+// passes stopAbove (every character adds to it: the rest can only add more), and where
+// more than mostUnknown characters are unknown.
+std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters, double stopAbove = HUGE_VAL,
+                                 int mostUnknown = INT_MAX);
 
 // The cost of characters in the language they are likeliest in, with what choosing among
 // all of them costs; none where the tables are missing.

@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <span>
@@ -287,6 +288,12 @@ Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, 
         text.push_back(character.c);
         scoredNonAscii += character.c >= 0x80 && character.offset >= sample.context;
     }
+    // Characters the language does not hold are no text of it, at half the text or more;
+    // but GBK's reading stands, for this program is mostly given GBK files, and they hold
+    // Hanzi rarer than any word list's (龘, 齉).
+    const int mostUnknown = source == Source::Gbk ? INT_MAX : (scoredNonAscii + 1) / 2 - 1;
+    if (mostUnknown < 0)
+        return reading;
     const double letterTrails = LetterTrailBits * letterTrailCount(*reading.characters, sample);
     const std::span<const Language> languages = languagesOf(source);
     // Choosing one of several languages is a choice among them, at its cost.
@@ -295,11 +302,8 @@ Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, 
         // A language costlier than the likeliest so far is no choice: it need not be weighed
         // to its end.
         const double stop = std::min(stopAbove, reading.bits.value_or(HUGE_VAL));
-        const std::optional<TextCost> cost = TextBits(language, text, stop - choice - letterTrails);
-        // Characters the language does not hold are no text of it, at half the text or
-        // more; but GBK's reading stands, for this program is mostly given GBK files, and
-        // they hold Hanzi rarer than any word list's (龘, 齉).
-        if (!cost || (source != Source::Gbk && cost->unknown * 2 >= scoredNonAscii))
+        const std::optional<TextCost> cost = TextBits(language, text, stop - choice - letterTrails, mostUnknown);
+        if (!cost)
             continue;
         if (!reading.bits || cost->bits + choice + letterTrails < *reading.bits) {
             reading.bits = cost->bits + choice + letterTrails;

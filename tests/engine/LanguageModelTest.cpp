@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -79,40 +80,101 @@ std::map<std::string, TableModel, std::less<>> tableModels()
 
 } // namespace
 
-// Two characters of a language without letter case cost what the tables say of each after
-// the one before it: every row's first and last pair, a character the row lacks, and
-// the break's row (the first character), for every character the tables hold.
+// The models by the names the tables give them.
+constexpr std::pair<const char*, Language> Models[] = {{"zh-Hans", Language::ChineseSimplified},
+                                                       {"zh-Hant", Language::ChineseTraditional},
+                                                       {"ja", Language::Japanese},
+                                                       {"ko", Language::Korean},
+                                                       {"ru", Language::Russian},
+                                                       {"fr", Language::French},
+                                                       {"de", Language::German},
+                                                       {"es", Language::Spanish},
+                                                       {"en", Language::English}};
+
+// Two characters, not both ASCII, cost what the tables say of each after the one before
+// it: in an alphabet's model every pair; in the others every row's first, middle and last pair, a
+// character the row lacks, and the first and last characters.
 TEST(LanguageModel, TwoCharactersCostThePairsTheTablesHold)
 {
     const std::map<std::string, TableModel, std::less<>> tables = tableModels();
-    for (const auto& [name, language] :
-         {std::pair{"zh-Hans", Language::ChineseSimplified}, std::pair{"zh-Hant", Language::ChineseTraditional},
-          std::pair{"ja", Language::Japanese}}) {
+    for (const auto& [name, language] : Models) {
         SCOPED_TRACE(name);
         const auto found = tables.find(name);
         ASSERT_NE(found, tables.end());
         const TableModel& model = found->second;
+        const uint32_t characters = uint32_t(model.points.size());
+        const bool latin = std::find(model.points.begin(), model.points.end(), uint32_t('a')) != model.points.end();
         std::map<uint32_t, std::vector<uint32_t>> rows;
         for (const auto& [key, cost] : model.pairs)
             rows[key >> 16].push_back(key & 0xFFFF);
         int checked = 0;
-        for (uint32_t a = 1; a < model.points.size(); ++a) {
+        for (uint32_t a = 1; a < characters; ++a) {
             const std::vector<uint32_t>& row = rows[a];
-            std::vector<uint32_t> seconds = {1, uint32_t(model.points.size() - 1)};
-            if (!row.empty())
+            std::vector<uint32_t> seconds = {1, characters - 1};
+            if (characters < 256) {
+                for (uint32_t c = 2; c + 1 < characters; ++c)
+                    seconds.push_back(c);
+            } else if (!row.empty()) {
                 seconds.insert(seconds.end(), {row.front(), row.back(), row[row.size() / 2], row.front() + 1});
+            }
             for (const uint32_t c : seconds) {
-                if (c == 0 || c >= model.points.size() || model.points[a] < 0x80 || model.points[c] < 0x80
-                    || model.points[a] >= 0x10000 || model.points[c] >= 0x10000)
+                if (c >= characters || model.points[a] >= 0x10000 || model.points[c] >= 0x10000)
+                    continue;
+                // (A Latin letter beside the letters of a language not written in them costs
+                // that too.)
+                const bool ascii[] = {model.points[a] < 0x80, model.points[c] < 0x80};
+                if ((ascii[0] && ascii[1]) || (!latin && (ascii[0] || ascii[1])))
                     continue;
                 const std::vector<UChar32> text = {UChar32(model.points[a]), UChar32(model.points[c])};
                 const std::optional<TextCost> cost = TextBits(language, text);
                 ASSERT_TRUE(cost);
-                ASSERT_EQ(cost->bits, (model.cost(0, a) + model.cost(a, c)) / 8.0) << a << " " << c;
+                // An ASCII letter first costs what ASCII does.
+                const double first = ascii[0] ? AsciiBits : model.cost(0, a) / 8.0;
+                ASSERT_EQ(cost->bits, first + model.cost(a, c) / 8.0) << a << " " << c;
                 ++checked;
             }
         }
-        EXPECT_GT(checked, 10000);
+        EXPECT_GT(checked, 500);
+    }
+}
+
+// A text is given up as soon as its cost passes stopAbove; the cost so far never falls, for
+// the cheapest end of a word after a letter costs less than its ASCII character does.
+TEST(LanguageModel, ATextIsGivenUpWhereItsCostPassesTheStop)
+{
+    const std::map<std::string, TableModel, std::less<>> tables = tableModels();
+    for (const auto& [name, model] : tables) {
+        for (const auto& [key, cost] : model.pairs) {
+            if ((key & 0xFFFF) == 0) {
+                ASSERT_GE(cost + int(AsciiBits * 8), model.unigram[0]) << name << " " << (key >> 16);
+            }
+        }
+    }
+    // Capitals, words in capitals, Cyrillic beside Latin, word ends, unknown characters.
+    const struct {
+        Language language;
+        std::u32string_view text;
+    } cases[] = {
+        {Language::Russian, U"Ошибка: ФАЙЛ не НайдеН, opИration й_file ╗"},
+        {Language::French, U"Élève À l'opération «\u00A0Võro\u00A0» ÉTÉ"},
+        {Language::German, U"Größe ÄNDERN, Straße"},
+        {Language::ChineseSimplified, U"第一章 总则USB接口，龘"},
+        {Language::Korean, U"트리를 task를 그려"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<UChar32> text = characters(c.text);
+        const std::optional<TextCost> whole = TextBits(c.language, text);
+        ASSERT_TRUE(whole);
+        SCOPED_TRACE(whole->bits);
+        const std::optional<TextCost> atIt = TextBits(c.language, text, whole->bits);
+        ASSERT_TRUE(atIt);
+        EXPECT_EQ(atIt->bits, whole->bits);
+        EXPECT_FALSE(TextBits(c.language, text, whole->bits - 0.125));
+        // With as many unknown characters as it holds it is weighed, with fewer it is not.
+        ASSERT_TRUE(TextBits(c.language, text, HUGE_VAL, whole->unknown));
+        if (whole->unknown > 0) {
+            EXPECT_FALSE(TextBits(c.language, text, HUGE_VAL, whole->unknown - 1));
+        }
     }
 }
 
