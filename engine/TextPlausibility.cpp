@@ -2,6 +2,7 @@
 #include "engine/TextPlausibility.h"
 
 #include "engine/Cp936Table.h"
+#include "engine/CyrillicCase.h"
 #include "engine/EngineErrors.h"
 #include "engine/IcuConverter.h"
 #include "engine/Readings.h"
@@ -12,6 +13,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -270,6 +272,53 @@ const char* utf16WithoutMark(const TextSample& sample)
     return nullptr;
 }
 
+// The margin by which best is to be ahead of every reading of another text.
+double marginOf(const Reading& best)
+{
+    return best.source == Source::Gbk ? GbkDecisiveBits : best.nonAscii <= ShortText ? ShortDecisiveBits : DecisiveBits;
+}
+
+// Where the likeliest reading, best, is KOI8-R's or Windows-1251's: the other of the two
+// weighed against it with what their words tell (CyrillicCase.h), and left out of
+// candidates where they tell it is not the text, or best left out for it (weighed again into
+// reweighed where the readings stopped weighing it). Throws AmbiguousCharset, naming both,
+// where they stay close.
+template <typename BitsOf>
+void judgeCaseSwap(const TextSample& sample, const QString& path,
+                   std::array<const Reading*, ReadingSources.size()>& candidates, const Reading& best,
+                   const BitsOf& bitsOf, Reading& reweighed)
+{
+    const auto slotOf = [](Source source) {
+        return size_t(std::find(ReadingSources.begin(), ReadingSources.end(), source) - ReadingSources.begin());
+    };
+    const size_t koi8rSlot = slotOf(Source::Koi8R), cp1251Slot = slotOf(Source::Cp1251);
+    const bool koi8rBest = best.source == Source::Koi8R;
+    const size_t bestSlot = koi8rBest ? koi8rSlot : cp1251Slot, otherSlot = koi8rBest ? cp1251Slot : koi8rSlot;
+    const Reading* other = candidates[otherSlot];
+    if (!other->characters || other->unusable || sameText(best, *other, sample))
+        return;
+    const CaseSwapWeights weights =
+        koi8rBest ? WeighCaseSwap(best, *other, sample) : WeighCaseSwap(*other, best, sample);
+    const double bestWeight = koi8rBest ? weights.koi8r : weights.cp1251;
+    const double otherWeight = koi8rBest ? weights.cp1251 : weights.koi8r;
+    if (!other->bits) {
+        // Weighed as far as its words and a declaration could bring it back.
+        const double reach = std::max(0.0, bestWeight - otherWeight) + std::max(marginOf(best), UnspeltCaseSwapBits);
+        reweighed = ReadSampleAs(other->source, sample, bitsOf(best) + DeclarationBits + reach);
+        if (!reweighed.bits)
+            return;
+        other = &reweighed;
+        candidates[otherSlot] = other;
+    }
+    const double bestBits = bitsOf(best) + bestWeight;
+    const double otherBits = bitsOf(*other) + otherWeight;
+    const bool otherFirst = otherBits < bestBits;
+    if (std::abs(otherBits - bestBits) < marginOf(otherFirst ? *other : best)
+        || (weights.unspelt && bitsOf(*other) - bitsOf(best) < UnspeltCaseSwapBits))
+        throw ambiguous(path, otherFirst ? other->source : best.source, otherFirst ? best.source : other->source);
+    candidates[otherFirst ? bestSlot : otherSlot] = nullptr;
+}
+
 // The source a file that failed the UTF-8 structure test (or is ASCII) is read as: the
 // likeliest of its readings when it is decisively so (the margins above); otherwise it is
 // refused, naming the two readings that stay close.
@@ -300,11 +349,18 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
     const auto bitsOf = [&named](const Reading& reading) {
         return *reading.bits - (named && reading.source == *named ? DeclarationBits : 0);
     };
-    const Reading* best = nullptr;
-    for (const Reading& reading : readings.all()) {
-        if (reading.bits && (!best || bitsOf(reading) < bitsOf(*best)))
-            best = &reading;
-    }
+    std::array<const Reading*, ReadingSources.size()> candidates{};
+    for (size_t i = 0; i < candidates.size(); ++i)
+        candidates[i] = &readings.all()[i];
+    const auto likeliest = [&candidates, &bitsOf]() {
+        const Reading* found = nullptr;
+        for (const Reading* reading : candidates) {
+            if (reading && reading->bits && (!found || bitsOf(*reading) < bitsOf(*found)))
+                found = reading;
+        }
+        return found;
+    };
+    const Reading* best = likeliest();
     if (!best) {
         if (gbk.characters)
             throw looksLikeOther(path, EncodingOf(Gb2312).charset.shownName, nullptr);
@@ -317,15 +373,18 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
                 .atOffset(sample.offset + fault->offset(), fault->bytes());
         return Source::Gbk;
     }
-    const Reading* rival = nullptr;
-    for (const Reading& reading : readings.all()) {
-        if (&reading != best && reading.bits && (!rival || bitsOf(reading) < bitsOf(*rival))
-            && !sameText(reading, *best, sample))
-            rival = &reading;
+    Reading reweighed;
+    if (best->source == Source::Koi8R || best->source == Source::Cp1251) {
+        judgeCaseSwap(sample, path, candidates, *best, bitsOf, reweighed);
+        best = likeliest();
     }
-    const double margin = best->source == Source::Gbk   ? GbkDecisiveBits
-                          : best->nonAscii <= ShortText ? ShortDecisiveBits
-                                                        : DecisiveBits;
+    const Reading* rival = nullptr;
+    for (const Reading* reading : candidates) {
+        if (reading && reading != best && reading->bits && (!rival || bitsOf(*reading) < bitsOf(*rival))
+            && !sameText(*reading, *best, sample))
+            rival = reading;
+    }
+    const double margin = marginOf(*best);
     if (rival && bitsOf(*rival) - bitsOf(*best) < margin) {
         // GBK named first where it is one of the two.
         const bool gbkFirst = rival->source == Source::Gbk;

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Whether a few Cyrillic letters are a Russian word as they are written, their capitals
+// included: the forms of hunspell-ru's word list and its suffix rules, of two to
+// RussianWordLetters letters (scripts/russian-words.py writes RussianWords.bin, which the
+// program carries). An entry in small letters is a word written in small letters, with a
+// first capital or in capitals; a name with a first capital or in capitals; an
+// abbreviation in capitals only.
+#pragma once
+
+#include <unicode/umachine.h>
+
+#include <span>
+
+constexpr int RussianWordLetters = 5;
+
+enum class Spelling {
+    Word,
+    NotWord,
+    // Letters the table cannot say anything of: one letter alone, more than
+    // RussianWordLetters, one that is no Russian letter; or the table is missing.
+    Unknown
+};
+
+Spelling RussianSpelling(std::span<const UChar32> letters);
