@@ -136,6 +136,27 @@ int letterTrailCount(const std::vector<Character>& characters, const TextSample&
     return count;
 }
 
+// The scored Cyrillic letters that stand alone, no letter either side, in a reading whose
+// Cyrillic letters are all single among Latin words (LoneLetterBits); 0 for a reading that
+// holds a Cyrillic word of two letters or more, or no Latin word.
+int loneLetterCount(const std::vector<Character>& characters, const TextSample& sample)
+{
+    const auto cyrillic = [](UChar32 c) { return c >= 0x400 && c <= 0x4FF && u_isalpha(c); };
+    int lone = 0;
+    bool latinWord = false;
+    for (size_t i = 0; i < characters.size() && characters[i].offset < sample.context + ScoredBytes; ++i) {
+        const UChar32 c = characters[i].c;
+        const UChar32 after = i + 1 < characters.size() ? characters[i + 1].c : 0;
+        latinWord = latinWord || (IsAsciiLetter(c) && IsAsciiLetter(after));
+        if (!cyrillic(c))
+            continue;
+        if (cyrillic(after))
+            return 0;
+        lone += !(i > 0 && u_isalpha(characters[i - 1].c)) && !u_isalpha(after);
+    }
+    return latinWord ? lone : 0;
+}
+
 // Every character of every reading is asked: the Basic Multilingual Plane's answers are
 // looked up once, a byte each (reading a bit of a packed vector cost a twelfth of the
 // judge's instructions).
@@ -294,7 +315,11 @@ Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, 
     const int mostUnknown = source == Source::Gbk ? INT_MAX : (scoredNonAscii + 1) / 2 - 1;
     if (mostUnknown < 0)
         return reading;
-    const double letterTrails = LetterTrailBits * letterTrailCount(*reading.characters, sample);
+    // What the reading pays for what its letter pairs do not show.
+    const double patterns = LetterTrailBits * letterTrailCount(*reading.characters, sample)
+                            + (languagesOf(source).front() == Language::Russian
+                                   ? LoneLetterBits * loneLetterCount(*reading.characters, sample)
+                                   : 0);
     const std::span<const Language> languages = languagesOf(source);
     // Choosing one of several languages is a choice among them, at its cost.
     const double choice = std::log2(double(languages.size()));
@@ -302,11 +327,11 @@ Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, 
         // A language costlier than the likeliest so far is no choice: it need not be weighed
         // to its end.
         const double stop = std::min(stopAbove, reading.bits.value_or(HUGE_VAL));
-        const std::optional<TextCost> cost = TextBits(language, text, stop - choice - letterTrails, mostUnknown);
+        const std::optional<TextCost> cost = TextBits(language, text, stop - choice - patterns, mostUnknown);
         if (!cost)
             continue;
-        if (!reading.bits || cost->bits + choice + letterTrails < *reading.bits) {
-            reading.bits = cost->bits + choice + letterTrails;
+        if (!reading.bits || cost->bits + choice + patterns < *reading.bits) {
+            reading.bits = cost->bits + choice + patterns;
             reading.language = language;
         }
     }

@@ -36,6 +36,14 @@ constexpr qsizetype ScoredBytes = 512;
 // 469 to 294 at 4 bits, 280 at 8 and 290 at 12, GBK texts read right stayed as they were.
 constexpr double LetterTrailBits = 8.0;
 
+// What a Russian reading pays for each Cyrillic letter standing alone among Latin words,
+// where it holds no Cyrillic word of two letters or more: Windows-1251 and KOI8-R read a
+// Western accented letter alone (à, ó) as a Russian word of one letter (а, у), and Latin
+// words cost the same in every reading. bench/plausibility-bench.sh, seeds 1 to 4: Western
+// one-line texts read wrongly (as Cyrillic) 17 of 4,800 at 0 bits, 13 at 4, 11 at 8 and
+// beyond; refused 240 at 0, 238 at 12, 225 at 16 and beyond; no other kind changed.
+constexpr double LoneLetterBits = 16.0;
+
 struct Character {
     UChar32 c;
     qsizetype offset; // of its first byte in the sample

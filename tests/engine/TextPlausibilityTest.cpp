@@ -146,6 +146,11 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
         {"French guillemets", "mode non valide \xAB\xA0%s\xA0\xBB", u"mode non valide «\u00A0%s\u00A0»",
          Source::Cp1252},
         {"a Spanish question", "\xBFse", u"¿se", Source::Cp1252},
+        // Once read as Windows-1251: ó and à alone are its Russian words у and а.
+        {"a Spanish accented word alone", "export [-fn] [nombre[=valor] ...] \xF3 export -p",
+         u"export [-fn] [nombre[=valor] ...] ó export -p", Source::Cp1252},
+        {"a French accented word alone", "Ceci ne ressemble pas \xE0 une archive de type \xAB tar \xBB",
+         u"Ceci ne ressemble pas à une archive de type « tar »", Source::Cp1252},
         {"a menu's access key among other words",
          "\xD6_ffnen, Schlie\xDF"
          "en, Gr\xF6\xDF"
