@@ -45,14 +45,12 @@ constexpr int BmpPointers = 39420;
 constexpr int PlanesPointer = 189000;
 constexpr int LastPointer = PlanesPointer + 0x10FFFF - 0x10000;
 
-// The gb18030 decoder's one- and two-byte sequences and its four-byte ones below the
-// planes, taken once from ICU's strict gb18030 converter, so that a file decodes without a
-// converter call per character.
+// The gb18030 decoder's one- and two-byte sequences, taken once from ICU's strict gb18030
+// converter, so that a file decodes without a converter call per character.
 struct GbTable {
     static constexpr char16_t None = 0xFFFF; // no one- or two-byte sequence is U+FFFF
     char16_t single[256];
-    char16_t pair[128][256];        // by lead byte - 0x80, then trail byte
-    char16_t fourByte[BmpPointers]; // every one stands for a character
+    char16_t pair[128][256]; // by lead byte - 0x80, then trail byte
     // The same characters in UTF-8 and in UTF-16LE, to write a GB2312 file without text
     // between. Every one of them is in the Basic Multilingual Plane: 3 bytes at most.
     Written singleUtf8[256];
@@ -61,19 +59,22 @@ struct GbTable {
     Written pairUtf16[128][256];
 };
 
+// The one character the gb18030 decoder reads a sequence as, None when it is not exactly
+// one unit.
+char16_t decodeAlone(const Converter& converter, const char* bytes, int length)
+{
+    UChar out[4];
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetToUnicode(converter.get());
+    const int32_t n = ucnv_toUChars(converter.get(), out, 4, bytes, length, &status);
+    return U_SUCCESS(status) && n == 1 ? char16_t(out[0]) : GbTable::None;
+}
+
 const GbTable& gbTable()
 {
     static const std::unique_ptr<GbTable> table = [] {
         auto t = std::make_unique<GbTable>();
-        Converter converter = OpenStrict(*SourceOf(Source::Gb18030).charset);
-        // The one character a sequence decodes to, None when it is not exactly one unit.
-        const auto decode = [&converter](const char* bytes, int length) {
-            UChar out[4];
-            UErrorCode status = U_ZERO_ERROR;
-            ucnv_resetToUnicode(converter.get());
-            const int32_t n = ucnv_toUChars(converter.get(), out, 4, bytes, length, &status);
-            return U_SUCCESS(status) && n == 1 ? char16_t(out[0]) : GbTable::None;
-        };
+        const Converter converter = OpenStrict(*SourceOf(Source::Gb18030).charset);
         for (int b = 0; b < 256; ++b)
             t->single[b] = b < 0x80 ? char16_t(b) : GbTable::None;
         t->single[0x80] = u'€';
@@ -81,16 +82,11 @@ const GbTable& gbTable()
             for (int trail = 0; trail < 256; ++trail) {
                 const char two[2] = {char(lead), char(trail)};
                 const bool paired = lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
-                t->pair[lead - 0x80][trail] = paired ? decode(two, 2) : GbTable::None;
+                t->pair[lead - 0x80][trail] = paired ? decodeAlone(converter, two, 2) : GbTable::None;
             }
         }
         for (const auto& difference : IndexDifferences)
             t->pair[(difference.bytes >> 8) - 0x80][difference.bytes & 0xFF] = difference.c;
-        for (int pointer = 0; pointer < BmpPointers; ++pointer) {
-            const char four[4] = {char(0x81 + pointer / 12600), char(0x30 + pointer / 1260 % 10),
-                                  char(0x81 + pointer / 10 % 126), char(0x30 + pointer % 10)};
-            t->fourByte[pointer] = decode(four, 4);
-        }
         const auto written = [](char16_t c, auto put) {
             Written w{};
             if (c != GbTable::None) {
@@ -113,6 +109,23 @@ const GbTable& gbTable()
         return t;
     }();
     return *table;
+}
+
+// The four-byte sequences below the planes, by their pointer, every one of which stands for
+// a character: taken apart from the others, since only a file that holds one needs them.
+const char16_t* fourByteTable()
+{
+    static const std::unique_ptr<char16_t[]> table = [] {
+        auto t = std::make_unique_for_overwrite<char16_t[]>(BmpPointers);
+        const Converter converter = OpenStrict(*SourceOf(Source::Gb18030).charset);
+        for (int pointer = 0; pointer < BmpPointers; ++pointer) {
+            const char four[4] = {char(0x81 + pointer / 12600), char(0x30 + pointer / 1260 % 10),
+                                  char(0x81 + pointer / 10 % 126), char(0x30 + pointer % 10)};
+            t[pointer] = decodeAlone(converter, four, 4);
+        }
+        return t;
+    }();
+    return table.get();
 }
 
 // ICU's strict converter stops at the first character it cannot write; for the table below
@@ -465,7 +478,7 @@ std::optional<Error> DecodeGb18030(const Charset& charset, QByteArrayView bytes,
             const int pointer =
                 (b - 0x81) * 12600 + (p[i + 1] - 0x30) * 1260 + (p[i + 2] - 0x81) * 10 + (p[i + 3] - 0x30);
             if (pointer < BmpPointers) {
-                *out++ = table.fourByte[pointer];
+                *out++ = fourByteTable()[pointer];
             } else if (pointer >= PlanesPointer && pointer <= LastPointer) {
                 const char32_t c = char32_t(0x10000 + pointer - PlanesPointer);
                 *out++ = QChar::highSurrogate(c);
