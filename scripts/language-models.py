@@ -9,7 +9,9 @@ Sources (Debian packages): librime-data's essay.txt (words of Chinese with their
 frequencies, Traditional), turned Simplified through ICU's Traditional-Simplified
 transform (uconv, icu-devtools); mecab-ipadic's word lists with their costs (Japanese);
 libhangul-data's hanja readings and hunspell-ko's words (Korean); the hunspell word lists
-with their suffixes (Russian, French, German, Spanish, English).
+with their suffixes (Russian, French, German, Spanish, English); and ICU's names of
+languages, countries, currencies and cities in Chinese and Korean (libicu's own data,
+read through its C API), for the foreign names the word lists lack.
 
 Each language is a model of text as a run of its words: a character follows another inside
 a word as the word lists say, or starts the next word as the characters' own frequencies
@@ -29,6 +31,7 @@ the letters an alphabetic language counts, the start of the text).
 The same packages give the same bytes.
 """
 import collections
+import ctypes
 import glob
 import math
 import os
@@ -243,7 +246,34 @@ def hangul_syllable(c):
     return "\uAC00" <= c <= "\uD7A3"
 
 
-def build(name, words, alphabetic, punctuation=None, letters=None):
+# Foreign names written in Hanzi (伦弗鲁郡, 莫利塞, 豪登省) pair characters as no word of
+# essay.txt does, and were read as Big5 or Korean or refused. Their characters are few and
+# combine freely: in the Simplified model, after each character that ICU's Chinese names
+# hold NAME_LEAST times or more, and NAME_LIKELIER times as often as the words do (220 of
+# them), each other such character is likelier by NAME_PAIRS times its share of them in
+# names. On the tuning corpus (seeds 1 to 4), GBK words and lines refused / read wrongly:
+# 21 / 16 without; 19 / 12 at 0.03, 17 / 10 at 0.1, 16 / 9 at 0.4 and 16 / 7 at 1, no
+# kind worse; in the Traditional model too (Big5's reading), 16 / 9 at 0.4 and 18 / 7 at
+# 1, but Big5 readings of other texts came close (EUC-JP ワヌコ refused); at five times as
+# often in names rather than three, 20 / 11. Counted as words' pairs instead, which
+# makes the words' own pairs of those characters rarer, GBK 列数 was read as EUC-JP.
+NAME_PAIRS = 1.0
+NAME_LEAST = 3
+NAME_LIKELIER = 3
+
+
+def name_characters(names, p):
+    """The characters names write more than words do (p: their share in words), with
+    their shares in names."""
+    occurs = collections.Counter(c for name in names for c in name)
+    total = sum(occurs.values())
+    kept = {c: n / total for c, n in occurs.items()
+            if c in p and n >= NAME_LEAST and n / total >= NAME_LIKELIER * p[c]}
+    mass = sum(kept.values())
+    return {c: share / mass for c, share in kept.items()}
+
+
+def build(name, words, alphabetic, punctuation=None, letters=None, names=None):
     counts = Counts()
     for word, weight in words:
         counts.add(word, weight, alphabetic)
@@ -295,13 +325,20 @@ def build(name, words, alphabetic, punctuation=None, letters=None):
     # corpus (seeds 1 to 4), and 37 with all; Korean words read wrongly 29 and 22, refused
     # 118 and 84, no kind worse. A pair that costs no less than what the program reckons
     # without it (backoff and unigram) is left out.
-    keyed = []
+    likelier = {}
     for (a, c), weight in counts.inside.items():
         if a in index and c in index and weight > 0:
-            within = weight / counts.follows[a]
-            pair_cost = cost(lam[a] * within + (1 - lam[a]) * p[c])
-            if pair_cost < cost(1 - lam[a]) + cost(p[c]):
-                keyed.append(((index[a] << 16) | index[c], pair_cost))
+            likelier[(a, c)] = lam[a] * weight / counts.follows[a] + (1 - lam[a]) * p[c]
+    if names:
+        shares = name_characters(names, p)
+        for a in shares:
+            for c, share in shares.items():
+                likelier[(a, c)] = likelier.get((a, c), (1 - lam[a]) * p[c]) + NAME_PAIRS * share
+    keyed = []
+    for (a, c), probability in likelier.items():
+        pair_cost = cost(probability)
+        if pair_cost < cost(1 - lam[a]) + cost(p[c]):
+            keyed.append(((index[a] << 16) | index[c], pair_cost))
     keyed.sort()
     out = bytearray()
     encoded = name.encode("ascii")
@@ -348,11 +385,105 @@ def with_particles(words, particles):
     return words + [(e, total * share * w / sum(weights)) for e, w in zip(endings, weights)]
 
 
+class IcuBundles:
+    """ICU's own data (libicu), read through its C API: the strings of a locale's bundles."""
+
+    STRING = 0
+    CONTAINERS = (2, 4, 5, 8, 9)  # the tables and arrays of each width
+
+    def __init__(self):
+        library = sorted(glob.glob("/usr/lib/*/libicuuc.so.[0-9]*"))[0]
+        self.major = library.rsplit(".so.", 1)[1].split(".")[0]
+        self.uc = ctypes.CDLL(library)
+        pointer, status = ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)
+        self.open = self.function("ures_open", pointer, ctypes.c_char_p, ctypes.c_char_p, status)
+        self.close = self.function("ures_close", None, pointer)
+        self.size = self.function("ures_getSize", ctypes.c_int32, pointer)
+        self.kind = self.function("ures_getType", ctypes.c_int, pointer)
+        self.by_index = self.function("ures_getByIndex", pointer, pointer, ctypes.c_int32, pointer, status)
+        self.by_key = self.function("ures_getByKey", pointer, pointer, ctypes.c_char_p, pointer, status)
+        self.string = self.function("ures_getString", pointer, pointer, ctypes.POINTER(ctypes.c_int32), status)
+
+    def function(self, name, result, *arguments):
+        found = getattr(self.uc, f"{name}_{self.major}")
+        found.restype, found.argtypes = result, list(arguments)
+        return found
+
+    def strings(self, bundle, out):
+        kind = self.kind(bundle)
+        if kind == self.STRING:
+            status, length = ctypes.c_int(0), ctypes.c_int32(0)
+            text = self.string(bundle, ctypes.byref(length), ctypes.byref(status))
+            if status.value <= 0 and text:
+                out.append(ctypes.string_at(text, length.value * 2).decode("utf-16-le", "replace"))
+        elif kind in self.CONTAINERS:
+            for i in range(self.size(bundle)):
+                status = ctypes.c_int(0)
+                child = self.by_index(bundle, i, None, ctypes.byref(status))
+                if status.value <= 0 and child:
+                    self.strings(child, out)
+                    self.close(child)
+
+    def texts(self, tree, locale, keys):
+        """Every string under keys of locale's bundle in tree ("lang", "curr", "zone")."""
+        out = []
+        status = ctypes.c_int(0)
+        bundle = self.open(f"icudt{self.major}l-{tree}".encode(), locale.encode(), ctypes.byref(status))
+        if status.value > 0:
+            sys.exit(f"ICU has no {tree} data for {locale}")
+        for key in keys:
+            status = ctypes.c_int(0)
+            table = self.by_key(bundle, key.encode(), None, ctypes.byref(status))
+            if status.value <= 0 and table:
+                self.strings(table, out)
+                self.close(table)
+        self.close(bundle)
+        return out
+
+
+# What ICU names in a language: languages, countries and scripts, currencies, the cities of
+# time zones; foreign names most of them (安圭拉, 레소토, 바누아투).
+ICU_NAMES = [("lang", ["Languages", "Countries", "Scripts"]), ("curr", ["Currencies", "CurrencyPlurals"]),
+             ("zone", ["zoneStrings"])]
+
+
+def icu_names(locale, letter):
+    """ICU's names in locale: the runs of two letter() characters or more, with how often
+    each comes."""
+    icu = IcuBundles()
+    pieces = collections.Counter()
+    for tree, keys in ICU_NAMES:
+        for text in dict.fromkeys(icu.texts(tree, locale, keys)):
+            run = ""
+            for c in text + " ":
+                if letter(c):
+                    run += c
+                    continue
+                if len(run) >= 2:
+                    pieces[run] += 1
+                run = ""
+    return pieces
+
+
+def han_letter(c):
+    return unicodedata.category(c) == "Lo" and not hangul_syllable(c)
+
+
+# ICU's Korean names as words, at KOREAN_NAMES_SHARE of the Korean words' weight: the
+# loanwords of languages, countries and currencies (레소토, 콘칸어) that the word lists lack.
+# On the tuning corpus (seeds 1 to 4, with the Chinese name pairs above), EUC-KR and CP949
+# words read wrongly 22 before, 19 with them, refused 84 and 77; no kind worse.
+KOREAN_NAMES_SHARE = 0.02
+
+
 def korean():
     stems = letters_only(hanja_readings() + hunspell("ko", False), hangul_syllable)
     # The particles' share is of the stems' weight.
     particles = with_particles(stems, KOREAN_PARTICLES)[len(stems):]
-    return stems + as_much_as(letters_only(hunspell_suffixes("ko"), hangul_syllable), stems) + particles
+    words = stems + as_much_as(letters_only(hunspell_suffixes("ko"), hangul_syllable), stems) + particles
+    names = icu_names("ko", hangul_syllable)
+    each = sum(w for _, w in words) * KOREAN_NAMES_SHARE / sum(names.values())
+    return words + [(name, count * each) for name, count in sorted(names.items())]
 
 
 def main():
@@ -360,7 +491,7 @@ def main():
     traditional = essay()
     western = (repertoire("cp1252", western_letter), WESTERN_FLOOR)
     models = [
-        build("zh-Hans", simplified(traditional), False, CJK_PUNCTUATION["zh"]),
+        build("zh-Hans", simplified(traditional), False, CJK_PUNCTUATION["zh"], names=icu_names("zh", han_letter)),
         build("zh-Hant", traditional, False, CJK_PUNCTUATION["zh"]),
         build("ja", with_particles(mecab(), JAPANESE_PARTICLES), False, CJK_PUNCTUATION["ja"]),
         build("ko", korean(), True, letters=(repertoire("cp949", hangul_syllable) & repertoire("euc_kr", hangul_syllable), KOREAN_FLOOR)),

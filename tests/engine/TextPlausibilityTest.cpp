@@ -125,6 +125,9 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
         {"a Japanese phrase with particles in EUC-JP", "\xA4\xCF\xBD\xFC\xA4\xAF", u"は除く", Source::EucJp},
         // Once read as GBK: the Korean model held only its most common syllable pairs.
         {"a Korean loanword", "\xC4\xC4\xC6\xF7\xB3\xCD\xC6\xAE\xB0\xA1", u"컴포넌트가", Source::Cp949},
+        // Once read as GBK: foreign names the Korean word lists lack.
+        {"the name of a language in Korean", "\xC4\xDC\xC4\xAD\xBE\xEE", u"콘칸어", Source::Cp949},
+        {"the name of a currency in Korean", "\xB8\xAE\xBE\xE2", u"리얄", Source::Cp949},
         {"Japanese with a little kana",
          "\xC3\xE6\xB9\xF1\xB8\xEC\xA1\xA2\xB4\xDA\xB9\xF1\xB8\xEC (101/104 \xA5\xAD\xA1\xBC\xB8\xDF\xB4\xB9)",
          u"中国語、韓国語 (101/104 キー互換)", Source::EucJp},
@@ -323,6 +326,10 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         // Once refused as close to CP949 and read as Big5: names of rare pairs.
         {"a foreign name of rare pairs", "\xC4\xAA\xC0\xFB\xC8\xFB", QStringLiteral(u"莫利塞").toUtf8()},
         {"another foreign name of rare pairs", "\xC5\xE5\xC2\xB3\xBC\xD6", QStringLiteral(u"佩鲁贾").toUtf8()},
+        // Once read as Big5, CP949 and KOI8-R: names whose pairs no word list holds.
+        {"a foreign name read as Big5", "\xC2\xD7\xB8\xA5\xC2\xB3\xBF\xA4", QStringLiteral(u"伦弗鲁郡").toUtf8()},
+        {"a foreign name read as Korean", "\xBB\xF9\xB6\xF7\xC7\xC7\xC7\xC7", QStringLiteral(u"基恩乔乔").toUtf8()},
+        {"a foreign name read as Russian", "\xC4\xC9\xCE\xD6\xD2\xC1", QStringLiteral(u"纳沃伊").toUtf8()},
         {"a Hanzi alone, a Russian word in Windows-1251", "\xC8\xD5", "\xE6\x97\xA5"},
         {"a Traditional Hanzi alone, ß and a capital in Windows-1252", "\xDFM", "\xE9\x80\xB2"},
         {"a word, a Cyrillic letter and a pair of capitals", "\xCA\xB9\xC8\xCB", "\xE4\xBD\xBF\xE4\xBA\xBA"},
