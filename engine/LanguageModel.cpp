@@ -31,11 +31,17 @@ struct Model {
     const uint8_t* unigram = nullptr; // by index
     const uint8_t* backoff = nullptr; // by index
     // The pairs by their first character, a row each: the second characters of row a
-    // stand ascending from rowStart[a] to rowStart[a + 1] in next, their costs at the same
-    // places in pairCosts. Every text's characters are looked up: an open-addressed table
-    // of the keys took 1 MB a model, and waiting for memory was a third of the judge's time;
-    // a row lies in a cache line or a few.
-    std::vector<uint32_t> rowStart; // by index, and one past the last
+    // stand ascending from rows[a].start to rows[a + 1].start in next, their costs at the
+    // same places in pairCosts. Every text's characters are looked up: an open-addressed
+    // table of the keys took 16 bytes a pair, and waiting for memory was a third of the
+    // judge's time; a row lies in a cache line or a few. Most characters of a text follow
+    // one their row lacks (on tiny GBK files 98 in 100), and a row's signature tells many
+    // of them without the row.
+    struct Row {
+        uint32_t start = 0;
+        uint32_t signature = 0; // signatureOf each second character, together
+    };
+    std::vector<Row> rows; // by index, and one past the last
     std::vector<uint16_t> next;
     const uint8_t* pairCosts = nullptr;
     // An alphabet's model is small: the cost of every character after every other, by
@@ -81,12 +87,21 @@ private:
     const unsigned char* m_end;
 };
 
+// A bit of 32 for a row's signature of the characters it holds.
+uint32_t signatureOf(uint16_t index)
+{
+    return uint32_t(1) << ((index * 0x9E3779B1u) >> 27);
+}
+
 // What index costs after previous, in the tables' units, from its row.
 int rowCost(const Model& model, uint16_t previous, uint16_t index)
 {
+    const Model::Row& row = model.rows[previous];
+    if (!(row.signature & signatureOf(index)))
+        return model.backoff[previous] + model.unigram[index];
     // The last of the row at or before index, without a branch to mispredict.
-    const uint16_t* at = model.next.data() + model.rowStart[previous];
-    size_t count = model.rowStart[size_t(previous) + 1] - model.rowStart[previous];
+    const uint16_t* at = model.next.data() + row.start;
+    size_t count = model.rows[size_t(previous) + 1].start - row.start;
     while (count > 1) {
         const size_t half = count / 2;
         at = at[half] <= index ? at + half : at;
@@ -146,7 +161,7 @@ const std::array<Model, Names.size()>& models()
             model.unigram = unigram;
             model.backoff = backoff;
             model.pairCosts = costs;
-            model.rowStart.assign(size_t(characters) + 1, 0);
+            model.rows.assign(size_t(characters) + 1, {});
             model.next.resize(pairs);
             uint32_t last = 0;
             for (uint32_t i = 0; i < pairs; ++i) {
@@ -156,11 +171,12 @@ const std::array<Model, Names.size()>& models()
                 if ((i > 0 && key <= last) || key >> 16 >= characters || (key & 0xFFFF) >= characters)
                     return std::array<Model, Names.size()>{};
                 last = key;
-                ++model.rowStart[(key >> 16) + 1];
+                ++model.rows[(key >> 16) + 1].start;
+                model.rows[key >> 16].signature |= signatureOf(uint16_t(key));
                 model.next[i] = uint16_t(key);
             }
             for (uint32_t a = 0; a < characters; ++a)
-                model.rowStart[a + 1] += model.rowStart[a];
+                model.rows[a + 1].start += model.rows[a].start;
             model.characters = characters;
             model.small.resize(characters);
             for (uint32_t i = 0; i < characters; ++i) {
