@@ -43,7 +43,8 @@ void PendingList::append(const QStringList& paths)
     if (m_entries.isEmpty() && freshCount == paths.size()) {
         m_entries = paths;
     } else {
-        m_entries.reserve(m_entries.size() + freshCount);
+        // No reserve to the exact size: a scan appends a folder at a time, and each such
+        // reserve would copy the whole list, where appending grows it geometrically.
         for (qsizetype i = 0; i < paths.size(); ++i) {
             if (fresh[size_t(i)])
                 m_entries.append(paths.at(i));
