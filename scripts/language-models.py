@@ -273,7 +273,7 @@ def name_characters(names, p):
     return {c: share / mass for c, share in kept.items()}
 
 
-def build(name, words, alphabetic, punctuation=None, letters=None, names=None):
+def build(name, words, alphabetic, punctuation=None, letters=None, names=None, doubled=0.0):
     counts = Counts()
     for word, weight in words:
         counts.add(word, weight, alphabetic)
@@ -283,6 +283,9 @@ def build(name, words, alphabetic, punctuation=None, letters=None, names=None):
         repertoire, floor = letters
         for c in repertoire:
             unigram[c] = max(unigram[c], total * floor)
+            # A letter of the repertoire doubled inside a word, at a share of its own weight.
+            counts.inside[(c, c)] += unigram[c] * doubled
+            counts.follows[c] += unigram[c] * doubled
         total = sum(unigram.values())
     if alphabetic:
         signs, share = ALPHABETIC_SIGNS
@@ -358,6 +361,14 @@ def build(name, words, alphabetic, punctuation=None, letters=None, names=None):
 # Suðurnes, Phòng) and most Korean verb forms (했, 됐, 났), which a model without them
 # weighs as characters of no text of the language at all.
 WESTERN_FLOOR = 1e-4
+# The share of each of those letters' weight that it has doubled inside a word: foreign
+# names double their accented vowels (Láá, Dzùùngoo, nââ), which the words of the lists
+# seldom do, and a model without the pair weighs the second letter as starting another
+# word: GBK and Big5 read the doubled byte as a Hanzi (L後, n忖). bench/plausibility-bench.sh,
+# seeds 1 to 4, the six Western kinds: words and lines read wrongly 41 at 0, 30 at 0.01,
+# 21 at 0.05 and at 0.2; refused 225, 219, 225 and 231; no other kind's wrong or GBK's
+# refused rose.
+WESTERN_DOUBLED = 0.05
 KOREAN_FLOOR = 1e-5
 
 
@@ -496,10 +507,10 @@ def main():
         build("ja", with_particles(mecab(), JAPANESE_PARTICLES), False, CJK_PUNCTUATION["ja"]),
         build("ko", korean(), True, letters=(repertoire("cp949", hangul_syllable) & repertoire("euc_kr", hangul_syllable), KOREAN_FLOOR)),
         build("ru", letters_only(hunspell("ru_RU", True), cyrillic_letter), True),
-        build("fr", letters_only(hunspell("fr", True), western_letter), True, letters=western),
-        build("de", letters_only(hunspell("de_DE", True), western_letter), True, letters=western),
-        build("es", letters_only(hunspell("es_ES", True), western_letter), True, letters=western),
-        build("en", letters_only(hunspell("en_US", True), western_letter), True, letters=western),
+        build("fr", letters_only(hunspell("fr", True), western_letter), True, letters=western, doubled=WESTERN_DOUBLED),
+        build("de", letters_only(hunspell("de_DE", True), western_letter), True, letters=western, doubled=WESTERN_DOUBLED),
+        build("es", letters_only(hunspell("es_ES", True), western_letter), True, letters=western, doubled=WESTERN_DOUBLED),
+        build("en", letters_only(hunspell("en_US", True), western_letter), True, letters=western, doubled=WESTERN_DOUBLED),
     ]
     with open(out_path, "wb") as f:
         f.write(b"OMLM" + struct.pack("<II", 1, len(models)))

@@ -149,6 +149,9 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
         {"French guillemets", "mode non valide \xAB\xA0%s\xA0\xBB", u"mode non valide «\u00A0%s\u00A0»",
          Source::Cp1252},
         {"a Spanish question", "\xBFse", u"¿se", Source::Cp1252},
+        // Once read as GBK (L後 L後, n忖 num梃): the word lists double no accented vowel.
+        {"names doubling their vowels", "L\xE1\xE1 L\xE1\xE1 Bwamu", u"Láá Láá Bwamu", Source::Cp1252},
+        {"words doubling their vowels", "n\xE2\xE2 num\xE8\xE8", u"nââ numèè", Source::Cp1252},
         // Once read as Windows-1251: ó and à alone are its Russian words у and а.
         {"a Spanish accented word alone", "export [-fn] [nombre[=valor] ...] \xF3 export -p",
          u"export [-fn] [nombre[=valor] ...] ó export -p", Source::Cp1252},
@@ -199,6 +202,8 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         {"a Korean particle after a Latin word", "task\xB8\xA6", "EUC-JP", "CP949"},
         // Once read as Big5 (》o): one character past ASCII says little.
         {"a Spanish exclamation", "\xA1no", "Big5", "Windows-1252"},
+        // Once read as Big5 (Dz蠼goo): the word lists double no accented vowel.
+        {"a name doubling its vowel", "Dz\xF9\xF9ngoo", "Big5", "Windows-1252"},
         // Once read as Windows-1251, a Cyrillic letter after Latin ones (Vlorл).
         {"a foreign name ending in ë", "Vlor\xEB", "Windows-1252", "Windows-1251"},
     };
