@@ -101,6 +101,9 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
+    // Appends to the new file. That of a large original goes past the page cache where its
+    // file system takes it (DirectWriter.h); a failure may then show at a later write or
+    // at the flush, as a failure of the page cache's writeback does.
     void write(const char* data, qint64 size);
     // The new file gets the original's modification time once its last byte is written,
     // instead of the time of its writing (its change time is the rename's, as it must be).

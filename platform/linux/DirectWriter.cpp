@@ -17,9 +17,9 @@ namespace {
 
 // The space is reserved ahead of the writes, so that they fall within the file's size, into
 // blocks already allocated, which the file system takes without waiting for another write
-// to the file. A reservation waits for the writes in flight: the first one is for all a
-// file converted from one of expected bytes most often takes (UTF-8 from GB2312 half as
-// much again), a larger one grows by half as much each time.
+// to the file. A reservation waits for the writes in flight, so there are few: the first is
+// for what the new file of an original of expected bytes most often takes (UTF-8 from
+// GB2312: half as much again), and each one after it adds half of expected.
 qint64 reservationAfter(qint64 reserved, qint64 expected)
 {
     return reserved + std::max(expected / 2, qint64(1024 * 1024)) * (reserved == 0 ? 3 : 1);
