@@ -432,64 +432,99 @@ bool transcodeUtf8ToCp936(QByteArrayView bytes, const ByteSink& sink, PartBuffer
 
 } // namespace
 
+namespace {
+
+// Where the gb18030 decoder stops: the offset of a sequence it does not define and how many
+// bytes belong to it (the lead byte alone when an ASCII byte follows it, which is a
+// character of its own).
+struct GbFault {
+    qsizetype at;
+    qsizetype length;
+};
+
+// Decodes bytes from i on as the gb18030 decoder does, up to end (a sequence begun before
+// it may end past it), handing each character to put(c, offset) and moving i on; stops at
+// the first sequence it does not define.
+template <typename Put>
+std::optional<GbFault> decodeGb(const GbTable& table, QByteArrayView bytes, qsizetype& i, qsizetype end, Put&& put)
+{
+    const auto* p = reinterpret_cast<const quint8*>(bytes.data());
+    const qsizetype n = bytes.size();
+    const auto digit = [](quint8 b) { return b >= 0x30 && b <= 0x39; };
+    const auto lead = [](quint8 b) { return b >= 0x81 && b <= 0xFE; };
+    while (i < end) {
+        const quint8 b = p[i];
+        if (const char16_t one = table.single[b]; one != GbTable::None) {
+            put(char32_t(one), i);
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && b >= 0x80) {
+            if (const char16_t two = table.pair[b & 0x7F][p[i + 1]]; two != GbTable::None) {
+                put(char32_t(two), i);
+                i += 2;
+                continue;
+            }
+        }
+        // A lead byte then a digit begins a four-byte sequence; anything else here is a
+        // fault.
+        if (!lead(b) || i + 1 == n)
+            return GbFault{i, 1};
+        if (!digit(p[i + 1]))
+            return GbFault{i, p[i + 1] < 0x80 ? 1 : 2};
+        if (i + 3 >= n || !lead(p[i + 2]) || !digit(p[i + 3]))
+            return GbFault{i, 4};
+        const int pointer = (b - 0x81) * 12600 + (p[i + 1] - 0x30) * 1260 + (p[i + 2] - 0x81) * 10 + (p[i + 3] - 0x30);
+        if (pointer < BmpPointers)
+            put(char32_t(fourByteTable()[pointer]), i);
+        else if (pointer >= PlanesPointer && pointer <= LastPointer)
+            put(char32_t(0x10000 + pointer - PlanesPointer), i);
+        else
+            return GbFault{i, 4};
+        i += 4;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<Error> DecodeGb18030(const Charset& charset, QByteArrayView bytes, const TextSink& piece)
 {
     const GbTable& table = gbTable();
-    const auto* p = reinterpret_cast<const quint8*>(bytes.data());
-    const qsizetype n = bytes.size();
     char16_t buffer[32 * 1024];
     char16_t* out = buffer;
-    const auto fault = [&](qsizetype at, qsizetype length) {
-        piece(QStringView(buffer, out - buffer));
-        return Error(EngineError::InvalidBytes)
-            .inCharset(QLatin1String(charset.shownName))
-            .atOffset(at, QByteArray(bytes.data() + at, qMin(length, n - at)));
-    };
-    const auto digit = [](quint8 b) { return b >= 0x30 && b <= 0x39; };
-    const auto lead = [](quint8 b) { return b >= 0x81 && b <= 0xFE; };
-    qsizetype i = 0;
-    while (i < n) {
-        // No sequence gives more than two units: this many cannot overfill the buffer.
-        const qsizetype end = qMin(n, i + qsizetype(std::size(buffer)) / 2);
-        out = buffer;
-        while (i < end) {
-            const quint8 b = p[i];
-            if (const char16_t one = table.single[b]; one != GbTable::None) {
-                *out++ = one;
-                ++i;
-                continue;
-            }
-            if (i + 1 < n && b >= 0x80) {
-                if (const char16_t two = table.pair[b & 0x7F][p[i + 1]]; two != GbTable::None) {
-                    *out++ = two;
-                    i += 2;
-                    continue;
-                }
-            }
-            // A lead byte then a digit begins a four-byte sequence; anything else here is
-            // a fault: the lead byte alone when an ASCII byte follows it, which is a
-            // character of its own.
-            if (!lead(b) || i + 1 == n)
-                return fault(i, 1);
-            if (!digit(p[i + 1]))
-                return fault(i, p[i + 1] < 0x80 ? 1 : 2);
-            if (i + 3 >= n || !lead(p[i + 2]) || !digit(p[i + 3]))
-                return fault(i, 4);
-            const int pointer =
-                (b - 0x81) * 12600 + (p[i + 1] - 0x30) * 1260 + (p[i + 2] - 0x81) * 10 + (p[i + 3] - 0x30);
-            if (pointer < BmpPointers) {
-                *out++ = fourByteTable()[pointer];
-            } else if (pointer >= PlanesPointer && pointer <= LastPointer) {
-                const char32_t c = char32_t(0x10000 + pointer - PlanesPointer);
-                *out++ = QChar::highSurrogate(c);
-                *out++ = QChar::lowSurrogate(c);
-            } else {
-                return fault(i, 4);
-            }
-            i += 4;
+    const auto put = [&out](char32_t c, qsizetype) {
+        if (c > 0xFFFF) {
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+        } else {
+            *out++ = char16_t(c);
         }
+    };
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        // No sequence gives more than two units: this many cannot overfill the buffer.
+        const qsizetype end = qMin(bytes.size(), i + qsizetype(std::size(buffer)) / 2);
+        out = buffer;
+        const std::optional<GbFault> fault = decodeGb(table, bytes, i, end, put);
         piece(QStringView(buffer, out - buffer));
+        if (fault)
+            return Error(EngineError::InvalidBytes)
+                .inCharset(QLatin1String(charset.shownName))
+                .atOffset(fault->at,
+                          QByteArray(bytes.data() + fault->at, qMin(fault->length, bytes.size() - fault->at)));
     }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> ReadGb18030(QByteArrayView bytes, std::vector<Character>& characters)
+{
+    qsizetype i = 0;
+    const std::optional<GbFault> fault = decodeGb(gbTable(), bytes, i, bytes.size(), [&](char32_t c, qsizetype at) {
+        characters.push_back({UChar32(c), at});
+    });
+    if (fault)
+        return fault->at;
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/ByteSink.h"
+#include "engine/Character.h"
 #include "engine/Charsets.h"
 #include "engine/IcuConverter.h"
 
@@ -21,6 +22,10 @@
 // on, and answers it as an InvalidBytes Error in charset (its shownName) at its offset in
 // bytes, as DecodeWithIcu does.
 std::optional<Error> DecodeGb18030(const Charset& charset, QByteArrayView bytes, const TextSink& piece);
+
+// The same, each character appended to characters with the offset of its sequence; answers
+// the offset of the first sequence it does not define, none when it defines all.
+std::optional<qsizetype> ReadGb18030(QByteArrayView bytes, std::vector<Character>& characters);
 
 // How many bytes the GB sequence at offset at of bytes takes: one below 0x81 (0x80 is €)
 // and for 0xFF, four for a lead byte then a digit, else two; it may reach past the end.

@@ -201,10 +201,17 @@ const char32_t* pairsOf()
     return pairs.data();
 }
 
-// Reads bytes with the decoder next, each character to put(c, offset); the fault, if any,
-// as an InvalidBytes Error in charset, after end() has been called.
-template <Decoder next, typename Put, typename End>
-std::optional<Error> decodeWith(const Charset& charset, QByteArrayView bytes, Put& put, End& end)
+// Where a decoder stops: the offset of a sequence it does not define and how many bytes
+// belong to it.
+struct Fault {
+    qsizetype at;
+    int length;
+};
+
+// Reads bytes with the decoder next, each character to put(c, offset); stops at the fault,
+// if any.
+template <Decoder next, typename Put>
+std::optional<Fault> decodeWith(QByteArrayView bytes, Put& put)
 {
     const Indexes& ix = indexes();
     const char32_t* const pairs = pairsOf<next>();
@@ -226,38 +233,33 @@ std::optional<Error> decodeWith(const Charset& charset, QByteArrayView bytes, Pu
             }
         }
         const Step step = next(ix, p + i, n - i);
-        if (step.characters == 0) {
-            end();
-            return Error(EngineError::InvalidBytes)
-                .inCharset(QLatin1String(charset.shownName))
-                .atOffset(i, QByteArray(bytes.data() + i, qMin(qsizetype(step.length), n - i)));
-        }
+        if (step.characters == 0)
+            return Fault{i, step.length};
         put(step.c[0], i);
         if (step.characters == 2)
             put(step.c[1], i);
         i += step.length;
     }
-    end();
     return std::nullopt;
 }
 
 // decodeWith the charset's decoder.
-template <typename Put, typename End>
-std::optional<Error> decode(const Charset& charset, QByteArrayView bytes, Put&& put, End&& end)
+template <typename Put>
+std::optional<Fault> decode(const Charset& charset, QByteArrayView bytes, Put&& put)
 {
     Q_ASSERT(charset.reading == Charset::ReadThroughIndexes && charset.decoder != Charset::NoDecoder);
     switch (charset.decoder) {
     case Charset::Big5Decoder:
-        return decodeWith<big5>(charset, bytes, put, end);
+        return decodeWith<big5>(bytes, put);
     case Charset::ShiftJisDecoder:
-        return decodeWith<shiftJis>(charset, bytes, put, end);
+        return decodeWith<shiftJis>(bytes, put);
     case Charset::EucJpDecoder:
-        return decodeWith<eucJp>(charset, bytes, put, end);
+        return decodeWith<eucJp>(bytes, put);
     case Charset::EucKrDecoder:
     case Charset::NoDecoder:
         break;
     }
-    return decodeWith<eucKr>(charset, bytes, put, end);
+    return decodeWith<eucKr>(bytes, put);
 }
 
 } // namespace
@@ -271,24 +273,33 @@ std::optional<Error> DecodeIndexed(const Charset& charset, QByteArrayView bytes,
             piece(QStringView(buffer, used));
         used = 0;
     };
-    return decode(
-        charset, bytes,
-        [&](char32_t c, qsizetype) {
-            if (used + 2 > qsizetype(std::size(buffer)))
-                flush();
-            if (c > 0xFFFF) {
-                buffer[used++] = QChar::highSurrogate(c);
-                buffer[used++] = QChar::lowSurrogate(c);
-            } else {
-                buffer[used++] = char16_t(c);
-            }
-        },
-        flush);
+    const std::optional<Fault> fault = decode(charset, bytes, [&](char32_t c, qsizetype) {
+        if (used + 2 > qsizetype(std::size(buffer)))
+            flush();
+        if (c > 0xFFFF) {
+            buffer[used++] = QChar::highSurrogate(c);
+            buffer[used++] = QChar::lowSurrogate(c);
+        } else {
+            buffer[used++] = char16_t(c);
+        }
+    });
+    flush();
+    if (!fault)
+        return std::nullopt;
+    return Error(EngineError::InvalidBytes)
+        .inCharset(QLatin1String(charset.shownName))
+        .atOffset(fault->at,
+                  QByteArray(bytes.data() + fault->at, qMin(qsizetype(fault->length), bytes.size() - fault->at)));
 }
 
-std::optional<Error> ReadIndexed(const Charset& charset, QByteArrayView bytes, const CharacterSink& character)
+std::optional<qsizetype> ReadIndexed(const Charset& charset, QByteArrayView bytes, std::vector<Character>& characters)
 {
-    return decode(charset, bytes, character, [] {});
+    const std::optional<Fault> fault = decode(charset, bytes, [&](char32_t c, qsizetype offset) {
+        characters.push_back({UChar32(c), offset});
+    });
+    if (fault)
+        return fault->at;
+    return std::nullopt;
 }
 
 qsizetype IndexedSequenceLength(const Charset& charset, QByteArrayView bytes, qsizetype at)

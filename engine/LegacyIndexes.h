@@ -7,13 +7,14 @@
 // Shift_JIS's 0x1A, 0x1C and 0x7F as other controls); see doc/benchmarks.md.
 #pragma once
 
+#include "engine/Character.h"
 #include "engine/Charsets.h"
 #include "engine/IcuConverter.h"
 
 #include <QByteArrayView>
 
-#include <functional>
 #include <optional>
+#include <vector>
 
 // Decodes all of bytes with charset's decoder (its reading is ReadThroughIndexes), handing
 // the text to piece in the order it comes; stops at the first byte sequence the decoder
@@ -21,10 +22,11 @@
 // in charset (its shownName) at its offset in bytes, as DecodeWithIcu does.
 std::optional<Error> DecodeIndexed(const Charset& charset, QByteArrayView bytes, const TextSink& piece);
 
-// The same, each character handed on with the offset of the sequence it was read from
-// (both of Big5's sequences that stand for two characters give them the same offset).
-using CharacterSink = std::function<void(char32_t c, qsizetype offset)>;
-std::optional<Error> ReadIndexed(const Charset& charset, QByteArrayView bytes, const CharacterSink& character);
+// The same, each character appended to characters with the offset of the sequence it was
+// read from (both of Big5's sequences that stand for two characters give them the same
+// offset); answers the offset of the first sequence the decoder does not define, none
+// when it defines all.
+std::optional<qsizetype> ReadIndexed(const Charset& charset, QByteArrayView bytes, std::vector<Character>& characters);
 
 // How many bytes the sequence at offset at of bytes takes in charset: one for a byte that
 // stands alone, else as many as its lead byte begins; it may reach past the end.

@@ -190,33 +190,18 @@ bool IsUnusable(UChar32 c)
 
 namespace {
 
-// Reads the sample's characters in charset, handing each to put(c, offset) in order; false
-// when a byte sequence is not valid in it (as Reading::characters).
-template <typename Put>
-bool readSample(const Charset& charset, const TextSample& sample, Put&& put)
+// Reads the sample's characters in charset into characters (as Reading::characters); false
+// when a byte sequence is not valid in it.
+bool readSample(const Charset& charset, const TextSample& sample, std::vector<Character>& characters)
 {
     const QByteArrayView bytes(sample.bytes);
     if (charset.reading == Charset::ReadThroughGbTables) {
-        qsizetype at = 0;
-        const std::optional<Error> fault = DecodeGb18030(charset, bytes, [&](QStringView text) {
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                UChar32 c = text[i].unicode();
-                if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                    c = UChar32(QChar::surrogateToUcs4(text[i], text[i + 1]));
-                    ++i;
-                }
-                put(c, at);
-                at += GbSequenceLength(bytes, at);
-            }
-        });
-        return !fault || (sample.cut && fault->offset() + GbSequenceLength(bytes, fault->offset()) > bytes.size());
+        const std::optional<qsizetype> fault = ReadGb18030(bytes, characters);
+        return !fault || (sample.cut && *fault + GbSequenceLength(bytes, *fault) > bytes.size());
     }
     if (charset.reading == Charset::ReadThroughIndexes) {
-        const std::optional<Error> fault =
-            ReadIndexed(charset, bytes, [&](char32_t c, qsizetype offset) { put(UChar32(c), offset); });
-        return !fault
-               || (sample.cut
-                   && fault->offset() + IndexedSequenceLength(charset, bytes, fault->offset()) > bytes.size());
+        const std::optional<qsizetype> fault = ReadIndexed(charset, bytes, characters);
+        return !fault || (sample.cut && *fault + IndexedSequenceLength(charset, bytes, *fault) > bytes.size());
     }
     if (charset.sequences == Charset::SingleBytes) {
         if (const ByteTable* const table = byteTable(charset)) {
@@ -224,7 +209,7 @@ bool readSample(const Charset& charset, const TextSample& sample, Put&& put)
                 const UChar32 c = (*table)[quint8(bytes[i])];
                 if (c < 0)
                     return false;
-                put(c, i);
+                characters.push_back({c, i});
             }
             return true;
         }
@@ -248,7 +233,7 @@ bool readSample(const Charset& charset, const TextSample& sample, Put&& put)
         const int32_t at = i;
         UChar32 c;
         U16_NEXT(text.data(), i, length, c);
-        put(c, offsets[size_t(at)]);
+        characters.push_back({c, offsets[size_t(at)]});
     }
     return true;
 }
@@ -280,22 +265,19 @@ Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, 
     Reading reading;
     reading.source = source;
     room.reserve(size_t(sample.bytes.size()));
-    const std::vector<uint8_t>& unusable = unusableInBmp();
-    const bool valid = readSample(*SourceOf(source).charset, sample, [&](UChar32 c, qsizetype offset) {
-        room.push_back({c, offset});
-        // No ASCII character is unusable (unusableByProperties).
-        if (c >= 0x80) {
-            reading.nonAscii += offset >= sample.context;
-            reading.unusable = reading.unusable || isUnusable(unusable, c);
-        }
-    });
-    if (!valid) {
-        reading.nonAscii = 0;
-        reading.unusable = false;
+    if (!readSample(*SourceOf(source).charset, sample, room)) {
         giveBack(room);
         return reading;
     }
     reading.characters = std::move(room);
+    const std::vector<uint8_t>& unusable = unusableInBmp();
+    for (const Character& character : *reading.characters) {
+        // No ASCII character is unusable (unusableByProperties).
+        if (character.c < 0x80)
+            continue;
+        reading.nonAscii += character.offset >= sample.context;
+        reading.unusable = reading.unusable || isUnusable(unusable, character.c);
+    }
     if (reading.unusable)
         return reading;
     // The ASCII context is weighed too, the same in every reading: it tells where a letter
@@ -344,7 +326,7 @@ std::optional<std::vector<Character>> ReadSample(const Charset& charset, const T
 {
     std::vector<Character> characters;
     characters.reserve(size_t(sample.bytes.size()));
-    if (!readSample(charset, sample, [&](UChar32 c, qsizetype offset) { characters.push_back({c, offset}); }))
+    if (!readSample(charset, sample, characters))
         return std::nullopt;
     return characters;
 }

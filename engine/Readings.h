@@ -4,6 +4,7 @@
 // (LanguageModel.h). The judge (TextPlausibility.h) decides between them.
 #pragma once
 
+#include "engine/Character.h"
 #include "engine/Charsets.h"
 #include "engine/EncodingDetection.h"
 #include "engine/LanguageModel.h"
@@ -43,11 +44,6 @@ constexpr double LetterTrailBits = 8.0;
 // one-line texts read wrongly (as Cyrillic) 17 of 4,800 at 0 bits, 13 at 4, 11 at 8 and
 // beyond; refused 240 at 0, 238 at 12, 225 at 16 and beyond; no other kind changed.
 constexpr double LoneLetterBits = 16.0;
-
-struct Character {
-    UChar32 c;
-    qsizetype offset; // of its first byte in the sample
-};
 
 struct Reading {
     Source source;
