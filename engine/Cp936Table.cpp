@@ -18,8 +18,8 @@
 
 namespace {
 
-// What a table entry writes: its bytes, of which only length count (0: none). All 3 are
-// written (put).
+// What a table entry writes: its bytes, of which only length count (0: none). Written as
+// all 4 bytes at once (put).
 struct Written {
     char bytes[3];
     quint8 length;
@@ -211,14 +211,12 @@ void writeGbReading(const void*, UConverterFromUnicodeArgs* args, const UChar*, 
 // dropped.
 using TableConverter = char* (*)(QByteArrayView bytes, qsizetype& at, qsizetype end, char* out);
 
-// Writes what written holds at out, and moves out past it. Its three bytes are written
-// whatever its length, a byte at a time: a copy of them by memcpy would be checked against
-// the buffer's size by a call for each character.
+// Writes what written holds at out, and moves out past it. All 4 bytes of the entry are
+// stored at once, whatever its length (out has room for them): __builtin_memcpy, since the
+// fortified memcpy would check each copy against the buffer's size with a call.
 void put(char*& out, const Written& written)
 {
-    out[0] = written.bytes[0];
-    out[1] = written.bytes[1];
-    out[2] = written.bytes[2];
+    __builtin_memcpy(out, &written, 4);
     out += written.length;
 }
 
