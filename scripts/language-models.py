@@ -273,7 +273,7 @@ def name_characters(names, p):
     return {c: share / mass for c, share in kept.items()}
 
 
-def build(name, words, alphabetic, punctuation=None, letters=None, names=None, doubled=0.0):
+def build(name, words, alphabetic, punctuation=None, letters=None, names=None, doubled=0.0, glued=()):
     counts = Counts()
     for word, weight in words:
         counts.add(word, weight, alphabetic)
@@ -337,6 +337,17 @@ def build(name, words, alphabetic, punctuation=None, letters=None, names=None, d
         for a in shares:
             for c, share in shares.items():
                 likelier[(a, c)] = likelier.get((a, c), (1 - lam[a]) * p[c]) + NAME_PAIRS * share
+    if glued:
+        # A glued word (a Korean particle) follows any character as a word's end and its
+        # start would, with no break between (줄을, 값을).
+        starts = collections.Counter()
+        for word, weight in glued:
+            starts[word[0]] += weight
+        for a in chars[1:]:
+            end = likelier.get((a, BREAK), (1 - lam[a]) * p[BREAK])
+            for c, weight in starts.items():
+                if c in index:
+                    likelier[(a, c)] = likelier.get((a, c), (1 - lam[a]) * p[c]) + end * weight / counts.follows[BREAK]
     keyed = []
     for (a, c), probability in likelier.items():
         pair_cost = cost(probability)
@@ -379,6 +390,11 @@ KOREAN_FLOOR = 1e-5
 KOREAN_PARTICLES = (["를", "을", "이", "가", "는", "은", "에", "의", "로", "으로", "에서", "도", "와", "과", "만",
                      "합니다", "습니다", "니다", "하는", "하고", "하여", "할", "한", "된", "되었습니다", "있습니다",
                      "없습니다", "입니다"], 0.2)
+# The first KOREAN_GLUED of them are particles proper, written after a word with no space
+# (줄을, 값을), and weighed so after every syllable (build's glued). On the tuning corpus
+# (seeds 1 to 4), EUC-KR and CP949 words read wrongly: 19 before, 12 after (refused 77
+# and 75), no kind worse; the verb endings glued too, EUC-JP 群馬 (Korean 럴하) was refused.
+KOREAN_GLUED = 15
 
 
 # The same for Japanese: MeCab's dictionary weighs each particle and ending as one entry
@@ -488,24 +504,26 @@ KOREAN_NAMES_SHARE = 0.02
 
 
 def korean():
+    """The Korean words, and the particles of them that are glued to the word before."""
     stems = letters_only(hanja_readings() + hunspell("ko", False), hangul_syllable)
     # The particles' share is of the stems' weight.
     particles = with_particles(stems, KOREAN_PARTICLES)[len(stems):]
     words = stems + as_much_as(letters_only(hunspell_suffixes("ko"), hangul_syllable), stems) + particles
     names = icu_names("ko", hangul_syllable)
     each = sum(w for _, w in words) * KOREAN_NAMES_SHARE / sum(names.values())
-    return words + [(name, count * each) for name, count in sorted(names.items())]
+    return words + [(name, count * each) for name, count in sorted(names.items())], particles[:KOREAN_GLUED]
 
 
 def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "engine", "LanguageModels.bin")
     traditional = essay()
     western = (repertoire("cp1252", western_letter), WESTERN_FLOOR)
+    korean_words, korean_particles = korean()
     models = [
         build("zh-Hans", simplified(traditional), False, CJK_PUNCTUATION["zh"], names=icu_names("zh", han_letter)),
         build("zh-Hant", traditional, False, CJK_PUNCTUATION["zh"]),
         build("ja", with_particles(mecab(), JAPANESE_PARTICLES), False, CJK_PUNCTUATION["ja"]),
-        build("ko", korean(), True, letters=(repertoire("cp949", hangul_syllable) & repertoire("euc_kr", hangul_syllable), KOREAN_FLOOR)),
+        build("ko", korean_words, True, glued=korean_particles, letters=(repertoire("cp949", hangul_syllable) & repertoire("euc_kr", hangul_syllable), KOREAN_FLOOR)),
         build("ru", letters_only(hunspell("ru_RU", True), cyrillic_letter), True),
         build("fr", letters_only(hunspell("fr", True), western_letter), True, letters=western, doubled=WESTERN_DOUBLED),
         build("de", letters_only(hunspell("de_DE", True), western_letter), True, letters=western, doubled=WESTERN_DOUBLED),

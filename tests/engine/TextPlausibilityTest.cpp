@@ -128,6 +128,8 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
         // Once read as GBK: foreign names the Korean word lists lack.
         {"the name of a language in Korean", "\xC4\xDC\xC4\xAD\xBE\xEE", u"콘칸어", Source::Cp949},
         {"the name of a currency in Korean", "\xB8\xAE\xBE\xE2", u"리얄", Source::Cp949},
+        // Once read as GBK: a particle after a word was weighed as a word of its own.
+        {"a Korean word and its particle", "\xBC\xBD\xBC\xC7\xBF\xA1", u"섹션에", Source::Cp949},
         {"Japanese with a little kana",
          "\xC3\xE6\xB9\xF1\xB8\xEC\xA1\xA2\xB4\xDA\xB9\xF1\xB8\xEC (101/104 \xA5\xAD\xA1\xBC\xB8\xDF\xB4\xB9)",
          u"中国語、韓国語 (101/104 キー互換)", Source::EucJp},
@@ -200,6 +202,8 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         // Once read as EUC-JP: its word lists held the particle 를 among a thousand rarer
         // endings.
         {"a Korean particle after a Latin word", "task\xB8\xA6", "EUC-JP", "CP949"},
+        // Once read as Big5 (還擊), likelier than a particle weighed as a word of its own.
+        {"a Korean particle after a word", "\xC1\xD9\xC0\xBB", "Big5", "CP949"},
         // Once read as Big5 (》o): one character past ASCII says little.
         {"a Spanish exclamation", "\xA1no", "Big5", "Windows-1252"},
         // Once read as Big5 (Dz蠼goo): the word lists double no accented vowel.
