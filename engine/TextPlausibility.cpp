@@ -166,6 +166,13 @@ qsizetype strayUtf8Run(const TextSample& sample, const Reading& gbk, qsizetype& 
         }
         if (run.size() < 2)
             continue;
+        // Pasted text is of the language: a run that is not (braille and a Kangxi radical,
+        // an unassigned point) is the bytes of rare Hanzi (猓衡粳, 锓金犊戈渤).
+        const std::optional<TextCost> alone = TextBits(gbk.language, run);
+        if (alone && alone->unknown > 0) {
+            i = end - 1;
+            continue;
+        }
         std::vector<UChar32> mixed;
         if (!gbkText(0, i, mixed))
             continue;

@@ -347,6 +347,12 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
          "21\xB8\xF6",
          "\xE7\xAC\xAC"
          "21\xE4\xB8\xAA"},
+        // Once refused as holding UTF-8 pasted into GBK text.
+        {"rare Hanzi whose bytes read as braille and a Kangxi radical in UTF-8",
+         "\xBF\xAA\xE2\xA3\xBA\xE2\xBE\xAC\xB9\xC4", QStringLiteral(u"开猓衡粳鼓").toUtf8()},
+        {"rare Hanzi whose bytes read as an unassigned point in UTF-8",
+         "\xCA\xC0\xC5\xEF\xB5\xCC\xBC\xE5\xAB\x69\xEF\xB7\xBD\xF0\xB6\xBF\xB8\xEA\xB2\xB3\xD0\xE5\xA3\xA9\xCE\xBA",
+         QStringLiteral(u"世棚堤煎玦锓金犊戈渤绣）魏").toUtf8()},
         // Box drawing was once refused as implausible, a rule alone as Big5.
         {"a note with a rule of box drawing",
          "\xB5\xDA\xD2\xBB\xD5\xC2 \xD7\xDC\xD4\xF2\n\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\xA9\xA4\n"
