@@ -68,9 +68,12 @@ ALPHABETIC_SIGNS = ("\u00A0«»–—’“”„‘…·×•°№§©®™€�
 # The signs a language writes more than the others, ranked first in its list (Spanish
 # opens its questions with ¿ and its exclamations with ¡), and the runs of them its
 # typography makes, with their share of its signs (French guillemets hold a no-break
-# space inside: «\u00A0%s\u00A0»).
+# space inside: «\u00A0%s\u00A0»; Spanish opens a question that exclaims with ¡¿ or ¿¡,
+# whose two bytes CP949 and GBK read as one syllable or Hanzi). Spanish words and lines
+# read wrongly on the tuning corpus (seeds 1 to 4): 14 without the runs, 5 at 0.05, 0.2
+# and 0.5 (refused instead, or right), but past 0.05 two EUC-KR words more refused.
 FIRST_SIGNS = {"es": "¿¡"}
-SIGN_RUNS = {"fr": (["«\u00A0", "\u00A0»"], 0.5)}
+SIGN_RUNS = {"fr": (["«\u00A0", "\u00A0»"], 0.5), "es": (["¿¡", "¡¿"], 0.05)}
 # A character an alphabetic model does not hold at all (a box-drawing sign in a Russian
 # text): one in a million.
 ALPHABETIC_UNKNOWN = 1e-6

@@ -206,6 +206,11 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         {"a Korean particle after a word", "\xC1\xD9\xC0\xBB", "Big5", "CP949"},
         // Once read as Big5 (》o): one character past ASCII says little.
         {"a Spanish exclamation", "\xA1no", "Big5", "Windows-1252"},
+        // Once read as CP949 and as GBK: ¿¡ is one syllable or Hanzi in their readings.
+        {"a Spanish word opening a question that exclaims", "\xBF\xA1No", "CP949", "Windows-1252"},
+        {"a Spanish line opening one",
+         "Error interno: Firma correcta, \xA1\xBFpero no se pudo determinar su huella digital?!", "GB2312",
+         "Windows-1252"},
         // Once read as Big5 (Dz蠼goo): the word lists double no accented vowel.
         {"a name doubling its vowel", "Dz\xF9\xF9ngoo", "Big5", "Windows-1252"},
         // Once read as Windows-1251, a Cyrillic letter after Latin ones (Vlorл).
