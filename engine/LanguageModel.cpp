@@ -214,7 +214,9 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
     const Model& model = models()[size_t(language)];
     if (model.indexOfBmp.empty())
         return std::nullopt;
-    int units = 0;
+    // The tables' units and the ASCII characters' together (AsciiUnits each), and how many
+    // of those characters.
+    int spent = 0;
     int ascii = 0;
     int mixed = 0;
     double capitals = 0;
@@ -228,35 +230,39 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
     const double mixedBits = language == Language::Russian ? MixedScriptBits : CjkMixedScriptBits;
     // The cost so far never falls (the cheapest end of a word costs less than its ASCII
     // character), so the text is given up at the first character that puts it past
-    // stopAbove. The tables' units and the ASCII characters are counted against stopUnits,
-    // what stopAbove leaves of them past the capitals and the mixed scripts, and the cost
-    // is reckoned in bits, as at the end, where they pass it.
+    // stopAbove. What is spent is counted against stopUnits, what stopAbove leaves of it
+    // past the capitals and the mixed scripts, and the cost is reckoned in bits, as at the
+    // end, where it passes them.
     constexpr int AsciiUnits = int(AsciiBits / BitsPerUnit);
+    static_assert(AsciiUnits * BitsPerUnit == AsciiBits);
     const auto unitsWithin = [](double bits) {
         return bits >= double(INT32_MAX) * BitsPerUnit ? INT64_MAX : int64_t(std::floor(bits / BitsPerUnit));
     };
-    const auto costSoFar = [&] { return units * BitsPerUnit + ascii * AsciiBits + mixed * mixedBits + capitals; };
+    const auto costSoFar = [&] {
+        return (spent - ascii * AsciiUnits) * BitsPerUnit + ascii * AsciiBits + mixed * mixedBits + capitals;
+    };
     int64_t stopUnits = unitsWithin(stopAbove);
     for (const UChar32 c : characters) {
-        if (int64_t(units) + int64_t(ascii) * AsciiUnits > stopUnits && costSoFar() > stopAbove)
+        if (spent > stopUnits && costSoFar() > stopAbove)
             return std::nullopt;
         const uint16_t entry = c < 0x10000 ? model.indexOfBmp[size_t(c)] : NotInModel;
         const bool capital = entry != NotInModel && (entry & CapitalFlag);
         const uint16_t index = entry == NotInModel ? NotInModel : uint16_t(entry & ~CapitalFlag);
-        const bool latin = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-        // An identifier's "_" joins Latin words as letters do ("й_file" is no Russian).
-        const bool inLatinWord = latin || c == '_';
         if (c < 0x80) {
+            const bool latin = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+            // An identifier's "_" joins Latin words as letters do ("й_file" is no Russian).
+            const bool inLatinWord = latin || c == '_';
             // A letter of the model's after one of its non-ASCII letters is weighed as the
             // model weighs it (é before "ration"), not as the bytes of another reading.
             if (index != NotInModel && afterLetter && previous != 0) {
-                units += pairCost(model, previous, index);
+                spent += pairCost(model, previous, index);
             } else {
                 ++ascii;
+                spent += AsciiUnits;
                 // What ending a word there costs beyond what the break itself does: a
                 // Hanzi alone among ASCII is the bytes of something else more often.
                 if (afterLetter && previous != 0)
-                    units += pairCost(model, previous, 0) - model.unigram[0];
+                    spent += pairCost(model, previous, 0) - model.unigram[0];
             }
             previous = index == NotInModel ? 0 : index;
             if (nonLatin && inLatinWord && afterLetter) {
@@ -283,11 +289,11 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
         if (index == NotInModel) {
             if (++unknown > mostUnknown)
                 return std::nullopt;
-            units += model.unknown;
+            spent += model.unknown;
             previous = 0;
             continue;
         }
-        units += pairCost(model, previous, index);
+        spent += pairCost(model, previous, index);
         previous = index;
     }
     const double bits = costSoFar();

@@ -246,16 +246,14 @@ std::optional<Source> declaredReading(QStringView label)
 
 bool sameText(const Reading& one, const Reading& other, const TextSample& sample)
 {
-    std::vector<UChar32> a, b;
-    for (const Character& character : *one.characters) {
-        if (character.offset >= sample.context)
-            a.push_back(character.c);
-    }
-    for (const Character& character : *other.characters) {
-        if (character.offset >= sample.context)
-            b.push_back(character.c);
-    }
-    return a == b;
+    // Offsets only grow: the characters from the context on end each reading.
+    const auto past = [&sample](const std::vector<Character>& characters) {
+        return std::partition_point(characters.begin(), characters.end(), [&sample](const Character& character) {
+            return character.offset < sample.context;
+        });
+    };
+    return std::equal(past(*one.characters), one.characters->end(), past(*other.characters), other.characters->end(),
+                      [](const Character& a, const Character& b) { return a.c == b.c; });
 }
 
 // UTF-16 without its mark is classified GB2312 (ASCII, or bytes that fail the UTF-8
@@ -264,6 +262,8 @@ bool sameText(const Reading& one, const Reading& other, const TextSample& sample
 // little-endian Latin text, at even ones for big-endian. Null when the zeros say neither.
 const char* utf16WithoutMark(const TextSample& sample)
 {
+    if (!sample.bytes.contains('\0'))
+        return nullptr;
     qsizetype zeros[2] = {0, 0};
     for (qsizetype i = 0; i < sample.bytes.size(); ++i) {
         if (sample.bytes.at(i) == '\0')
