@@ -542,6 +542,13 @@ const QByteArray LargeGb = QByteArray("\xD6\xD0\xCE\xC4\r\n").repeated(18 * 1024
 const QByteArray LargeConverted =
     "\xEF\xBB\xBF" + QByteArray("\xE4\xB8\xAD\xE6\x96\x87\r\n").repeated(18 * 1024 * 1024 / 6) + "a";
 
+// Whether a new file in tree is written past the page cache: its file system takes direct
+// writes, and the system has a write queue (io_uring, which a container may deny).
+bool directWritesIn(const TempTree& tree)
+{
+    return tree.takesDirectWrites() && SystemCalls().openWriteQueue(1, nullptr, 0) != nullptr;
+}
+
 // A large file's new file is written past the page cache where its file system takes it,
 // else through the cache: either way, and whatever the writes meet that is no failure, the
 // file converts byte for byte, and back.
@@ -575,7 +582,7 @@ TEST(ConvertFaults, ALargeFileConvertsAndBackHoweverItsNewFileIsWritten)
         }
         ASSERT_EQ(converted.kind, StepResult::Converted) << (converted.reason ? converted.reason->what() : "");
         EXPECT_TRUE(tree.read(QStringLiteral("f.txt")) == LargeConverted + c.convertedEnd);
-        EXPECT_EQ(calls.directWrites > 0, c.direct && tree.takesDirectWrites());
+        EXPECT_EQ(calls.directWrites > 0, c.direct && directWritesIn(tree));
         EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
         if (!c.end.isEmpty())
             continue; // GB2312 has no U+20000
@@ -592,8 +599,8 @@ TEST(ConvertFaults, ALargeFileConvertsAndBackHoweverItsNewFileIsWritten)
 // A write past the page cache that fails fails the file as any write does.
 TEST(ConvertFaults, ALargeFileWhoseWritesFailIsKept)
 {
-    if (!TempTree().takesDirectWrites())
-        GTEST_SKIP() << "the temporary folder's file system takes no direct writes";
+    if (!directWritesIn(TempTree()))
+        GTEST_SKIP() << "no direct writes here: the temporary folder's file system or io_uring";
     const Fault faults[] = {
         {"a write fails", [](FaultyCalls& calls, TempTree&, const QString&) { calls.directWriteError = EIO; }, LargeGb,
          Error::CannotWrite, EIO},
