@@ -258,15 +258,16 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
     gbPages.replace("\xD7\xFD", "\xB0\xA1").replace("\xD7\xFE", "\xB0\xA1"); // the holes of row D7
     const QByteArray large = gbPages.repeated(20 * 1024 * 1024 / gbPages.size());
     const QByteArray fourByte = "\x95\x32\x82\x36";
-    // The same text in UTF-8, with its mark: more than a piece (32 MiB, converted in parts
-    // of 6 MiB), the first piece ending inside a three-byte sequence.
+    // The same text in UTF-8, with its mark: many pieces (of 8 MiB, converted in parts of
+    // 192 KiB, 384 KiB and 768 KiB first, then 1.5 MiB), the first ending inside a
+    // three-byte sequence.
     constexpr qsizetype MiB = 1024 * 1024;
     const QByteArray utf8Text = DecodeText(gbPages, SourceOfCode(Gb2312), Path).toUtf8();
     QByteArray utf8Large = "\xEF\xBB\xBF" + utf8Text.repeated(56 * MiB / utf8Text.size());
-    while ((quint8(utf8Large[32 * MiB]) & 0xC0) != 0x80)
+    while ((quint8(utf8Large[8 * MiB]) & 0xC0) != 0x80)
         utf8Large.insert(3, 'a');
     // Where the second part starts: after the first line feed of its last byte or later.
-    const qsizetype secondPart = utf8Large.indexOf('\n', 3 + 6 * MiB - 1) + 1;
+    const qsizetype secondPart = utf8Large.indexOf('\n', 3 + 192 * 1024 - 1) + 1;
     const auto inserted = [](QByteArray bytes, qsizetype at, const char* what) { return bytes.insert(at, what); };
     const struct {
         const char* what;
@@ -283,7 +284,7 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
         {"large GB2312 invalid in a late part", (large + large).left(35 * 1024 * 1024) + "\x81\x7F" + large, Gb2312,
          Utf8},
         {"lead byte cut by the end of a large file", large + "\xD6", Gb2312, Utf8},
-        // A piece of more parts (of 3 MiB) than threads (8): parts wait for the sink.
+        // Pieces of many parts (of 768 KiB): parts wait for the sink.
         {"large GB2312 to UTF-16", large + large, Gb2312, Utf16Le},
         {"large GB2312 to UTF-16 needing GB18030 at its end", large + fourByte, Gb2312, Utf16Le, 1},
         {"large GB2312 to UTF-16 invalid in a late part", (large + large).left(35 * 1024 * 1024) + "\x81\x7F" + large,
