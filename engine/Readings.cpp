@@ -157,23 +157,28 @@ int loneLetterCount(const std::vector<Character>& characters, const TextSample& 
     return latinWord ? lone : 0;
 }
 
-// Every character of every reading is asked: the Basic Multilingual Plane's answers are
-// looked up once, a byte each (reading a bit of a packed vector cost a twelfth of the
-// judge's instructions).
-const std::vector<uint8_t>& unusableInBmp()
+// Every character past ASCII of every reading is asked: the Basic Multilingual Plane's
+// answers are looked up once, a bit each: 8 KB, which stay in the processor's nearest
+// cache. A byte each took 64 KB, and fetching them was a fifth of the time of counting a
+// reading's characters.
+using BmpBits = std::array<uint64_t, 0x10000 / 64>;
+
+const BmpBits& unusableInBmp()
 {
-    static const std::vector<uint8_t> bmp = [] {
-        std::vector<uint8_t> answers(0x10000);
-        for (UChar32 point = 0; point < 0x10000; ++point)
-            answers[size_t(point)] = unusableByProperties(point) ? 1 : 0;
+    static const BmpBits bmp = [] {
+        BmpBits answers{};
+        for (UChar32 point = 0; point < 0x10000; ++point) {
+            if (unusableByProperties(point))
+                answers[size_t(point) / 64] |= uint64_t(1) << (point % 64);
+        }
         return answers;
     }();
     return bmp;
 }
 
-bool isUnusable(const std::vector<uint8_t>& bmp, UChar32 c)
+bool isUnusable(const BmpBits& bmp, UChar32 c)
 {
-    return c < 0x10000 ? bmp[size_t(c)] != 0 : unusableByProperties(c);
+    return c < 0x10000 ? (bmp[size_t(c) / 64] >> (c % 64) & 1) != 0 : unusableByProperties(c);
 }
 
 } // namespace
@@ -258,8 +263,7 @@ void giveBack(std::vector<Character>& room)
     spareRoom.push_back(std::move(room));
 }
 
-// A reading of sample in source into room: its characters, and what is counted of them as
-// they are read.
+// A reading of sample in source into room: its characters, and what is counted of them.
 Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, std::vector<Character>&& room)
 {
     Reading reading;
@@ -270,14 +274,18 @@ Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, 
         return reading;
     }
     reading.characters = std::move(room);
-    const std::vector<uint8_t>& unusable = unusableInBmp();
+    const BmpBits& unusable = unusableInBmp();
+    int nonAscii = 0;
+    bool unusableSeen = false;
     for (const Character& character : *reading.characters) {
         // No ASCII character is unusable (unusableByProperties).
         if (character.c < 0x80)
             continue;
-        reading.nonAscii += character.offset >= sample.context;
-        reading.unusable = reading.unusable || isUnusable(unusable, character.c);
+        nonAscii += character.offset >= sample.context;
+        unusableSeen = unusableSeen || isUnusable(unusable, character.c);
     }
+    reading.nonAscii = nonAscii;
+    reading.unusable = unusableSeen;
     if (reading.unusable)
         return reading;
     // The ASCII context is weighed too, the same in every reading: it tells where a letter
