@@ -50,7 +50,7 @@ struct Model {
     std::vector<uint16_t> everyPair;
     // By index: whether the character is a small letter (an alphabetic model's capitals
     // come with CapitalFlag).
-    std::vector<bool> small;
+    std::vector<uint8_t> small;
 };
 
 // A model of at most this many characters holds the cost of every pair (Model::everyPair).
@@ -182,7 +182,7 @@ const std::array<Model, Names.size()>& models()
             for (uint32_t i = 0; i < characters; ++i) {
                 uint32_t point = 0;
                 std::memcpy(&point, points + size_t(i) * 4, 4);
-                model.small[i] = u_isULowercase(UChar32(point));
+                model.small[i] = u_isULowercase(UChar32(point)) ? 1 : 0;
             }
             if (characters <= EveryPairAtMost) {
                 model.everyPair.resize(size_t(characters) * characters);
@@ -283,7 +283,7 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
             stopUnits = unitsWithin(stopAbove - mixed * mixedBits - capitals);
         afterCapital = capital;
         afterSmall =
-            model.alphabetic && !capital && (index == NotInModel ? u_isULowercase(c) : bool(model.small[index]));
+            model.alphabetic && !capital && (index == NotInModel ? u_isULowercase(c) : model.small[index] != 0);
         afterLatin = false;
         afterLetter = index != NotInModel;
         if (index == NotInModel) {

@@ -150,10 +150,13 @@ qsizetype strayUtf8Run(const TextSample& sample, const Reading& gbk, qsizetype& 
             text.push_back(character.c);
         return true;
     };
+    const auto continues = [bytes](qsizetype at) { return (bytes[at] & 0xC0) == 0x80; };
+    std::vector<UChar32> run;
     for (qsizetype i = sample.context; i < size; ++i) {
-        if (bytes[i] < 0xE0)
+        // Two characters of three bytes or more, the first begun here, or none.
+        if (bytes[i] < 0xE0 || size - i < 6 || !continues(i + 1) || !continues(i + 2))
             continue;
-        std::vector<UChar32> run;
+        run.clear();
         qsizetype end = i;
         for (qsizetype j = i; j < size;) {
             UChar32 c = -1;

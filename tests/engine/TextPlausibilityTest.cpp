@@ -402,6 +402,7 @@ TEST(TextPlausibility, StrayUtf8InGbkIsRefusedAtItsOffset)
              + "<p>\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0</p></body></html>\n",
          head.size(), "\xC2\xA9"},
         {"a run of Hanzi among GBK Hanzi", gbkBefore + run + "\xBD\xE1\xCA\xF8\xA1\xA3\n", gbkBefore.size(), run},
+        {"a run of two Hanzi that ends the file", gbkBefore + run.right(6), gbkBefore.size(), run.right(6)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
