@@ -74,6 +74,13 @@ ALPHABETIC_SIGNS = ("\u00A0«»–—’“”„‘…·×•°№§©®™€�
 # and 0.5 (refused instead, or right), but past 0.05 two EUC-KR words more refused.
 FIRST_SIGNS = {"es": "¿¡"}
 SIGN_RUNS = {"fr": (["«\u00A0", "\u00A0»"], 0.5), "es": (["¿¡", "¡¿"], 0.05)}
+# Dashes doubled as a rule or around a heading (––Langer Name––), in the Western languages,
+# and their share of the signs: Shift_JIS and GBK read the doubled byte as one character.
+# On the tuning corpus (seeds 1 to 4), Windows-1252 lines read wrongly: 3 without, 1 at
+# 0.02 and at 0.1 (then 9 Western words more refused), 0.3 likewise.
+DOUBLED_DASHES = ["––", "——"]
+DOUBLED_DASH_SHARE = 0.02
+DASHED = ("fr", "de", "es", "en")
 # A character an alphabetic model does not hold at all (a box-drawing sign in a Russian
 # text): one in a million.
 ALPHABETIC_UNKNOWN = 1e-6
@@ -300,6 +307,9 @@ def build(name, words, alphabetic, punctuation=None, letters=None, names=None, d
         runs, run_share = SIGN_RUNS.get(name, ([], 0))
         for run in runs:
             counts.add(run, total * share * run_share / len(runs), True)
+        if name in DASHED:
+            for run in DOUBLED_DASHES:
+                counts.add(run, total * share * DOUBLED_DASH_SHARE / len(DOUBLED_DASHES), True)
         total = sum(unigram.values())
     else:
         # Punctuation and ASCII take their shares beside the words' characters.

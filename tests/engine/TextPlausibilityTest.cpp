@@ -154,6 +154,8 @@ TEST(TextPlausibility, OtherCharsetsAreReadAsWhatTheyAre)
         // Once read as GBK (L後 L後, n忖 num梃): the word lists double no accented vowel.
         {"names doubling their vowels", "L\xE1\xE1 L\xE1\xE1 Bwamu", u"Láá Láá Bwamu", Source::Cp1252},
         {"words doubling their vowels", "n\xE2\xE2 num\xE8\xE8", u"nââ numèè", Source::Cp1252},
+        // Once read as Shift_JIS: the doubled dash is one of its kanji.
+        {"a heading between doubled dashes", "\x96\x96Langer Name\x96\x96", u"––Langer Name––", Source::Cp1252},
         // Once read as Windows-1251: ó and à alone are its Russian words у and а.
         {"a Spanish accented word alone", "export [-fn] [nombre[=valor] ...] \xF3 export -p",
          u"export [-fn] [nombre[=valor] ...] ó export -p", Source::Cp1252},
