@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -43,6 +44,14 @@ constexpr int ShortText = 1;
 // this program is mostly given. At 2 bits, one-line texts of other charsets read wrongly
 // fell from 35 to 22 of 3,200, but GBK words refused rose from 2 to 3 of 200.
 constexpr double GbkDecisiveBits = 0.0;
+// But over a CP949 reading of Hangul alone, each syllable one that Korean words write
+// (alone, less than CommonSyllableBits; 툿, 솖 and the like are Hanzi's bytes), GBK is taken
+// by GbkOverHangulBits: such Korean words (값일, 안힘, 네번찌) cost little more than
+// the two or three Hanzi their bytes read as. On the tuning corpus (seeds 1 to 4), EUC-KR
+// and CP949 words read wrongly: 12 without, 8 at 3 bits and at 4 (the Spanish ¿¿, GBK's
+// 靠, refused too), and no GBK text more refused.
+constexpr double GbkOverHangulBits = 3.0;
+constexpr double CommonSyllableBits = 16.5;
 // What a page's own declaration of its charset counts for the reading it names: as much
 // as a text of a few characters, so that a short page is read as it says, but no more, for
 // pages keep a template's declaration after a conversion.
@@ -282,6 +291,24 @@ const char* utf16WithoutMark(const TextSample& sample)
     return nullptr;
 }
 
+// Whether reading is Hangul past the context, of syllables Korean words write
+// (GbkOverHangulBits).
+bool commonHangul(const Reading& reading, const TextSample& sample)
+{
+    bool any = false;
+    for (const Character& character : *reading.characters) {
+        if (character.offset < sample.context || character.c < 0x80)
+            continue;
+        if (character.c < 0xAC00 || character.c > 0xD7A3)
+            return false;
+        const std::optional<TextCost> alone = TextBits(Language::Korean, std::span<const UChar32>(&character.c, 1));
+        if (!alone || alone->bits >= CommonSyllableBits)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 // The margin by which best is to be ahead of every reading of another text.
 double marginOf(const Reading& best)
 {
@@ -394,7 +421,10 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
             && !sameText(*reading, *best, sample))
             rival = reading;
     }
-    const double margin = marginOf(*best);
+    const double margin =
+        best->source == Source::Gbk && rival && rival->source == Source::Cp949 && commonHangul(*rival, sample)
+            ? GbkOverHangulBits
+            : marginOf(*best);
     if (rival && bitsOf(*rival) - bitsOf(*best) < margin) {
         // GBK named first where it is one of the two.
         const bool gbkFirst = rival->source == Source::Gbk;

@@ -206,6 +206,9 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
         {"a Korean particle after a Latin word", "task\xB8\xA6", "EUC-JP", "CP949"},
         // Once read as Big5 (還擊), likelier than a particle weighed as a word of its own.
         {"a Korean particle after a word", "\xC1\xD9\xC0\xBB", "Big5", "CP949"},
+        // Once read as GBK (蔼老): a Korean word of common syllables costs little more than
+        // the Hanzi its bytes read as.
+        {"a Korean word of common syllables", "\xB0\xAA\xC0\xCF", "GB2312", "CP949"},
         // Once read as Big5 (》o): one character past ASCII says little.
         {"a Spanish exclamation", "\xA1no", "Big5", "Windows-1252"},
         // Once read as CP949 and as GBK: ¿¡ is one syllable or Hanzi in their readings.
