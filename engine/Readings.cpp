@@ -136,6 +136,30 @@ int letterTrailCount(const std::vector<Character>& characters, const TextSample&
     return count;
 }
 
+bool isHangulSyllable(UChar32 c)
+{
+    return c >= 0xAC00 && c <= 0xD7A3;
+}
+
+// The scored Hanja with a Hangul syllable beside them (HanjaInHangulBits).
+int hanjaInHangulCount(const std::vector<Character>& characters, const TextSample& sample)
+{
+    int count = 0;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const Character& character = characters[i];
+        if (character.offset >= sample.context + ScoredBytes)
+            break;
+        const bool hanja =
+            (character.c >= 0x4E00 && character.c <= 0x9FFF) || (character.c >= 0xF900 && character.c <= 0xFAFF);
+        if (character.offset < sample.context || !hanja)
+            continue;
+        if ((i > 0 && isHangulSyllable(characters[i - 1].c))
+            || (i + 1 < characters.size() && isHangulSyllable(characters[i + 1].c)))
+            ++count;
+    }
+    return count;
+}
+
 // The scored Cyrillic letters that stand alone, no letter either side, in a reading whose
 // Cyrillic letters are all single among Latin words (LoneLetterBits); 0 for a reading that
 // holds a Cyrillic word of two letters or more, or no Latin word.
@@ -306,10 +330,12 @@ Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, 
     if (mostUnknown < 0)
         return reading;
     // What the reading pays for what its letter pairs do not show.
-    const double patterns = LetterTrailBits * letterTrailCount(*reading.characters, sample)
-                            + (languagesOf(source).front() == Language::Russian
-                                   ? LoneLetterBits * loneLetterCount(*reading.characters, sample)
-                                   : 0);
+    const double patterns =
+        LetterTrailBits * letterTrailCount(*reading.characters, sample)
+        + (languagesOf(source).front() == Language::Russian
+               ? LoneLetterBits * loneLetterCount(*reading.characters, sample)
+               : 0)
+        + (source == Source::Cp949 ? HanjaInHangulBits * hanjaInHangulCount(*reading.characters, sample) : 0);
     const std::span<const Language> languages = languagesOf(source);
     // Choosing one of several languages is a choice among them, at its cost.
     const double choice = std::log2(double(languages.size()));

@@ -45,6 +45,13 @@ constexpr double LetterTrailBits = 8.0;
 // beyond; refused 240 at 0, 238 at 12, 225 at 16 and beyond; no other kind changed.
 constexpr double LoneLetterBits = 16.0;
 
+// What a Korean reading pays for each Hanja against a Hangul syllable, inside one word:
+// Korean writes Hanja as words of their own (漢字 (한자)), and a Hanja between syllables
+// (봉되伽, 적嘉엘) is the bytes of Hanzi. bench/plausibility-bench.sh, seeds 1 to 4: GBK
+// words and lines refused / read wrongly 16 / 7 at 0 bits, 17 / 5 at 4, 15 / 5 at 8 and at
+// 16; no other kind changed.
+constexpr double HanjaInHangulBits = 8.0;
+
 struct Reading {
     Source source;
     // The sample's characters, from its start; none when a byte sequence is not valid in

@@ -349,6 +349,9 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         {"a foreign name read as Big5", "\xC2\xD7\xB8\xA5\xC2\xB3\xBF\xA4", QStringLiteral(u"伦弗鲁郡").toUtf8()},
         {"a foreign name read as Korean", "\xBB\xF9\xB6\xF7\xC7\xC7\xC7\xC7", QStringLiteral(u"基恩乔乔").toUtf8()},
         {"a foreign name read as Russian", "\xC4\xC9\xCE\xD6\xD2\xC1", QStringLiteral(u"纳沃伊").toUtf8()},
+        // Once read as CP949 (봉되伽): a Hanja between Hangul syllables.
+        {"a foreign name whose Korean reading holds a Hanja", "\xBA\xC0\xB5\xC7\xCA\xA1",
+         QStringLiteral(u"豪登省").toUtf8()},
         {"a Hanzi alone, a Russian word in Windows-1251", "\xC8\xD5", "\xE6\x97\xA5"},
         {"a Traditional Hanzi alone, ß and a capital in Windows-1252", "\xDFM", "\xE9\x80\xB2"},
         {"a word, a Cyrillic letter and a pair of capitals", "\xCA\xB9\xC8\xCB", "\xE4\xBD\xBF\xE4\xBA\xBA"},
