@@ -282,9 +282,12 @@ std::vector<Character> takeRoom()
     return room;
 }
 
+// A thread keeps no more rooms than one sample's readings take at once: a reading made
+// on its own (ReadSampleAs) that fails gives back a room it never took.
 void giveBack(std::vector<Character>& room)
 {
-    spareRoom.push_back(std::move(room));
+    if (spareRoom.size() < ReadingSources.size())
+        spareRoom.push_back(std::move(room));
 }
 
 // A reading of sample in source into room: its characters, and what is counted of them.

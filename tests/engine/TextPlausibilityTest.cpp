@@ -2,10 +2,13 @@
 #include "engine/Convert.h"
 #include "engine/ConvertStep.h"
 #include "engine/EngineErrors.h"
+#include "engine/Readings.h"
 #include "platform/Error.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -477,4 +480,17 @@ TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
                                        QString::fromUtf8(c.bytes).size() * 2));
         }
     }
+}
+
+// A reading made on its own that fails gave its room to the thread's spares, which only a
+// sample's readings take from: a batch of such files grew each thread's memory without end.
+TEST(TextPlausibility, FailedReadingsKeepNoMoreRoomThanOneSamplesReadings)
+{
+    TextSample sample;
+    sample.bytes = QByteArray("\xFF\xFF").repeated(1024); // no GBK
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_FALSE(ReadSampleAs(Source::Gbk, sample).characters);
+    // Each room is reserved to the sample (16 KB): 2,000 kept would be 32 MB.
+    EXPECT_LT(mallinfo2().uordblks, before + 1024 * 1024);
 }
