@@ -113,51 +113,44 @@ bool unusableByProperties(UChar32 c)
     }
 }
 
-// The scored characters of two bytes past the context whose second byte is an ASCII
-// letter, with an ASCII letter before or after them (LetterTrailBits).
-int letterTrailCount(const std::vector<Character>& characters, const TextSample& sample)
+// How many scored characters past the context are such that is(their index) holds, with a
+// character beside(c) before or after them.
+template <typename Is, typename Beside>
+int countBeside(const std::vector<Character>& characters, const TextSample& sample, const Is& is, const Beside& beside)
 {
     int count = 0;
     for (size_t i = 0; i < characters.size(); ++i) {
-        const Character& character = characters[i];
         // The scored characters come first: offsets only grow.
-        if (character.offset >= sample.context + ScoredBytes)
+        if (characters[i].offset >= sample.context + ScoredBytes)
             break;
-        if (character.c < 0x80 || character.offset < sample.context)
-            continue;
-        const qsizetype end = i + 1 < characters.size() ? characters[i + 1].offset : sample.bytes.size();
-        if (end - character.offset != 2 || !IsAsciiLetter(uchar(sample.bytes[character.offset + 1]))
-            || !u_isalpha(character.c))
-            continue;
-        if ((i > 0 && IsAsciiLetter(characters[i - 1].c))
-            || (i + 1 < characters.size() && IsAsciiLetter(characters[i + 1].c)))
+        if (characters[i].offset >= sample.context && is(i)
+            && ((i > 0 && beside(characters[i - 1].c)) || (i + 1 < characters.size() && beside(characters[i + 1].c))))
             ++count;
     }
     return count;
 }
 
-bool isHangulSyllable(UChar32 c)
+// The scored characters of two bytes past the context whose second byte is an ASCII
+// letter, with an ASCII letter before or after them (LetterTrailBits).
+int letterTrailCount(const std::vector<Character>& characters, const TextSample& sample)
 {
-    return c >= 0xAC00 && c <= 0xD7A3;
+    const auto trail = [&](size_t i) {
+        const Character& character = characters[i];
+        const qsizetype end = i + 1 < characters.size() ? characters[i + 1].offset : sample.bytes.size();
+        return character.c >= 0x80 && end - character.offset == 2
+               && IsAsciiLetter(uchar(sample.bytes[character.offset + 1])) && u_isalpha(character.c);
+    };
+    return countBeside(characters, sample, trail, IsAsciiLetter);
 }
 
 // The scored Hanja with a Hangul syllable beside them (HanjaInHangulBits).
 int hanjaInHangulCount(const std::vector<Character>& characters, const TextSample& sample)
 {
-    int count = 0;
-    for (size_t i = 0; i < characters.size(); ++i) {
-        const Character& character = characters[i];
-        if (character.offset >= sample.context + ScoredBytes)
-            break;
-        const bool hanja =
-            (character.c >= 0x4E00 && character.c <= 0x9FFF) || (character.c >= 0xF900 && character.c <= 0xFAFF);
-        if (character.offset < sample.context || !hanja)
-            continue;
-        if ((i > 0 && isHangulSyllable(characters[i - 1].c))
-            || (i + 1 < characters.size() && isHangulSyllable(characters[i + 1].c)))
-            ++count;
-    }
-    return count;
+    const auto hanja = [&](size_t i) {
+        const UChar32 c = characters[i].c;
+        return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+    };
+    return countBeside(characters, sample, hanja, [](UChar32 c) { return c >= 0xAC00 && c <= 0xD7A3; });
 }
 
 // The scored Cyrillic letters that stand alone, no letter either side, in a reading whose
