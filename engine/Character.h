@@ -3,11 +3,13 @@
 // decoders hand the judge's readings of a sample (Readings.h).
 #pragma once
 
-#include <QtGlobal>
-
 #include <unicode/umachine.h>
 
+#include <cstdint>
+
+// 8 bytes: a reading holds one for each of a sample's few thousand bytes, and is walked
+// several times. Samples are far shorter than 2 GB.
 struct Character {
     UChar32 c;
-    qsizetype offset; // of its first byte in the bytes read
+    int32_t offset; // of its first byte in the bytes read
 };

@@ -519,7 +519,7 @@ std::optional<qsizetype> ReadGb18030(QByteArrayView bytes, std::vector<Character
 {
     qsizetype i = 0;
     const std::optional<GbFault> fault = decodeGb(gbTable(), bytes, i, bytes.size(), [&](char32_t c, qsizetype at) {
-        characters.push_back({UChar32(c), at});
+        characters.push_back({UChar32(c), int32_t(at)});
     });
     if (fault)
         return fault->at;

@@ -295,7 +295,7 @@ std::optional<Error> DecodeIndexed(const Charset& charset, QByteArrayView bytes,
 std::optional<qsizetype> ReadIndexed(const Charset& charset, QByteArrayView bytes, std::vector<Character>& characters)
 {
     const std::optional<Fault> fault = decode(charset, bytes, [&](char32_t c, qsizetype offset) {
-        characters.push_back({UChar32(c), offset});
+        characters.push_back({UChar32(c), int32_t(offset)});
     });
     if (fault)
         return fault->at;

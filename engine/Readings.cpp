@@ -231,7 +231,7 @@ bool readSample(const Charset& charset, const TextSample& sample, std::vector<Ch
                 const UChar32 c = (*table)[quint8(bytes[i])];
                 if (c < 0)
                     return false;
-                characters.push_back({c, i});
+                characters.push_back({c, int32_t(i)});
             }
             return true;
         }
