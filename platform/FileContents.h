@@ -154,6 +154,9 @@ private:
     // The last write, then the mode and the kept modification time: before a flush.
     void finishWriting();
     void writeThrough(const char* data, qint64 size);
+    // Past the page cache, the file system refused the first write: what was written
+    // goes again, through the cache.
+    void writeAgainThroughCache();
     bool exchange();
     void settle(bool folderThere);
     void checkFolder() const;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <new>
 #include <sys/stat.h>
 #include <utility>
 
@@ -41,7 +40,7 @@ std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path, qi
         return nullptr;
     Memory memory(static_cast<char*>(std::aligned_alloc(size_t(alignment), MemoryBytes)), std::free);
     if (!memory)
-        throw std::bad_alloc();
+        return nullptr;
     std::unique_ptr<WriteQueue> queue = Calls().openWriteQueue(Pieces, memory.get(), MemoryBytes);
     if (!queue || Calls().fcntl(fd, F_SETFL, O_DIRECT) != 0)
         return nullptr;
@@ -65,12 +64,13 @@ DirectWriter::~DirectWriter()
     waitForAll();
 }
 
-void DirectWriter::write(const char* data, qint64 size)
+bool DirectWriter::write(const char* data, qint64 size)
 {
     check();
     if (size == 0)
-        return;
+        return true;
     m_finished = false;
+    const qint64 before = m_written;
     m_written += size;
     while (size > 0) {
         const qint64 taken = std::min(size, PieceBytes - m_gathered);
@@ -80,32 +80,46 @@ void DirectWriter::write(const char* data, qint64 size)
         size -= taken;
         if (m_gathered == PieceBytes) {
             start(m_filling, PieceBytes);
+            m_started += PieceBytes;
             m_filling = (m_filling + 1) % Pieces;
             m_gathered = 0;
             waitFor(m_filling);
+            if (m_refused) {
+                m_written = before;
+                return giveUp();
+            }
             check();
         }
     }
+    return true;
 }
 
-void DirectWriter::finish()
+bool DirectWriter::finish()
 {
     if (!m_finished) {
         if (m_gathered > 0) {
-            // The last piece padded to the alignment, the padding cut off after.
+            // The last piece padded to the alignment, the padding cut off after. It is
+            // still the one gathered: a write after this one fills it and writes it again.
             const qint64 padded = (m_gathered + m_alignment - 1) / m_alignment * m_alignment;
             std::memset(m_memory.get() + m_filling * PieceBytes + m_gathered, 0, size_t(padded - m_gathered));
             start(m_filling, padded);
-            m_filling = (m_filling + 1) % Pieces;
-            m_gathered = 0;
         }
         waitForAll();
+        if (m_refused)
+            return giveUp();
         check();
         if (Calls().ftruncate(m_fd, m_written) != 0)
             throw Error(Error::CannotWrite, m_path, errno);
+        m_reserved = std::min(m_reserved, m_written);
         m_finished = true;
     }
     check();
+    return true;
+}
+
+QByteArrayView DirectWriter::appended() const
+{
+    return {m_memory.get(), m_written};
 }
 
 void DirectWriter::rewind()
@@ -115,7 +129,10 @@ void DirectWriter::rewind()
     m_gathered = m_written = m_started = m_reserved = 0;
     m_reserving = true;
     m_finished = true;
-    m_failure = 0;
+    m_refused = false;
+    // Writes whose answers were lost may still land: not over the file written anew.
+    if (!m_answersLost)
+        m_failure = 0;
 }
 
 void DirectWriter::start(int piece, qint64 size)
@@ -132,7 +149,6 @@ void DirectWriter::start(int piece, qint64 size)
     }
     Piece& p = m_pieces[piece];
     p = {m_started, size, 0};
-    m_started = end;
     if (const int refused =
             m_queue->start(m_fd, m_memory.get() + piece * PieceBytes, size_t(size), p.offset, quint64(piece))) {
         p.size = 0;
@@ -148,6 +164,7 @@ void DirectWriter::answerOne()
     if (tag == WriteQueue::NoAnswer) {
         // Nothing more will be answered: what is in flight is lost to the file.
         m_failure = m_failure ? m_failure : int(-result);
+        m_answersLost = true;
         for (Piece& p : m_pieces)
             p.size = 0;
         m_inFlight = 0;
@@ -155,6 +172,14 @@ void DirectWriter::answerOne()
     }
     Piece& p = m_pieces[tag];
     int failure = result < 0 ? int(-result) : result == 0 ? ENOSPC : 0;
+    if (p.offset == 0 && p.done == 0 && (failure == EINVAL || failure == EOPNOTSUPP)) {
+        // The first write refused: the file system told an alignment it does not take
+        // (a stacked one may pass on that of the one below).
+        m_refused = true;
+        p.size = 0;
+        --m_inFlight;
+        return;
+    }
     if (failure == 0) {
         p.done += result;
         if (p.done < p.size) {
@@ -182,6 +207,19 @@ void DirectWriter::waitForAll()
 {
     while (m_inFlight > 0)
         answerOne();
+}
+
+bool DirectWriter::giveUp()
+{
+    waitForAll();
+    // What the other pieces met is met again through the cache, once no write is left
+    // that might still land.
+    if (m_answersLost)
+        check();
+    if (Calls().fcntl(m_fd, F_SETFL, 0) != 0)
+        throw Error(Error::CannotWrite, m_path, errno);
+    m_failure = 0;
+    return false;
 }
 
 void DirectWriter::check() const

@@ -4,6 +4,7 @@
 // of them. The system then neither clears nor copies a page of the cache for each one.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -24,11 +25,17 @@ public:
     DirectWriter& operator=(const DirectWriter&) = delete;
 
     // Appends size bytes. Throws Error (CannotWrite) for this write or any before it that
-    // failed.
-    void write(const char* data, qint64 size);
+    // failed. False, this write's bytes not taken, where the first write is refused
+    // (EINVAL, EOPNOTSUPP) though the file system told how to align it: every write is
+    // then done, the file takes writes through the page cache again, and appended() holds
+    // what it should be.
+    bool write(const char* data, qint64 size);
     // Writes what is gathered and waits for every write; the file is then exactly the
-    // bytes written, its reserved space past them given back. Throws as write() does.
-    void finish();
+    // bytes written, its reserved space past them given back, and takes more. Throws and
+    // answers as write() does.
+    bool finish();
+    // The bytes appended, once the first write was refused.
+    QByteArrayView appended() const;
     // Forgets what was written, once its writes are done, to write from the start again;
     // the caller empties the file.
     void rewind();
@@ -41,6 +48,7 @@ private:
     void answerOne();
     void waitFor(int piece);
     void waitForAll();
+    bool giveUp();
     void check() const;
 
     struct Piece {
@@ -64,12 +72,14 @@ private:
     std::unique_ptr<WriteQueue> m_queue;
     Piece m_pieces[Pieces];
     int m_inFlight = 0;
-    int m_filling = 0;       // the piece being gathered
-    qint64 m_gathered = 0;   // in it
-    qint64 m_written = 0;    // the bytes appended, gathered ones among them
-    qint64 m_started = 0;    // the file's offset where the piece being gathered goes
-    qint64 m_reserved = 0;   // the file's size the space is reserved to
-    bool m_reserving = true; // until a reservation is refused
-    bool m_finished = true;  // nothing written since the last finish()
-    int m_failure = 0;       // the first write's errno that failed
+    int m_filling = 0;          // the piece being gathered
+    qint64 m_gathered = 0;      // in it
+    qint64 m_written = 0;       // the bytes appended, gathered ones among them
+    qint64 m_started = 0;       // the file's offset where the piece being gathered goes
+    qint64 m_reserved = 0;      // the file's size the space is reserved to
+    bool m_reserving = true;    // until a reservation is refused
+    bool m_finished = true;     // nothing written since the last finish()
+    int m_failure = 0;          // the first write's errno that failed
+    bool m_refused = false;     // the first write, as direct writes are refused
+    bool m_answersLost = false; // writes in flight that may still land
 };

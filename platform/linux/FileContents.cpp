@@ -362,8 +362,8 @@ void FileReplacement::writeBuffered()
 void FileReplacement::finishWriting()
 {
     writeBuffered();
-    if (m_direct)
-        m_direct->finish();
+    if (m_direct && !m_direct->finish())
+        writeAgainThroughCache();
     // After the last write: a write by a process without CAP_FSETID clears the set-user-ID
     // and set-group-ID bits.
     if (!m_modeGiven) {
@@ -388,10 +388,12 @@ void FileReplacement::writeThrough(const char* data, qint64 size)
         m_direct = DirectWriter::open(m_fd, m_path, m_expected.size);
     }
     if (m_direct) {
-        m_direct->write(data, size);
-        m_written += size;
-        m_modeGiven = false;
-        return;
+        if (m_direct->write(data, size)) {
+            m_written += size;
+            m_modeGiven = false;
+            return;
+        }
+        writeAgainThroughCache();
     }
     while (size > 0) {
         const ssize_t done = Calls().write(m_fd, data, size_t(size));
@@ -409,6 +411,13 @@ void FileReplacement::writeThrough(const char* data, qint64 size)
         Calls().syncFileRange(m_fd, m_writebackStarted, m_written - m_writebackStarted, SYNC_FILE_RANGE_WRITE);
         m_writebackStarted = m_written;
     }
+}
+
+void FileReplacement::writeAgainThroughCache()
+{
+    const std::unique_ptr<DirectWriter> refused = std::move(m_direct);
+    rewind();
+    writeThrough(refused->appended().data(), refused->appended().size());
 }
 
 void FileReplacement::rewind()

@@ -92,6 +92,7 @@ public:
     // A large file's new file written past the page cache (DirectWriter.h): its writes.
     int directWriteError = 0;           // the second one answered with it
     int directStartError = 0;           // the second one refused when started
+    int directRefusal = 0;              // every one answered with it
     bool shortDirectWrites = false;     // each written in halves, the system answering the first
     bool noDirectWrites = false;        // the look at the new file tells none, as on tmpfs
     bool noWriteQueue = false;          // the system has no queue (no io_uring)
@@ -285,8 +286,10 @@ private:
             const int number = ++m_calls.directWrites;
             if (number == 2 && m_calls.directStartError)
                 return m_calls.directStartError;
-            if (number == 2 && m_calls.directWriteError) {
-                m_failed.push_back(tag);
+            if (const int error = m_calls.directRefusal ? m_calls.directRefusal
+                                  : number == 2         ? m_calls.directWriteError
+                                                        : 0) {
+                m_failed.emplace_back(tag, -error);
                 return 0;
             }
             // Whole blocks, as a disk that fills up answers.
@@ -298,15 +301,15 @@ private:
         {
             if (m_failed.empty())
                 return m_real->answer();
-            const quint64 tag = m_failed.back();
+            const std::pair<quint64, ssize_t> failed = m_failed.back();
             m_failed.pop_back();
-            return {tag, -m_calls.directWriteError};
+            return failed;
         }
 
     private:
         FaultyCalls& m_calls;
         std::unique_ptr<WriteQueue> m_real;
-        std::vector<quint64> m_failed; // started, to be answered with the fault
+        std::vector<std::pair<quint64, ssize_t>> m_failed; // started, to be answered with the fault, the last first
     };
 
     int fail(int error)
@@ -564,6 +567,9 @@ TEST(ConvertFaults, ALargeFileConvertsAndBackHoweverItsNewFileIsWritten)
         {"past the page cache", [](FaultyCalls&) {}, true},
         {"each write done in halves", [](FaultyCalls& calls) { calls.shortDirectWrites = true; }, true},
         {"no space reserved ahead", [](FaultyCalls& calls) { calls.reserveError = ENOSPC; }, true},
+        // A file system that tells an alignment it does not take: through the cache then.
+        {"every write refused as misaligned", [](FaultyCalls& calls) { calls.directRefusal = EINVAL; }, true},
+        {"every write refused as not supported", [](FaultyCalls& calls) { calls.directRefusal = EOPNOTSUPP; }, true},
         // Written anew from its start when the tables meet the four-byte sequence.
         {"read again as GB18030", [](FaultyCalls&) {}, true, "\x95\x32\x82\x36", "\xF0\xA0\x80\x80"},
         {"a file system without direct writes", [](FaultyCalls& calls) { calls.noDirectWrites = true; }, false},
@@ -608,6 +614,12 @@ TEST(ConvertFaults, ALargeFileWhoseWritesFailIsKept)
          LargeGb, Error::CannotWrite, ENOSPC},
         {"a write is refused", [](FaultyCalls& calls, TempTree&, const QString&) { calls.directStartError = EBUSY; },
          LargeGb, Error::CannotWrite, EBUSY},
+        // Only the first write's refusal falls back to the page cache.
+        {"a later write refused as misaligned",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.directWriteError = EINVAL; }, LargeGb,
+         Error::CannotWrite, EINVAL},
+        {"every write fails", [](FaultyCalls& calls, TempTree&, const QString&) { calls.directRefusal = EIO; }, LargeGb,
+         Error::CannotWrite, EIO},
         {"the padding cannot be cut off",
          [](FaultyCalls& calls, TempTree&, const QString&) { calls.truncateError = EIO; }, LargeGb, Error::CannotWrite,
          EIO},

@@ -108,6 +108,36 @@ TEST(FileContents, NothingLeftWithoutCommit)
     EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("a.txt")});
 }
 
+// A large original's new file, written past the page cache where the file system takes it:
+// what is written after a flush follows what was flushed, the last block padded for the
+// flush included.
+TEST(FileContents, ALargeFileWrittenAgainAfterAFlushKeepsEveryByte)
+{
+    const struct {
+        const char* what;
+        qint64 first; // bytes before the flush
+    } cases[] = {
+        {"part of a block", 5000},
+        {"whole pieces and part of a block", 3 * 1024 * 1024 + 5000},
+        {"whole blocks", 8192},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("a.txt"), QByteArray(8 * 1024 * 1024, 'x'));
+        const QByteArray first(c.first, 'a');
+        const QByteArray then(10, 'b');
+        {
+            FileReplacement replacement(FileReader(path).snapshot());
+            replacement.write(first.constData(), first.size());
+            replacement.flush();
+            replacement.write(then.constData(), then.size());
+            replacement.commit();
+        }
+        EXPECT_TRUE(tree.read(QStringLiteral("a.txt")) == first + then);
+    }
+}
+
 TEST(FileContents, FileChangedSinceReadIsNotReplaced)
 {
     TempTree tree;
