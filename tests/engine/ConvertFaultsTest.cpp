@@ -93,6 +93,7 @@ public:
     int directWriteError = 0;           // the second one answered with it
     int directStartError = 0;           // the second one refused when started
     int directRefusal = 0;              // every one answered with it
+    int answerWaitError = 0;            // the first wait for an answer fails with it
     bool shortDirectWrites = false;     // each written in halves, the system answering the first
     bool noDirectWrites = false;        // the look at the new file tells none, as on tmpfs
     bool noWriteQueue = false;          // the system has no queue (no io_uring)
@@ -299,6 +300,8 @@ private:
         }
         std::pair<quint64, ssize_t> answer() override
         {
+            if (const int error = std::exchange(m_calls.answerWaitError, 0))
+                return {NoAnswer, -error};
             if (m_failed.empty())
                 return m_real->answer();
             const std::pair<quint64, ssize_t> failed = m_failed.back();
@@ -620,6 +623,9 @@ TEST(ConvertFaults, ALargeFileWhoseWritesFailIsKept)
          Error::CannotWrite, EINVAL},
         {"every write fails", [](FaultyCalls& calls, TempTree&, const QString&) { calls.directRefusal = EIO; }, LargeGb,
          Error::CannotWrite, EIO},
+        {"the wait for answers fails",
+         [](FaultyCalls& calls, TempTree&, const QString&) { calls.answerWaitError = EFAULT; }, LargeGb,
+         Error::CannotWrite, EFAULT},
         {"the padding cannot be cut off",
          [](FaultyCalls& calls, TempTree&, const QString&) { calls.truncateError = EIO; }, LargeGb, Error::CannotWrite,
          EIO},
