@@ -17,14 +17,6 @@ bool isCyrillicLetter(UChar32 c)
     return c >= 0x80 && u_isalpha(c) && uscript_getScript(c, &status) == USCRIPT_CYRILLIC;
 }
 
-bool misshapen(const std::vector<UChar32>& word)
-{
-    const auto small = [](UChar32 c) { return !u_isupper(c); };
-    if (std::all_of(word.begin(), word.end(), small) || std::none_of(word.begin(), word.end(), small))
-        return false;
-    return !(u_isupper(word.front()) && std::all_of(word.begin() + 1, word.end(), small));
-}
-
 struct WordCounts {
     int words = 0;    // of two letters or more
     int nonWords = 0; // of them, those the table knows are none
@@ -48,7 +40,7 @@ WordCounts countWords(const std::vector<Character>& characters, const TextSample
         if (word.size() < 2 || cut)
             continue;
         ++counts.words;
-        counts.misshapen = counts.misshapen || misshapen(word);
+        counts.misshapen = counts.misshapen || CaseOf(word) == WordCase::Misshapen;
         counts.nonWords += RussianSpelling(word) == Spelling::NotWord;
     }
     return counts;

@@ -3,6 +3,8 @@
 
 #include "engine/LinkedFile.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +16,7 @@ OMBREL_LINKED_FILE(OmbrelRussianWords, RUSSIAN_WORDS_FILE);
 
 namespace {
 
-// How an entry is written, below the letters of its key.
-enum Case : uint32_t { Small = 0, FirstCapital = 1, Capitals = 2, Misshapen = 3 };
+// How an entry is written (a WordCase) is held below the letters of its key.
 constexpr int CaseBits = 2;
 
 // The keys, ascending; empty where the table is damaged.
@@ -40,10 +41,9 @@ const std::vector<uint32_t>& keys()
     return loaded;
 }
 
-// A letter's place in the table's alphabet (а 1 to я 32, ё 33), and whether it is a capital.
-std::optional<uint32_t> placeOf(UChar32 c, bool& capital)
+// A letter's place in the table's alphabet (а 1 to я 32, ё 33).
+std::optional<uint32_t> placeOf(UChar32 c)
 {
-    capital = (c >= 0x410 && c <= 0x42F) || c == 0x401;
     if (c >= 0x410 && c <= 0x42F)
         return uint32_t(c - 0x410 + 1);
     if (c >= 0x430 && c <= 0x44F)
@@ -55,36 +55,38 @@ std::optional<uint32_t> placeOf(UChar32 c, bool& capital)
 
 } // namespace
 
+WordCase CaseOf(std::span<const UChar32> letters)
+{
+    const auto capitals = size_t(std::count_if(letters.begin(), letters.end(), [](UChar32 c) { return u_isupper(c); }));
+    if (capitals == 0)
+        return WordCase::Small;
+    if (capitals == letters.size())
+        return WordCase::Capitals;
+    return capitals == 1 && u_isupper(letters.front()) ? WordCase::FirstCapital : WordCase::Misshapen;
+}
+
 Spelling RussianSpelling(std::span<const UChar32> letters)
 {
     const std::vector<uint32_t>& table = keys();
     if (table.empty() || letters.size() < 2 || letters.size() > size_t(RussianWordLetters))
         return Spelling::Unknown;
     uint32_t key = 0;
-    int capitals = 0;
-    bool firstCapital = false;
-    for (size_t i = 0; i < letters.size(); ++i) {
-        bool capital = false;
-        const std::optional<uint32_t> place = placeOf(letters[i], capital);
+    for (const UChar32 letter : letters) {
+        const std::optional<uint32_t> place = placeOf(letter);
         if (!place)
             return Spelling::Unknown;
         key = key << 6 | *place;
-        capitals += capital;
-        if (i == 0)
-            firstCapital = capital;
     }
-    const Case written = capitals == 0                        ? Small
-                         : size_t(capitals) == letters.size() ? Capitals
-                         : capitals == 1 && firstCapital      ? FirstCapital
-                                                              : Misshapen;
-    if (written == Misshapen)
+    const WordCase written = CaseOf(letters);
+    if (written == WordCase::Misshapen)
         return Spelling::NotWord;
     const auto found = std::lower_bound(table.begin(), table.end(), key << CaseBits);
     if (found == table.end() || *found >> CaseBits != key)
         return Spelling::NotWord;
-    const auto entry = Case(*found & ((1u << CaseBits) - 1));
+    const auto entry = WordCase(*found & ((1u << CaseBits) - 1));
     // A word in capitals is any entry written in capitals; one with a first capital, an
     // entry in small letters or a name.
-    const bool matches = entry == Small || written == Capitals || (entry == FirstCapital && written == FirstCapital);
+    const bool matches = entry == WordCase::Small || written == WordCase::Capitals
+                         || (entry == WordCase::FirstCapital && written == WordCase::FirstCapital);
     return matches ? Spelling::Word : Spelling::NotWord;
 }

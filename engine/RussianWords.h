@@ -9,6 +9,7 @@
 
 #include <unicode/umachine.h>
 
+#include <cstdint>
 #include <span>
 
 constexpr int RussianWordLetters = 5;
@@ -20,5 +21,11 @@ enum class Spelling {
     // RussianWordLetters, one that is no Russian letter; or the table is missing.
     Unknown
 };
+
+// How a word's letters are written: in small letters, with a first capital, in capitals,
+// or capitals and small letters mixed otherwise, as no word is written.
+enum class WordCase : uint32_t { Small = 0, FirstCapital = 1, Capitals = 2, Misshapen = 3 };
+
+WordCase CaseOf(std::span<const UChar32> letters);
 
 Spelling RussianSpelling(std::span<const UChar32> letters);
