@@ -57,6 +57,11 @@ StrictEncoder::StrictEncoder(const Charset& charset, const QString& path, const 
         m_converter = OpenStrict(charset);
     else if (charset.writing == Charset::WriteThroughCp936Table)
         m_converter = OpenCp936Writer();
+    writeMark(charset, sink);
+}
+
+void StrictEncoder::writeMark(const Charset& charset, const ByteSink& sink)
+{
     if (!charset.mark.isEmpty())
         sink(charset.mark.data(), charset.mark.size());
 }

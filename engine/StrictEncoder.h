@@ -27,6 +27,9 @@ public:
     // The mark goes to the sink at once.
     StrictEncoder(const Charset& charset, const QString& path, const ByteSink& sink, bool countLines);
 
+    // The charset's mark, as the encoder writes it first: for a text written without one.
+    static void writeMark(const Charset& charset, const ByteSink& sink);
+
     void feed(QStringView piece) { encode(piece, false); }
     // Ends the text with its last piece: what the converter still holds goes out.
     void finish(QStringView lastPiece = {}) { encode(lastPiece, true); }

@@ -97,9 +97,11 @@ void readPieces(ByteSource& source, const Charset& charset, qint64 pieceBytes, P
         };
         QByteArrayView next;
         std::exception_ptr failure;
-        TaskGroup reading; // before next and failure go, it waits for its task
+        // Before next and failure go, it waits for its task; made only for a piece read
+        // ahead, which a small file's one piece is not.
+        std::optional<TaskGroup> reading;
         if (ahead && !last) {
-            reading.post([&] {
+            reading.emplace().post([&] {
                 try {
                     next = readNext();
                 } catch (...) {
@@ -110,7 +112,7 @@ void readPieces(ByteSource& source, const Charset& charset, qint64 pieceBytes, P
         if (!piece(bytes.sliced(skip, cut - skip), bodyOffset, last) || last)
             return;
         if (ahead) {
-            reading.wait(0, true);
+            reading->wait(0, true);
             if (failure)
                 std::rethrow_exception(failure);
         }
@@ -207,19 +209,11 @@ void TranscodeText(ByteSource& source, Source from, EncodingCode target, const Q
 {
     const Charset& sourceCharset = *SourceOf(from).charset;
     const Charset& targetCharset = EncodingOf(target).charset;
-    std::unique_ptr<StrictEncoder> encoder;
-    // Each attempt writes the output anew, mark first.
-    const auto startOutput = [&] {
-        if (encoder)
-            restart();
-        // Lines are counted across pieces where the encoder can fail on a character.
-        encoder = std::make_unique<StrictEncoder>(targetCharset, path, sink,
-                                                  targetCharset.writing != Charset::WriteUtf8
-                                                      && targetCharset.writing != Charset::WriteUtf16Le);
-    };
     const TableTranscoder transcode = filter ? nullptr : Cp936Transcoder(sourceCharset, targetCharset);
     if (transcode) {
-        startOutput();
+        // The table needs no encoder, whose room and converter would be made for each
+        // small file, but the mark.
+        StrictEncoder::writeMark(targetCharset, sink);
         bool whole = true;
         PartBuffers buffers;
         readPieces(
@@ -231,9 +225,13 @@ void TranscodeText(ByteSource& source, Source from, EncodingCode target, const Q
             true);
         if (whole)
             return;
+        restart(); // the output is written anew, mark first
     }
 
-    startOutput();
+    // Lines are counted across pieces where the encoder can fail on a character.
+    const auto encoder = std::make_unique<StrictEncoder>(targetCharset, path, sink,
+                                                         targetCharset.writing != Charset::WriteUtf8
+                                                             && targetCharset.writing != Charset::WriteUtf16Le);
     if (filter)
         filter->start();
     QString pending; // decoded, not yet filtered
