@@ -42,6 +42,23 @@ qsizetype firstHighByte(const QByteArray& bytes, qsizetype from)
     return -1;
 }
 
+// The NUL bytes of bytes. Text holds few or none: memchr skips to each, many bytes a step,
+// where a count takes them one at a time.
+qint64 nulBytesIn(QByteArrayView bytes)
+{
+    qint64 count = 0;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        const auto* nul = static_cast<const char*>(std::memchr(at, 0, size_t(end - at)));
+        if (!nul)
+            break;
+        ++count;
+        at = nul + 1;
+    }
+    return count;
+}
+
 } // namespace
 
 qsizetype Utf8WellFormedPrefix(QByteArrayView bytes)
@@ -139,7 +156,7 @@ TextSample ReadTextSample(QIODevice& content, const QString& name)
     // A text starts with no long ASCII head as a rule: read no more than its sample first.
     for (qint64 chunk = TextSample::SampleBytes + 1;; chunk = ScanChunk) {
         QByteArray bytes = readUpTo(content, chunk, name);
-        sample.nulBytes += bytes.count('\0');
+        sample.nulBytes += nulBytesIn(bytes);
         const qsizetype high = firstHighByte(bytes, 0);
         if (bytes.isEmpty() || high >= 0) {
             bytes.prepend(kept.right(TextSample::ContextBytes));
@@ -151,11 +168,11 @@ TextSample ReadTextSample(QIODevice& content, const QString& name)
             const qsizetype wanted = sample.context + TextSample::SampleBytes;
             if (bytes.size() < wanted + 1) {
                 const QByteArray more = readUpTo(content, wanted + 1 - bytes.size(), name);
-                sample.nulBytes += more.count('\0');
+                sample.nulBytes += nulBytesIn(more);
                 bytes += more;
             }
             sample.cut = bytes.size() > wanted;
-            sample.nulBytes -= QByteArrayView(bytes).sliced(qMin(bytes.size(), wanted)).count('\0');
+            sample.nulBytes -= nulBytesIn(QByteArrayView(bytes).sliced(qMin(bytes.size(), wanted)));
             bytes.truncate(wanted);
             sample.bytes = std::move(bytes);
             return sample;

@@ -365,10 +365,13 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
     if (unmarkedUtf16)
         throw looksLikeOther(path, EncodingOf(Gb2312).charset.shownName, unmarkedUtf16);
 
+    // A sample of ASCII alone (its context is all of it) is read as GBK, whatever the other
+    // readings make of it: they are not made. Any other reads past ASCII in GBK or not at
+    // all, for its first high byte begins a character.
+    if (sample.context == sample.bytes.size())
+        return Source::Gbk;
     const Readings readings(sample, std::max({DecisiveBits, ShortDecisiveBits, GbkDecisiveBits}));
     const Reading& gbk = readings.gbk();
-    if (gbk.characters && gbk.nonAscii == 0)
-        return Source::Gbk;
     if (gbk.characters) {
         qsizetype strayLength = 0;
         qsizetype stray = strayUtf8Sign(sample, strayLength);
