@@ -449,9 +449,13 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
 // false also for what GBK text rarely reads as: Latin letters beside ASCII ones (é in
 // "café"), signs among ASCII (« %s »), and words of three or more letters of one alphabet,
 // nothing else beside.
-bool implausibleUtf8(const std::vector<Character>& characters, const TextSample& sample, bool& onlyTwoByte)
+// unwritten: whether a character is one no text writes wherever it stands (an unusable
+// one, a combining mark on no letter), where a rare letter alone is only unlikely.
+bool implausibleUtf8(const std::vector<Character>& characters, const TextSample& sample, bool& onlyTwoByte,
+                     bool& unwritten)
 {
     onlyTwoByte = true;
+    unwritten = false;
     bool latinInWords = false;
     int alphabetLetters = 0;
     UScriptCode alphabet = USCRIPT_INVALID_CODE;
@@ -485,14 +489,17 @@ bool implausibleUtf8(const std::vector<Character>& characters, const TextSample&
             oneAlphabet = false;
         }
         const int8_t type = u_charType(c);
-        if (IsUnusable(c))
+        if (IsUnusable(c)) {
             ++odd;
+            unwritten = true;
+        }
         if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK) {
             // A mark sits on a letter (or another mark), and one of a script on that script.
             const UScriptCode script = scriptOf(c);
-            if (!u_isalpha(before) && !(U_GET_GC_MASK(before) & U_GC_M_MASK))
+            if (!u_isalpha(before) && !(U_GET_GC_MASK(before) & U_GC_M_MASK)) {
                 ++odd;
-            else if (script > USCRIPT_INHERITED && u_isalpha(before) && scriptOf(before) != script)
+                unwritten = true;
+            } else if (script > USCRIPT_INHERITED && u_isalpha(before) && scriptOf(before) != script)
                 ++odd;
         }
         if (u_isalpha(c) && u_isalpha(before) && before >= 0x80) {
@@ -541,7 +548,8 @@ Source judgeUtf8(const TextSample& sample, const QString& path)
     if (!utf8)
         return judgeLegacy(sample, path, {});
     bool onlyTwoByte = false;
-    const bool plausible = utf8 && !implausibleUtf8(*utf8, sample, onlyTwoByte);
+    bool unwritten = false;
+    const bool plausible = utf8 && !implausibleUtf8(*utf8, sample, onlyTwoByte, unwritten);
     if (plausible && !onlyTwoByte && !fewTwoByteCharacters(*utf8, sample))
         return Source::Utf8;
 
@@ -559,8 +567,9 @@ Source judgeUtf8(const TextSample& sample, const QString& path)
     const std::optional<double> utf8Bits = LikeliestBits(text);
     if (!utf8Bits || *gbk.bits + Utf8AsGbkBits <= *utf8Bits) {
         // One character alone among ASCII is as likely a letter of either reading (抹 or
-        // Ĩ in a table of letters): no model tells them apart.
-        if (gbk.nonAscii < 2)
+        // Ĩ in a table of letters): no model tells them apart. But not where UTF-8 reads
+        // what no text writes (同 is a combining mark in UTF-8, here after a space).
+        if (gbk.nonAscii < 2 && !unwritten)
             throw ambiguous(path, Source::Utf8, Source::Gbk);
         return Source::Gbk;
     }

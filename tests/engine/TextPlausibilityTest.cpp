@@ -355,6 +355,9 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         // Once read as CP949 (봉되伽): a Hanja between Hangul syllables.
         {"a foreign name whose Korean reading holds a Hanja", "\xBA\xC0\xB5\xC7\xCA\xA1",
          QStringLiteral(u"豪登省").toUtf8()},
+        // Once refused as close to UTF-8: 同 is a combining mark there, on a space.
+        {"a Hanzi alone among ASCII, a combining mark on no letter in UTF-8", "* [-]LCASE      \xCD\xAC [-]lcase",
+         QStringLiteral(u"* [-]LCASE      同 [-]lcase").toUtf8()},
         {"a Hanzi alone, a Russian word in Windows-1251", "\xC8\xD5", "\xE6\x97\xA5"},
         {"a Traditional Hanzi alone, ß and a capital in Windows-1252", "\xDFM", "\xE9\x80\xB2"},
         {"a word, a Cyrillic letter and a pair of capitals", "\xCA\xB9\xC8\xCB", "\xE4\xBD\xBF\xE4\xBA\xBA"},
