@@ -4,6 +4,7 @@
 #include "engine/LinkedFile.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,9 @@ constexpr uint16_t NotInModel = 0xFFFF;
 // In an alphabetic model's index by code point: a capital, whose index is its small
 // letter's (the tables hold small letters only).
 constexpr uint16_t CapitalFlag = 0x8000;
+// Model::letterKind's bits.
+constexpr uint8_t SmallLetter = 1;
+constexpr uint8_t LatinLetter = 2;
 
 struct Model {
     bool alphabetic = false;
@@ -49,8 +53,8 @@ struct Model {
     size_t characters = 0;
     std::vector<uint16_t> everyPair;
     // By index: whether the character is a small letter (an alphabetic model's capitals
-    // come with CapitalFlag).
-    std::vector<uint8_t> small;
+    // come with CapitalFlag), and whether a Latin one (SmallLetter, LatinLetter).
+    std::vector<uint8_t> letterKind;
 };
 
 // A model of at most this many characters holds the cost of every pair (Model::everyPair).
@@ -178,11 +182,15 @@ const std::array<Model, Names.size()>& models()
             for (uint32_t a = 0; a < characters; ++a)
                 model.rows[a + 1].start += model.rows[a].start;
             model.characters = characters;
-            model.small.resize(characters);
+            model.letterKind.resize(characters);
             for (uint32_t i = 0; i < characters; ++i) {
                 uint32_t point = 0;
                 std::memcpy(&point, points + size_t(i) * 4, 4);
-                model.small[i] = u_isULowercase(UChar32(point)) ? 1 : 0;
+                UErrorCode status = U_ZERO_ERROR;
+                const bool latin =
+                    u_isalpha(UChar32(point)) && uscript_getScript(UChar32(point), &status) == USCRIPT_LATIN;
+                model.letterKind[i] =
+                    uint8_t((u_isULowercase(UChar32(point)) ? SmallLetter : 0) | (latin ? LatinLetter : 0));
             }
             if (characters <= EveryPairAtMost) {
                 model.everyPair.resize(size_t(characters) * characters);
@@ -223,9 +231,10 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
     int unknown = 0;
     bool afterCapital = false, afterSmall = false;
     uint16_t previous = 0; // the break
-    // Whether the previous character was a Latin letter the model does not hold, and a
-    // letter it does.
-    bool afterLatin = false, afterLetter = false;
+    // Whether the previous character was a Latin letter the model does not hold, a
+    // letter it does, and one of those of another script than Latin (a model's pinyin
+    // letter is no other script beside a Latin word: Nepāla).
+    bool afterLatin = false, afterLetter = false, afterOtherScript = false;
     const bool nonLatin = model.indexOfBmp['a'] == NotInModel;
     const double mixedBits = language == Language::Russian ? MixedScriptBits : CjkMixedScriptBits;
     // The cost so far never falls (the cheapest end of a word costs less than its ASCII
@@ -265,7 +274,7 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
                     spent += pairCost(model, previous, 0) - model.unigram[0];
             }
             previous = index == NotInModel ? 0 : index;
-            if (nonLatin && inLatinWord && afterLetter) {
+            if (nonLatin && inLatinWord && afterOtherScript) {
                 ++mixed;
                 stopUnits = unitsWithin(stopAbove - mixed * mixedBits - capitals);
             }
@@ -273,19 +282,22 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
             afterCapital = latin && c < 'a';
             afterSmall = latin && c >= 'a';
             afterLetter = false;
+            afterOtherScript = false;
             continue;
         }
-        if (nonLatin && afterLatin && index != NotInModel)
+        const bool otherScript = index != NotInModel && !(model.letterKind[index] & LatinLetter);
+        if (nonLatin && afterLatin && otherScript)
             ++mixed;
         if (capital)
             capitals += afterCapital ? CapitalAfterCapitalBits : afterSmall ? CapitalAfterSmallBits : CapitalBits;
-        if ((nonLatin && afterLatin && index != NotInModel) || capital)
+        if ((nonLatin && afterLatin && otherScript) || capital)
             stopUnits = unitsWithin(stopAbove - mixed * mixedBits - capitals);
         afterCapital = capital;
-        afterSmall =
-            model.alphabetic && !capital && (index == NotInModel ? u_isULowercase(c) : model.small[index] != 0);
+        afterSmall = model.alphabetic && !capital
+                     && (index == NotInModel ? u_isULowercase(c) : (model.letterKind[index] & SmallLetter) != 0);
         afterLatin = false;
         afterLetter = index != NotInModel;
+        afterOtherScript = otherScript;
         if (index == NotInModel) {
             if (++unknown > mostUnknown)
                 return std::nullopt;

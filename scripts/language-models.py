@@ -48,9 +48,10 @@ CJK_CHARACTERS = 9000
 BREAK = "\0"
 
 # Full-width punctuation of CJK text, and the share of characters it takes: word lists hold
-# none. Weights within the list are a rough order of use, not measured on text.
+# none. Weights within the list are a rough order of use, not measured on text; Chinese
+# quotes within quotes with ‘’ (GBK 但‘ was read as CP949 뎃‘ without them).
 CJK_PUNCTUATION = {
-    "zh": ("，。、“”：；（）《》？！—…·「」『』【】～", 0.10),
+    "zh": ("，。、“”：；（）《》？！—…·「」『』【】～‘’", 0.10),
     "ja": ("、。「」（）・ー！？：…『』【】〜", 0.10),
 }
 # Signs of CJK text that no word holds: box drawing (plain-text tables, which repeat their
@@ -61,6 +62,11 @@ CJK_SIGNS = ("─│┌┐└┘├┤┬┴┼━┃┏┓┗┛┣┫┳┻╋
              + "".join(chr(c) for c in range(0xFF41, 0xFF5B)), 0.01)
 CJK_SIGN_RUNS = ["──────────", "━━━━━━━━━━", "══════════", "┌──┬──┐", "├──┼──┤", "└──┴──┘", "┏━━┳━━┓",
                  "┣━━╋━━┫", "┗━━┻━━┛", "╔══╦══╗", "╠══╬══╣", "╚══╩══╝", "││", "┃┃", "║║"]
+# The letters of pinyin with their tones, which GBK writes (A8A1 ā) for Chinese text to
+# spell Chinese and foreign names with (Nepāla lipi), and their share in the Chinese
+# models. On the tuning corpus (seeds 1 to 4), the GBK line "Newa, Nepāla lipi" was read
+# as EUC-JP (Nep─la) without them, refused at 0.002, right at 0.005; no other file changed.
+PINYIN_LETTERS = ("āáǎàēéěèīíǐìōóǒòūúǔùǖǘǚǜüêńňɑɡ", 0.005)
 # Signs beside the letters of alphabetic text, in the charsets that have them (quotation
 # marks and the no-break space of French, ¡ ¿ of Spanish, № of Russian), and their share.
 # Weighed by their rank in the list, as the CJK punctuation.
@@ -283,7 +289,7 @@ def name_characters(names, p):
     return {c: share / mass for c, share in kept.items()}
 
 
-def build(name, words, alphabetic, punctuation=None, letters=None, names=None, doubled=0.0, glued=()):
+def build(name, words, alphabetic, punctuation=None, letters=None, names=None, doubled=0.0, glued=(), pinyin=False):
     counts = Counts()
     for word, weight in words:
         counts.add(word, weight, alphabetic)
@@ -323,6 +329,10 @@ def build(name, words, alphabetic, punctuation=None, letters=None, names=None, d
             unigram[sign] += total * sign_share / len(signs)
         for run in CJK_SIGN_RUNS:
             counts.add(run, total * sign_share / len(CJK_SIGN_RUNS) / len(run), False)
+        if pinyin:
+            pinyin_letters, pinyin_share = PINYIN_LETTERS
+            for letter in pinyin_letters:
+                unigram[letter] += total * pinyin_share / len(pinyin_letters)
         unigram[BREAK] += total * CJK_ASCII_SHARE
         total = sum(unigram.values())
     limit = len(unigram) if alphabetic else CJK_CHARACTERS
@@ -533,8 +543,9 @@ def main():
     western = (repertoire("cp1252", western_letter), WESTERN_FLOOR)
     korean_words, korean_particles = korean()
     models = [
-        build("zh-Hans", simplified(traditional), False, CJK_PUNCTUATION["zh"], names=icu_names("zh", han_letter)),
-        build("zh-Hant", traditional, False, CJK_PUNCTUATION["zh"]),
+        build("zh-Hans", simplified(traditional), False, CJK_PUNCTUATION["zh"], names=icu_names("zh", han_letter),
+              pinyin=True),
+        build("zh-Hant", traditional, False, CJK_PUNCTUATION["zh"], pinyin=True),
         build("ja", with_particles(mecab(), JAPANESE_PARTICLES), False, CJK_PUNCTUATION["ja"]),
         build("ko", korean_words, True, glued=korean_particles, letters=(repertoire("cp949", hangul_syllable) & repertoire("euc_kr", hangul_syllable), KOREAN_FLOOR)),
         build("ru", letters_only(hunspell("ru_RU", True), cyrillic_letter), True),

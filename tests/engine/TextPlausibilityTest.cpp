@@ -358,6 +358,11 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
         // Once refused as close to UTF-8: 同 is a combining mark there, on a space.
         {"a Hanzi alone among ASCII, a combining mark on no letter in UTF-8", "* [-]LCASE      \xCD\xAC [-]lcase",
          QStringLiteral(u"* [-]LCASE      同 [-]lcase").toUtf8()},
+        // Once read as CP949 (뎃‘): the Chinese models lacked the single quotation marks.
+        {"a Hanzi and a single quotation mark", "\xB5\xAB\xA1\xAE", QStringLiteral(u"但‘").toUtf8()},
+        // Once read as EUC-JP (Nep─la): pinyin's letters, and as Latin ones.
+        {"a pinyin letter in a Latin word", "Newa, Newar, Newari, Nep\xA8\xA1la lipi",
+         QStringLiteral(u"Newa, Newar, Newari, Nepāla lipi").toUtf8()},
         {"a Hanzi alone, a Russian word in Windows-1251", "\xC8\xD5", "\xE6\x97\xA5"},
         {"a Traditional Hanzi alone, ß and a capital in Windows-1252", "\xDFM", "\xE9\x80\xB2"},
         {"a word, a Cyrillic letter and a pair of capitals", "\xCA\xB9\xC8\xCB", "\xE4\xBD\xBF\xE4\xBA\xBA"},
