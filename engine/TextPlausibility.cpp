@@ -52,10 +52,15 @@ constexpr double GbkDecisiveBits = 0.0;
 // 靠, refused too), and no GBK text more refused.
 constexpr double GbkOverHangulBits = 3.0;
 constexpr double CommonSyllableBits = 16.5;
-// What a page's own declaration of its charset counts for the reading it names: as much
-// as a text of a few characters, so that a short page is read as it says, but no more, for
-// pages keep a template's declaration after a conversion.
-constexpr double DeclarationBits = 8.0;
+// What a page's own declaration of its charset counts for the reading it names: browsers
+// follow it (and the page converted so displays as it did), but pages keep a template's
+// declaration after a conversion. Measured on the tuning corpus's words and lines made
+// short pages (ombrel-corpus's head, the text as title; seeds 1 to 4, 36,800 pages):
+// declaring their own charset, read wrongly / refused 15 / 123 at 8 bits, 10 / 66 at 12,
+// 9 / 62 at 16, 8 / 44 at 24; Big5 declaring gb2312 read wrongly 13, 34, 68 and 190 of
+// 3,200, GBK declaring iso-8859-1 9, 9, 12 and 18 of 4,800. ombrel-corpus's tiny GBK
+// pages declaring gb2312 (seeds 1 to 4, 80,000 files) not read as GBK: 13, 4, 0 and 0.
+constexpr double DeclarationBits = 16.0;
 // A UTF-8 file (it passed the structure test) is read as GBK only where GBK's reading is
 // likelier than its UTF-8 one by Utf8AsGbkBits: short GBK texts pass the test (状态, 联通),
 // but two-byte letters of UTF-8 seldom read as likely Chinese.
@@ -370,7 +375,10 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
     // all, for its first high byte begins a character.
     if (sample.context == sample.bytes.size())
         return Source::Gbk;
-    const Readings readings(sample, std::max({DecisiveBits, ShortDecisiveBits, GbkDecisiveBits}));
+    // A declared reading is weighed as far as its declaration could bring it back.
+    const std::optional<Source> named = declaredReading(declared);
+    const Readings readings(sample, std::max({DecisiveBits, ShortDecisiveBits, GbkDecisiveBits})
+                                        + (named ? DeclarationBits : 0));
     const Reading& gbk = readings.gbk();
     if (gbk.characters) {
         qsizetype strayLength = 0;
@@ -385,7 +393,6 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
 
     // The likeliest reading, and the likeliest after it that reads another text (Big5 and
     // Big5-HKSCS, Windows-1251 and -1252 may read the same).
-    const std::optional<Source> named = declaredReading(declared);
     const auto bitsOf = [&named](const Reading& reading) {
         return *reading.bits - (named && reading.source == *named ? DeclarationBits : 0);
     };
@@ -539,14 +546,14 @@ bool fewTwoByteCharacters(const std::vector<Character>& characters, const TextSa
     return true;
 }
 
-Source judgeUtf8(const TextSample& sample, const QString& path)
+Source judgeUtf8(const TextSample& sample, const QString& path, QStringView declared)
 {
     if (sample.offset == 0 && sample.bytes.startsWith(EncodingOf(Utf8).charset.mark))
         return Source::Utf8;
     const std::optional<std::vector<Character>> utf8 = ReadSample(EncodingOf(Utf8).charset, sample);
     // Shaped like UTF-8 but no UTF-8 (over-long forms, surrogates): the legacy readings.
     if (!utf8)
-        return judgeLegacy(sample, path, {});
+        return judgeLegacy(sample, path, declared);
     bool onlyTwoByte = false;
     bool unwritten = false;
     const bool plausible = utf8 && !implausibleUtf8(*utf8, sample, onlyTwoByte, unwritten);
@@ -565,15 +572,20 @@ Source judgeUtf8(const TextSample& sample, const QString& path)
             text.push_back(character.c);
     }
     const std::optional<double> utf8Bits = LikeliestBits(text);
-    if (!utf8Bits || *gbk.bits + Utf8AsGbkBits <= *utf8Bits) {
+    // A declaration counts for the reading it names, as in the legacy readings.
+    const bool declaresGbk = declaredReading(declared) == Source::Gbk;
+    const bool declaresUtf8 = SourceNamed(declared) == Source::Utf8;
+    const double gbkBits = *gbk.bits + (declaresUtf8 ? DeclarationBits : declaresGbk ? -DeclarationBits : 0);
+    if (!utf8Bits || gbkBits + Utf8AsGbkBits <= *utf8Bits) {
         // One character alone among ASCII is as likely a letter of either reading (抹 or
         // Ĩ in a table of letters): no model tells them apart. But not where UTF-8 reads
-        // what no text writes (同 is a combining mark in UTF-8, here after a space).
-        if (gbk.nonAscii < 2 && !unwritten)
+        // what no text writes (同 is a combining mark in UTF-8, here after a space), nor where
+        // the page declares GBK.
+        if (gbk.nonAscii < 2 && !unwritten && !declaresGbk)
             throw ambiguous(path, Source::Utf8, Source::Gbk);
         return Source::Gbk;
     }
-    if (plausible && (!onlyTwoByte || *utf8Bits + Utf8AsGbkBits <= *gbk.bits))
+    if (plausible && (!onlyTwoByte || *utf8Bits + Utf8AsGbkBits <= gbkBits))
         return Source::Utf8;
     throw ambiguous(path, Source::Utf8, Source::Gbk);
 }
@@ -585,6 +597,6 @@ Source JudgeText(const TextSample& sample, EncodingCode code, const QString& pat
     if (code == Gb2312)
         return judgeLegacy(sample, path, declared);
     if (code == Utf8)
-        return judgeUtf8(sample, path);
+        return judgeUtf8(sample, path, declared);
     return SourceOfCode(code);
 }

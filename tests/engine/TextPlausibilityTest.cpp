@@ -283,6 +283,17 @@ TEST(TextPlausibility, APageIsReadAsItDeclares)
          Source::Gbk, u"列数"},
         {"the same declaring euc-jp", page("<meta charset=euc-jp>", "\xC1\xD0\xCA\xFD"), Source::EucJp, u"双方"},
         {"the same declaring nothing", page("", "\xC1\xD0\xCA\xFD"), std::nullopt, u""},
+        // Each once refused: a Hanzi alone among ASCII is a Hangul syllable in CP949 (秦),
+        // or passes the UTF-8 test (秃 as U+037A); a French line's no-break
+        // space is a Hanzi's bytes.
+        {"a Hanzi alone in a page declaring gb2312",
+         page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "Home \xC7\xD8"), Source::Gbk,
+         u"Home 秦"},
+        {"a Hanzi that is UTF-8 in a page declaring gb2312", page("<meta charset=\"gb2312\">", "\xCD\xBA Linux"),
+         Source::Gbk, u"秃 Linux"},
+        {"UTF-8 that is GBK in a page declaring utf-8",
+         page("<meta charset=\"utf-8\">", "Les arguments possibles sont\xC2\xA0:"), Source::Utf8,
+         u"Les arguments possibles sont\u00A0:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,7 +307,8 @@ TEST(TextPlausibility, APageIsReadAsItDeclares)
             EXPECT_EQ(tree.read(QStringLiteral("f.htm")), c.bytes);
             continue;
         }
-        EXPECT_EQ(result.kind, StepResult::Converted);
+        // A UTF-8 page is left as it is.
+        EXPECT_EQ(result.kind, *c.source == Source::Utf8 ? StepResult::Skipped : StepResult::Converted);
         EXPECT_EQ(int(result.readAs.source), int(*c.source));
         const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
         EXPECT_TRUE(tree.read(QStringLiteral("f.htm")).contains(text.toUtf8()));
