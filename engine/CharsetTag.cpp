@@ -568,33 +568,116 @@ bool LacksDeclaration(QStringView head, const QString& path)
     return findings.declarations.isEmpty() && (isPageName(path) || findings.looksHtml);
 }
 
+namespace {
+
+struct Label {
+    const char* label;
+    Source source;
+};
+
+// The labels of the Encoding Standard for the charsets read here.
+constexpr Label Labels[] = {
+    {"unicode-1-1-utf-8", Source::Utf8},
+    {"unicode11utf8", Source::Utf8},
+    {"unicode20utf8", Source::Utf8},
+    {"utf-8", Source::Utf8},
+    {"utf8", Source::Utf8},
+    {"x-unicode20utf8", Source::Utf8},
+    {"chinese", Source::Gbk},
+    {"csgb2312", Source::Gbk},
+    {"csiso58gb231280", Source::Gbk},
+    {"gb2312", Source::Gbk},
+    {"gb_2312", Source::Gbk},
+    {"gb_2312-80", Source::Gbk},
+    {"gbk", Source::Gbk},
+    {"iso-ir-58", Source::Gbk},
+    {"x-gbk", Source::Gbk},
+    {"gb18030", Source::Gb18030},
+    {"csunicode", Source::Utf16Le},
+    {"iso-10646-ucs-2", Source::Utf16Le},
+    {"ucs-2", Source::Utf16Le},
+    {"unicode", Source::Utf16Le},
+    {"unicodefeff", Source::Utf16Le},
+    {"utf-16", Source::Utf16Le},
+    {"utf-16le", Source::Utf16Le},
+    {"unicodefffe", Source::Utf16Be},
+    {"utf-16be", Source::Utf16Be},
+    {"big5", Source::Big5},
+    {"cn-big5", Source::Big5},
+    {"csbig5", Source::Big5},
+    {"x-x-big5", Source::Big5},
+    {"big5-hkscs", Source::Big5Hkscs},
+    {"csshiftjis", Source::ShiftJis},
+    {"ms932", Source::ShiftJis},
+    {"ms_kanji", Source::ShiftJis},
+    {"shift-jis", Source::ShiftJis},
+    {"shift_jis", Source::ShiftJis},
+    {"sjis", Source::ShiftJis},
+    {"windows-31j", Source::ShiftJis},
+    {"x-sjis", Source::ShiftJis},
+    {"cseucpkdfmtjapanese", Source::EucJp},
+    {"euc-jp", Source::EucJp},
+    {"x-euc-jp", Source::EucJp},
+    {"cseuckr", Source::Cp949},
+    {"csksc56011987", Source::Cp949},
+    {"euc-kr", Source::Cp949},
+    {"iso-ir-149", Source::Cp949},
+    {"korean", Source::Cp949},
+    {"ks_c_5601-1987", Source::Cp949},
+    {"ks_c_5601-1989", Source::Cp949},
+    {"ksc5601", Source::Cp949},
+    {"ksc_5601", Source::Cp949},
+    {"windows-949", Source::Cp949},
+    {"cskoi8r", Source::Koi8R},
+    {"koi", Source::Koi8R},
+    {"koi8", Source::Koi8R},
+    {"koi8-r", Source::Koi8R},
+    {"koi8_r", Source::Koi8R},
+    {"cp1251", Source::Cp1251},
+    {"windows-1251", Source::Cp1251},
+    {"x-cp1251", Source::Cp1251},
+    {"ansi_x3.4-1968", Source::Cp1252},
+    {"ascii", Source::Cp1252},
+    {"cp1252", Source::Cp1252},
+    {"cp819", Source::Cp1252},
+    {"csisolatin1", Source::Cp1252},
+    {"ibm819", Source::Cp1252},
+    {"iso-8859-1", Source::Cp1252},
+    {"iso-ir-100", Source::Cp1252},
+    {"iso8859-1", Source::Cp1252},
+    {"iso88591", Source::Cp1252},
+    {"iso_8859-1", Source::Cp1252},
+    {"iso_8859-1:1987", Source::Cp1252},
+    {"l1", Source::Cp1252},
+    {"latin1", Source::Cp1252},
+    {"us-ascii", Source::Cp1252},
+    {"windows-1252", Source::Cp1252},
+    {"x-cp1252", Source::Cp1252},
+};
+
+} // namespace
+
+std::optional<Source> LabelledSource(QStringView label)
+{
+    const QString lower = asciiLower(label);
+    for (const Label& row : Labels) {
+        if (lower == QLatin1String(row.label))
+            return row.source;
+    }
+    return std::nullopt;
+}
+
 bool LabelNames(QStringView label, EncodingCode code)
 {
-    // The labels of the Encoding Standard for the charsets the targets write.
-    static const QStringList utf8{QStringLiteral("unicode-1-1-utf-8"),
-                                  QStringLiteral("unicode11utf8"),
-                                  QStringLiteral("unicode20utf8"),
-                                  QStringLiteral("utf-8"),
-                                  QStringLiteral("utf8"),
-                                  QStringLiteral("x-unicode20utf8")};
-    static const QStringList gbk{
-        QStringLiteral("chinese"), QStringLiteral("csgb2312"),  QStringLiteral("csiso58gb231280"),
-        QStringLiteral("gb2312"),  QStringLiteral("gb_2312"),   QStringLiteral("gb_2312-80"),
-        QStringLiteral("gbk"),     QStringLiteral("iso-ir-58"), QStringLiteral("x-gbk"),
-        QStringLiteral("gb18030")};
-    static const QStringList utf16{
-        QStringLiteral("csunicode"), QStringLiteral("iso-10646-ucs-2"), QStringLiteral("ucs-2"),
-        QStringLiteral("unicode"),   QStringLiteral("unicodefeff"),     QStringLiteral("unicodefffe"),
-        QStringLiteral("utf-16"),    QStringLiteral("utf-16le"),        QStringLiteral("utf-16be")};
-    const QString lower = asciiLower(label);
+    const std::optional<Source> source = LabelledSource(label);
     switch (EncodingOf(code).charset.sequences) {
     case Charset::Utf8Sequences:
-        return utf8.contains(lower);
+        return source == Source::Utf8;
     case Charset::GbSequences:
-        return gbk.contains(lower);
+        return source == Source::Gbk || source == Source::Gb18030;
     case Charset::Utf16LeUnits:
     case Charset::Utf16BeUnits:
-        return utf16.contains(lower);
+        return source == Source::Utf16Le || source == Source::Utf16Be;
     case Charset::DoubleByteSequences:
     case Charset::SingleBytes:
     case Charset::WholeOnly:

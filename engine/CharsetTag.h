@@ -3,12 +3,15 @@
 // its declarations as a browser does, and rewriting them for the encoding it is written in.
 #pragma once
 
+#include "engine/Charsets.h"
 #include "engine/EncodingCode.h"
 #include "engine/TextCodec.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+
+#include <optional>
 
 struct Encoding;
 
@@ -23,6 +26,11 @@ struct Encoding;
 QString DeclaredCharset(QStringView head);
 // The same over bytes in a charset that keeps ASCII as it is (not UTF-16).
 QString DeclaredCharset(QByteArrayView head);
+
+// The source a browser reads a page declaring label (as DeclaredCharset gives it) as, by
+// the Encoding Standard's labels: "ks_c_5601-1987" is CP949, "iso-8859-1" and "us-ascii"
+// Windows-1252, "x-sjis" Shift_JIS; none for a label of a charset not read here.
+std::optional<Source> LabelledSource(QStringView label);
 
 // Whether a browser takes label (as DeclaredCharset gives it) for the charset that files
 // of code are written in: "gbk", "gb2312" and "gb18030" all for code page 936, "utf8" for

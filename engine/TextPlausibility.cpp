@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/TextPlausibility.h"
 
+#include "engine/CharsetTag.h"
 #include "engine/Cp936Table.h"
 #include "engine/CyrillicCase.h"
 #include "engine/EngineErrors.h"
@@ -229,32 +230,21 @@ Error ambiguous(const QString& path, Source one, Source other)
 // label of no legacy charset read here.
 std::optional<Source> declaredReading(QStringView label)
 {
-    if (label.isEmpty())
-        return std::nullopt;
-    const std::optional<Source> source = SourceNamed(label);
+    const std::optional<Source> source = LabelledSource(label);
     if (!source)
         return std::nullopt;
     switch (*source) {
     case Source::Gbk:
-    case Source::Gb2312:
     case Source::Gb18030:
         return Source::Gbk;
     case Source::Big5:
-    case Source::Cp950:
-        return Source::Big5;
-    case Source::ShiftJis:
-    case Source::Cp932:
-        return Source::ShiftJis;
-    case Source::EucKr:
-    case Source::Cp949:
-        return Source::Cp949;
-    case Source::Cp1252:
-    case Source::Latin1:
-        return Source::Cp1252;
     case Source::Big5Hkscs:
+    case Source::ShiftJis:
     case Source::EucJp:
+    case Source::Cp949:
     case Source::Koi8R:
     case Source::Cp1251:
+    case Source::Cp1252:
         return *source;
     default:
         return std::nullopt;
@@ -574,7 +564,7 @@ Source judgeUtf8(const TextSample& sample, const QString& path, QStringView decl
     const std::optional<double> utf8Bits = LikeliestBits(text);
     // A declaration counts for the reading it names, as in the legacy readings.
     const bool declaresGbk = declaredReading(declared) == Source::Gbk;
-    const bool declaresUtf8 = SourceNamed(declared) == Source::Utf8;
+    const bool declaresUtf8 = LabelledSource(declared) == Source::Utf8;
     const double gbkBits = *gbk.bits + (declaresUtf8 ? DeclarationBits : declaresGbk ? -DeclarationBits : 0);
     if (!utf8Bits || gbkBits + Utf8AsGbkBits <= *utf8Bits) {
         // One character alone among ASCII is as likely a letter of either reading (抹 or

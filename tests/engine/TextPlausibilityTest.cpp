@@ -291,6 +291,11 @@ TEST(TextPlausibility, APageIsReadAsItDeclares)
          u"Home 秦"},
         {"a Hanzi that is UTF-8 in a page declaring gb2312", page("<meta charset=\"gb2312\">", "\xCD\xBA Linux"),
          Source::Gbk, u"秃 Linux"},
+        // Once read as GBK (给窃): "ks_c_5601-1987" is no iconv name, but browsers read it
+        // as CP949.
+        {"a Korean page declaring ks_c_5601-1987",
+         page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ks_c_5601-1987\">", "\xB8\xF8\xC7\xD4"),
+         Source::Cp949, u"못함"},
         {"UTF-8 that is GBK in a page declaring utf-8",
          page("<meta charset=\"utf-8\">", "Les arguments possibles sont\xC2\xA0:"), Source::Utf8,
          u"Les arguments possibles sont\u00A0:"},
