@@ -13,7 +13,8 @@
 # The sets: N mixed files (--files, default 20000) of 300 bytes to 300 KB; N tiny files
 # (--tiny, default 100000) of 300 bytes to 2 KB; the cost at scale (--scale, default
 # 300000): ombrel and the 4-thread durable floor on 10,000 tiny files and on N of them; and
-# one GBK file of --large MB (default 100), converted three ways. 0 leaves a set out.
+# one GBK file of --large MB (default 100), converted three ways, beside durable copies of
+# its bytes and of the bytes its conversion writes. 0 leaves a set out.
 # Defaults also: 3 runs, kinds gbk, seed 1, every tool, the work folder
 # /var/tmp/ombrel-bench (on the disk, not a memory file system: flushing must cost what it
 # costs), the build folder build/. --profile also prints where a batched run spends its
@@ -102,12 +103,15 @@ corpus() {
 }
 CORPUS="$WORK/corpus-$KINDS-$FILES-$LARGE-$SEED"
 corpus "$CORPUS" --files "$FILES" --kinds "$KINDS" --large "$LARGE"
-# The large file in UTF-8 too, for the conversion the other way.
-if [ "$LARGE" -gt 0 ] && [ ! -f "$CORPUS/large-utf8.list" ]; then
-    mkdir -p "$CORPUS/large-utf8"
-    iconv -f GBK -t UTF-8 "$CORPUS/large/big.txt" >"$CORPUS/large-utf8/big.txt"
-    echo large-utf8/big.txt >"$CORPUS/large-utf8.list"
-fi
+# The large file in UTF-8 too, for the conversion the other way, and in UTF-16LE, the
+# bytes of its conversion to it.
+for form in utf8:UTF-8 utf16:UTF-16LE; do
+    if [ "$LARGE" -gt 0 ] && [ ! -f "$CORPUS/large-${form%:*}.list" ]; then
+        mkdir -p "$CORPUS/large-${form%:*}"
+        iconv -f GBK -t "${form#*:}" "$CORPUS/large/big.txt" >"$CORPUS/large-${form%:*}/big.txt"
+        echo "large-${form%:*}/big.txt" >"$CORPUS/large-${form%:*}.list"
+    fi
+done
 # Tiny files: GBK pages, GBK texts and ASCII as in the mixed set, of 300 bytes to 2 KB.
 tiny_corpus() { # N → its folder
     local folder="$WORK/corpus-tiny-$1-$SEED"
@@ -191,8 +195,11 @@ declare -A FROM=([files]=GBK [tiny]=GBK [gbk-utf8]=GBK [utf8-gb2312]=UTF-8 [gbk-
 declare -A TO=([files]=UTF-8 [tiny]=UTF-8 [gbk-utf8]=UTF-8 [utf8-gb2312]=GBK [gbk-utf16]=UTF-16LE)
 declare -A TARGET=([files]=utf8 [tiny]=utf8 [scale-10000]=utf8 [scale]=utf8 [gbk-utf8]=utf8 [utf8-gb2312]=gb2312 [gbk-utf16]=utf16)
 # The durable floor and the durable copy show what the disk alone costs a rewrite of the
-# file that must reach it before its rename.
-LARGE_TOOLS=(ombrel iconv uconv floor durable-floor durable-copy)
+# file that must reach it before its rename; the durable copy of the output, what writing
+# the conversion's bytes costs (UTF-8 takes 1.45 times the GBK file's bytes): each set's
+# list of the file in the form its conversion writes.
+LARGE_TOOLS=(ombrel iconv uconv floor durable-floor durable-copy output-copy)
+declare -A OUTPUT=([gbk-utf8]=large-utf8.list [utf8-gb2312]=large.list [gbk-utf16]=large-utf16.list)
 
 command_of() { # tool set → the command line
     local list=${LIST[$2]}
@@ -209,6 +216,8 @@ command_of() { # tool set → the command line
     durable-floor-4) echo "$FLOOR --flush uring --writeback --threads 4 --checks $list" ;;
     # The one listed file's bytes copied beside it, flushed, and renamed over it.
     durable-copy) echo "bash -c 'f=\$(cat $list) && cp \"\$f\" \"\$f.copy\" && sync -d \"\$f.copy\" && mv \"\$f.copy\" \"\$f\"'" ;;
+    # The same with the bytes of the file's conversion in place of its own.
+    output-copy) echo "bash -c 'f=\$(cat $list) && cp \"\$(cat ${OUTPUT[$2]})\" \"\$f.copy\" && sync -d \"\$f.copy\" && mv \"\$f.copy\" \"\$f\"'" ;;
     python) echo "python3 $BENCH/convert.py $list" ;;
     recode) echo "$(many_files "$list") recode GBK..UTF-8" ;;
     enconv) echo "$(many_files "$list") enconv -L zh_CN -x UTF-8" ;;
@@ -233,7 +242,7 @@ fresh_copy() { # set place
     for entry in "${SOURCE[$1]}"/*; do
         case "${entry##*/}" in
         *.list) continue ;;
-        large | large-utf8) is_large "$1" || continue ;;
+        large | large-utf8 | large-utf16) is_large "$1" || continue ;;
         *) is_large "$1" && continue ;;
         esac
         cp -a "$entry" "$COPY/"
@@ -329,7 +338,7 @@ for line in open(sys.argv[2]):
     set_, tool, n, converted = line.split()
     calls[(set_, tool)] = int(n) / max(1, int(converted))
 kinds, runs, places = sys.argv[3], sys.argv[4], sys.argv[5].split(",")
-order = sys.argv[6:] + ["ombrel", "iconv", "uconv", "floor", "durable-floor", "durable-copy"]
+order = sys.argv[6:] + ["ombrel", "iconv", "uconv", "floor", "durable-floor", "durable-copy", "output-copy"]
 titles = {"gbk-utf8": "GBK → UTF-8", "utf8-gb2312": "UTF-8 → GB2312", "gbk-utf16": "GBK → UTF-16LE"}
 many = {"files": kinds, "tiny": "tiny", "scale-10000": "tiny", "scale": "tiny"}
 where = {"disk": "on the disk", "memory": "on ext4 in memory"}
@@ -391,6 +400,9 @@ def goals(place, median):
             goal(name, (set_, "durable-copy"), (set_, "ombrel"), lambda r, w=wanted: r >= w, f"at least {wanted}")
         elif (set_, "durable-copy") in median and (set_, "ombrel") in median:
             print(f"- {name}: {median[(set_, 'durable-copy')][0] / median[(set_, 'ombrel')][0]:.2f} (no goal)")
+        if (set_, "output-copy") in median and (set_, "ombrel") in median:
+            print(f"- large file, {titles[set_]}: ombrel's MB/s / a durable copy's of the bytes it writes: "
+                  f"{median[(set_, 'output-copy')][0] / median[(set_, 'ombrel')][0]:.2f} (no goal: near 1 is the disk's speed)")
         goal(f"large file, {titles[set_]}: ombrel's MB/s / iconv's", (set_, "iconv"), (set_, "ombrel"), lambda r: r >= 3, "at least 3")
 
 def at(place):
