@@ -77,12 +77,16 @@ private:
 };
 
 // The file as the codec reads it: in pieces, from the head where it holds them, else into
-// one of two buffers in turn, each no larger than a piece.
+// one of two buffers in turn, each no larger than a piece. replacing: the file is read to
+// be replaced, and the system's cache lets go of its pages as they are read. They would go
+// anyway once the new file takes its place, all at once in the original's last close,
+// which the run then waits for; a file read again from its start is read from the disk.
 class FileSource final : public ByteSource
 {
 public:
-    explicit FileSource(FileBytes& bytes)
+    explicit FileSource(FileBytes& bytes, bool replacing = false)
         : m_bytes(bytes)
+        , m_replacing(replacing)
     {
     }
     QByteArrayView read(qint64 size) override
@@ -107,6 +111,11 @@ public:
         return QByteArrayView(buffer.constData(), got);
     }
     void seek(qint64 offset) override { m_offset = offset; }
+    qint64 held() const override
+    {
+        const qint64 head = m_bytes.head().size();
+        return m_bytes.whole() || m_offset >= head ? 0 : head - m_offset;
+    }
 
 private:
     // size bytes at the offset, from the head and then from the file.
@@ -118,6 +127,7 @@ private:
             got = qMin(size, head.size() - m_offset);
             std::memcpy(data, head.data() + m_offset, size_t(got));
         }
+        const qint64 fromHead = got;
         while (got < size) {
             const qint64 more = m_bytes.readPast(m_offset + got, data + got, size - got);
             if (more == 0)
@@ -125,6 +135,8 @@ private:
             got += more;
         }
         m_offset += got;
+        if (m_replacing && got > fromHead)
+            m_bytes.reader().dropCachedTo(m_offset);
         return got;
     }
 
@@ -136,6 +148,7 @@ private:
     }
 
     FileBytes& m_bytes;
+    const bool m_replacing;
     QByteArray m_buffers[2];
     int m_turn = 0; // the buffer the next read takes
     qint64 m_offset = 0;
@@ -321,10 +334,10 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
     return true;
 }
 
-void writeConverted(FileBytes& bytes, Source from, EncodingCode NewCode, bool OpMeta, const ByteSink& sink,
-                    const std::function<void()>& restart)
+void writeConverted(FileBytes& bytes, Source from, EncodingCode NewCode, bool OpMeta, bool replacing,
+                    const ByteSink& sink, const std::function<void()>& restart)
 {
-    FileSource source(bytes);
+    FileSource source(bytes, replacing);
     CharsetTagFilter tags(NewCode, bytes.reader().snapshot().path);
     TranscodeText(source, from, NewCode, bytes.reader().snapshot().path, sink, restart, OpMeta ? &tags : nullptr);
 }
@@ -346,7 +359,7 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
         return nullptr;
     auto replacement = std::make_unique<FileReplacement>(reader->snapshot());
     writeConverted(
-        *bytes, read.source, NewCode, OpMeta,
+        *bytes, read.source, NewCode, OpMeta, true,
         [&replacement](const char* data, qint64 size) { replacement->write(data, size); },
         [&replacement] { replacement->rewind(); });
     replacement->startFlush();
@@ -367,6 +380,6 @@ bool PreviewConversion(const QString& path, EncodingCode newCode, bool opMeta, S
         return false;
     CheckReplaceable(reader->snapshot());
     writeConverted(
-        *bytes, read.source, newCode, opMeta, [](const char*, qint64) {}, [] {});
+        *bytes, read.source, newCode, opMeta, false, [](const char*, qint64) {}, [] {});
     return true;
 }

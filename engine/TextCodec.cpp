@@ -72,7 +72,8 @@ qsizetype characterCut(QByteArrayView bytes, const Charset& charset)
     return size;
 }
 
-// Reads source from its start to its end in pieces cut between characters, and hands each
+// Reads source from its start to its end in pieces cut between characters (the first one
+// what the source holds, where it holds some), and hands each
 // piece's bytes to piece(body, bodyOffset, last): the mark is dropped from the first, and
 // bodyOffset is the body's offset in the file. Stops when piece answers false. ahead: each
 // piece after the first is read by a task of the worker pool while piece works on the one
@@ -84,9 +85,15 @@ void readPieces(ByteSource& source, const Charset& charset, qint64 pieceBytes, P
         pieceBytes = std::numeric_limits<qint64>::max();
     qint64 offset = 0;
     source.seek(offset);
-    QByteArrayView bytes = source.read(pieceBytes);
+    // The first piece is what the source holds already, so that the work on it begins
+    // while the next piece is read.
+    qint64 asked = pieceBytes;
+    if (const qint64 held = source.held(); held > 0 && held < pieceBytes && charset.sequences != Charset::WholeOnly)
+        asked = held;
+    QByteArrayView bytes = source.read(asked);
     for (;;) {
-        const bool last = bytes.size() < pieceBytes;
+        const bool last = bytes.size() < asked;
+        asked = pieceBytes;
         const qsizetype skip = offset == 0 && bytes.startsWith(charset.mark) ? charset.mark.size() : 0;
         const qsizetype cut = last ? bytes.size() : characterCut(bytes, charset);
         const qint64 bodyOffset = offset + skip;

@@ -32,6 +32,9 @@ public:
     virtual QByteArrayView read(qint64 size) = 0;
     // Reading goes on from offset, the bytes before it read already (or 0).
     virtual void seek(qint64 offset) = 0;
+    // How many bytes from the offset read() hands out as they are, already read (a file's
+    // head, read for its classification): 0 when none.
+    virtual qint64 held() const { return 0; }
 };
 
 // Rewrites the text on its way from the decoder to the encoder, piece by piece.

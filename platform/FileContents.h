@@ -67,6 +67,9 @@ public:
     qint64 read(char* data, qint64 size);
     // Reading goes on at offset.
     void seek(qint64 offset);
+    // Lets the system's cache drop the file's pages before offset, read already: only a
+    // hint, which fails silently.
+    void dropCachedTo(qint64 offset);
 
 private:
     FileReader(const QString& path, QByteArray native, std::shared_ptr<const ReachedPath> place);
@@ -74,6 +77,7 @@ private:
     FileSnapshot m_snapshot; // its lease holds the file open
     int m_fd = -1;
     bool m_heldForWriting = false; // and so no lease is held
+    qint64 m_droppedTo = 0; // the cache's pages before it dropped
 };
 
 // Throws when the file that was read may not be replaced: it has other hard links, which

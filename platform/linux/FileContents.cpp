@@ -182,6 +182,15 @@ qint64 FileReader::read(char* data, qint64 size)
     return filled;
 }
 
+void FileReader::dropCachedTo(qint64 offset)
+{
+    if (offset <= m_droppedTo)
+        return;
+    // Only whole pages go: the one offset falls in is dropped with the next range.
+    Calls().fadvise(m_fd, off_t(m_droppedTo), off_t(offset - m_droppedTo), POSIX_FADV_DONTNEED);
+    m_droppedTo = offset & ~qint64(4095);
+}
+
 void FileReader::seek(qint64 offset)
 {
     if (Calls().lseek(m_fd, off_t(offset), SEEK_SET) != off_t(offset))

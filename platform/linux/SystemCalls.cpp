@@ -183,6 +183,11 @@ int SystemCalls::syncFileRange(int fd, off_t offset, off_t size, unsigned int fl
     return ::sync_file_range(fd, offset, size, flags);
 }
 
+int SystemCalls::fadvise(int fd, off_t offset, off_t size, int advice)
+{
+    return ::posix_fadvise(fd, offset, size, advice);
+}
+
 int SystemCalls::fdatasync(int fd)
 {
     return ::fdatasync(fd);

@@ -60,6 +60,8 @@ public:
     virtual std::unique_ptr<WriteQueue> openWriteQueue(unsigned depth, void* memory, size_t size);
     virtual off_t lseek(int fd, off_t offset, int whence);
     virtual int syncFileRange(int fd, off_t offset, off_t size, unsigned int flags);
+    // posix_fadvise: answers the errno, not -1.
+    virtual int fadvise(int fd, off_t offset, off_t size, int advice);
     virtual int fdatasync(int fd);
     // fdatasync of each of count descriptors, all handed to the system at once (io_uring),
     // so that the disk's cache is emptied for many files at a time rather than once for

@@ -6,6 +6,7 @@
 // does, at the moment it would happen. In every case the file is as it was (or as the
 // other program left it), no temporary file is left, the file is reported, and the run
 // goes on with the next one, one file at a time and in batches alike.
+#include "engine/Convert.h"
 #include "engine/ConvertStep.h"
 #include "platform/Error.h"
 #include "platform/linux/SystemCalls.h"
@@ -99,6 +100,7 @@ public:
     bool noWriteQueue = false;          // the system has no queue (no io_uring)
     int reserveError = 0;               // the space reserved ahead of them
     int directWrites = 0;               // started, halves and rests among them
+    int cacheDrops = 0;                 // the file's pages let go from the cache once read
     int temporariesMade = 0;            // named or not
     int heldForWriting = -1;            // another program's descriptor, closed with the calls
     std::function<void()> beforeOpen;   // the file is opened for its conversion
@@ -192,6 +194,13 @@ public:
         return fd == m_fd && hintError ? fail(hintError) : SystemCalls::syncFileRange(fd, offset, size, flags);
     }
     int fsync(int fd) override { return hintError ? fail(hintError) : SystemCalls::fsync(fd); }
+    int fadvise(int fd, off_t offset, off_t size, int advice) override
+    {
+        if (fd != m_read)
+            return SystemCalls::fadvise(fd, offset, size, advice);
+        cacheDrops += advice == POSIX_FADV_DONTNEED;
+        return hintError ? hintError : SystemCalls::fadvise(fd, offset, size, advice);
+    }
     int fdatasync(int fd) override { return fd == m_fd && flushError ? fail(flushError) : SystemCalls::fdatasync(fd); }
 
     int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) override
@@ -570,6 +579,7 @@ TEST(ConvertFaults, ALargeFileConvertsAndBackHoweverItsNewFileIsWritten)
         {"past the page cache", [](FaultyCalls&) {}, true},
         {"each write done in halves", [](FaultyCalls& calls) { calls.shortDirectWrites = true; }, true},
         {"no space reserved ahead", [](FaultyCalls& calls) { calls.reserveError = ENOSPC; }, true},
+        {"the cache keeps the pages read", [](FaultyCalls& calls) { calls.hintError = EIO; }, true},
         // A file system that tells an alignment it does not take: through the cache then.
         {"every write refused as misaligned", [](FaultyCalls& calls) { calls.directRefusal = EINVAL; }, true},
         {"every write refused as not supported", [](FaultyCalls& calls) { calls.directRefusal = EOPNOTSUPP; }, true},
@@ -603,6 +613,23 @@ TEST(ConvertFaults, ALargeFileConvertsAndBackHoweverItsNewFileIsWritten)
         ASSERT_EQ(back.kind, StepResult::Converted) << (back.reason ? back.reason->what() : "");
         EXPECT_TRUE(tree.read(QStringLiteral("f.txt")) == LargeGb);
     }
+}
+
+// The pages of a large file read to be replaced are let go from the cache as they are read,
+// since its new file takes its place; a file only looked at keeps them for what reads it
+// next (a conversion after a preview).
+TEST(ConvertFaults, ALargeFileLetsGoOfItsCacheOnlyWhenReplaced)
+{
+    TempTree tree;
+    const QString path = tree.write(QStringLiteral("f.txt"), LargeGb);
+    FaultyCalls calls(path);
+    ScopedSystemCalls scoped(calls);
+    std::optional<EncodingCode> detected;
+    ASSERT_TRUE(PreviewConversion(path, Utf8, false, Source::Auto, detected));
+    EXPECT_EQ(calls.cacheDrops, 0);
+    ASSERT_EQ(ConvertListedFile(path, Utf8, false).kind, StepResult::Converted);
+    EXPECT_GT(calls.cacheDrops, 0);
+    EXPECT_TRUE(tree.read(QStringLiteral("f.txt")) == LargeConverted);
 }
 
 // A write past the page cache that fails fails the file as any write does.

@@ -40,6 +40,31 @@ std::optional<Error> encodeFailure(const QString& text, EncodingCode target)
     return {};
 }
 
+// Bytes in memory whose first held bytes are handed out as they are, as a file's head read
+// for its classification is.
+class HeadHoldingSource final : public ByteSource
+{
+public:
+    HeadHoldingSource(QByteArrayView bytes, qint64 held)
+        : m_bytes(bytes)
+        , m_held(held)
+    {
+    }
+    QByteArrayView read(qint64 size) override
+    {
+        const QByteArrayView bytes = m_bytes.sliced(m_offset, qMin(size, m_bytes.size() - m_offset));
+        m_offset += bytes.size();
+        return bytes;
+    }
+    void seek(qint64 offset) override { m_offset = offset; }
+    qint64 held() const override { return qMax<qint64>(0, m_held - m_offset); }
+
+private:
+    QByteArrayView m_bytes;
+    qint64 m_held;
+    qint64 m_offset = 0;
+};
+
 } // namespace
 
 TEST(TextCodec, DecodesEachCharsetAndDropsItsMark)
@@ -384,7 +409,9 @@ TEST(TextCodec, Utf8ToGb2312WritesEachCharacterAsIcuDoes)
 // surrogate pairs, in GB2312 text with no ASCII byte to cut after, and in a file read again
 // as GB18030; and in the double-byte charsets, whose trail bytes may be ASCII letters and
 // whose texts may hold single bytes above 0x80 (half-width katakana) or three-byte
-// sequences (EUC-JP). The text of a piece goes to the encoder as it is decoded.
+// sequences (EUC-JP). The text of a piece goes to the encoder as it is decoded. The first
+// piece of a file whose head is held is that head (1 MiB, ending inside a character here),
+// cut as any other.
 TEST(TextCodec, LargeFilesAreReadInPiecesCutBetweenCharacters)
 {
     const qsizetype large = 9 * 1024 * 1024;
@@ -416,13 +443,17 @@ TEST(TextCodec, LargeFilesAreReadInPiecesCutBetweenCharacters)
         const qsizetype count = large / c.unit.size();
         // Small enough to be decoded in one piece.
         const QString text = DecodeText(c.head, c.from, Path) + DecodeText(c.unit, c.from, Path).repeated(count);
+        const QByteArray bytes = c.head + c.unit.repeated(count);
         for (const EncodingCode target : {Utf8, Utf16Le}) {
-            QByteArray written;
-            TranscodeText(
-                c.head + c.unit.repeated(count), c.from, target, Path,
-                [&written](const char* data, qint64 size) { written.append(data, size); },
-                [&written] { written.clear(); });
-            EXPECT_TRUE(written == encode(text, target)) << int(target);
+            for (const qint64 held : {qint64(0), qint64(1024 * 1024)}) {
+                QByteArray written;
+                HeadHoldingSource source(bytes, held);
+                TranscodeText(
+                    source, c.from, target, Path,
+                    [&written](const char* data, qint64 size) { written.append(data, size); },
+                    [&written] { written.clear(); });
+                EXPECT_TRUE(written == encode(text, target)) << int(target) << " held " << held;
+            }
         }
     }
     const std::optional<Error> late = decodeFailure(QByteArray(large, 'a') + "\xE4\xB8\xFF", Utf8);
