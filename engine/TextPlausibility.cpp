@@ -304,6 +304,42 @@ bool commonHangul(const Reading& reading, const TextSample& sample)
     return any;
 }
 
+// A reading other than GBK of two or three characters past ASCII, each rare alone in its
+// language (RareBits) and joined by no pair of its model (together within PairedBits of
+// what they cost apart), is taken only ahead by RareDecisiveBits: the letters of a Latin
+// name (Àhàn) read as two rare Hanzi (髭跣) cost little less than a name whose letters the
+// word lists never pair. On the tuning corpus (seeds 1 to 4), Western words and lines read
+// wrongly 3 fewer (refused), no other kind changed, at 8 to 16 bits, RareBits of 14 to
+// 16.5 and PairedBits of 4 to 8; at RareBits 12, a Big5-HKSCS and an EUC-JP word more
+// refused.
+constexpr double RareBits = 16.5;
+constexpr double PairedBits = 4.0;
+constexpr double RareDecisiveBits = 8.0;
+constexpr int RareAtMost = 3;
+
+// Whether reading holds a few characters past ASCII, from 2 to RareAtMost, each of them
+// rare alone in its language (RareBits), that cost together what they cost apart: no
+// pair of its model joins them.
+bool rareCharacters(const Reading& reading, const TextSample& sample)
+{
+    if (reading.nonAscii < 2 || reading.nonAscii > RareAtMost)
+        return false;
+    std::array<UChar32, RareAtMost> run{};
+    size_t count = 0;
+    double apart = 0;
+    for (const Character& character : *reading.characters) {
+        if (character.offset < sample.context || character.c < 0x80)
+            continue;
+        const std::optional<TextCost> alone = TextBits(reading.language, std::span<const UChar32>(&character.c, 1));
+        if (!alone || alone->bits < RareBits || count == run.size())
+            return false;
+        apart += alone->bits;
+        run[count++] = character.c;
+    }
+    const std::optional<TextCost> together = TextBits(reading.language, std::span<const UChar32>(run.data(), count));
+    return together && together->bits > apart - PairedBits;
+}
+
 // The margin by which best is to be ahead of every reading of another text.
 double marginOf(const Reading& best)
 {
@@ -424,7 +460,8 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
     const double margin =
         best->source == Source::Gbk && rival && rival->source == Source::Cp949 && commonHangul(*rival, sample)
             ? GbkOverHangulBits
-            : marginOf(*best);
+        : best->source != Source::Gbk && rareCharacters(*best, sample) ? std::max(marginOf(*best), RareDecisiveBits)
+                                                                       : marginOf(*best);
     if (rival && bitsOf(*rival) - bitsOf(*best) < margin) {
         // GBK named first where it is one of the two.
         const bool gbkFirst = rival->source == Source::Gbk;
