@@ -3,12 +3,14 @@
 # Conversion benchmark: ombrel-cli against the floors of a safe rewrite and against what
 # a user would use instead, on fresh copies of seeded corpora, in one run. Reports the
 # median of the runs for each tool (files per second, MB per second of the files as they
-# were, processor time, peak memory), the system calls each converted file costs, the
-# ratios of the performance goals, and the folder scan's ratio to find (scan-bench.sh).
+# were, processor time, peak memory, the machine's load), the system calls each converted
+# file costs, the files ombrel failed and whether each file it left is its source or the
+# source's GBK reading (check-converted.py), and the ratios of the performance goals; --scan
+# adds the folder scan's ratio to find (scan-bench.sh).
 #
 #   bench/run-bench.sh [--files N] [--tiny N] [--scale N] [--runs R] [--kinds gbk|all]
 #                      [--large MB] [--seed S] [--tools T,T,...] [--on disk|memory|disk,memory]
-#                      [--profile] [--work DIR] [--build DIR]
+#                      [--profile] [--scan] [--work DIR] [--build DIR]
 #
 # The sets: N mixed files (--files, default 20000) of 300 bytes to 300 KB; N tiny files
 # (--tiny, default 100000) of 300 bytes to 2 KB; the cost at scale (--scale, default
@@ -17,7 +19,9 @@
 # its bytes and of the bytes its conversion writes. 0 leaves a set out.
 # Defaults also: 3 runs, kinds gbk, seed 1, every tool, the work folder
 # /var/tmp/ombrel-bench (on the disk, not a memory file system: flushing must cost what it
-# costs), the build folder build/. --profile also prints where a batched run spends its
+# costs; its corpus folders may be links to another work folder's), the build folder build/
+# (another tree's build folder is built from its own sources, as it was configured).
+# --profile also prints where a batched run spends its
 # time on the mixed and on the tiny files: its system calls (strace -c), the functions that
 # take its processor time and where it waits (perf). Needs about 3 times the corpora's size
 # free.
@@ -32,19 +36,20 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-FILES=20000 TINY=100000 SCALE=300000 RUNS=3 KINDS=gbk LARGE=100 SEED=1 WORK=/var/tmp/ombrel-bench PROFILE=0 ON=disk
+FILES=20000 TINY=100000 SCALE=300000 RUNS=3 KINDS=gbk LARGE=100 SEED=1 WORK=/var/tmp/ombrel-bench PROFILE=0 SCAN=0 ON=disk
 # The tools on the many files, in the order of the tables. The floors are bench/rewrite-floor
 # with each way of flushing; see there.
 ALL_TOOLS=ombrel,ombrel-each,window,floor,floor-pattern,floor-end,floor-batch,durable-floor,durable-floor-4,python,recode,enconv,iconv,uconv
 TOOL_LIST=$ALL_TOOLS
 usage() {
-    echo "usage: $0 [--files N] [--tiny N] [--scale N] [--runs R] [--kinds gbk|all] [--large MB] [--seed S] [--tools T,T,...] [--on disk|memory|disk,memory] [--profile] [--work DIR] [--build DIR]" >&2
+    echo "usage: $0 [--files N] [--tiny N] [--scale N] [--runs R] [--kinds gbk|all] [--large MB] [--seed S] [--tools T,T,...] [--on disk|memory|disk,memory] [--profile] [--scan] [--work DIR] [--build DIR]" >&2
     echo "tools: $ALL_TOOLS" >&2
     exit 2
 }
 while [ $# -gt 0 ]; do
     case "$1" in
     --profile) PROFILE=1; shift; continue ;;
+    --scan) SCAN=1; shift; continue ;;
     --files) FILES=$2 ;;
     --tiny) TINY=$2 ;;
     --scale) SCALE=$2 ;;
@@ -83,7 +88,14 @@ mapfile -t SCALE_TOOLS < <(within ombrel durable-floor-4)
 # recode, enca (enconv) and icu-devtools (uconv) are peers; strace and linux-perf are for
 # the system calls and --profile.
 install_missing "${PACKAGES[@]}" time icu-devtools python3 recode enca strace linux-perf
-build_targets ombrel-cli ombrel-each ombrel-corpus rewrite-floor ombrel-progress-bench ombrel-scan
+TARGETS=(ombrel-cli ombrel-each ombrel-corpus rewrite-floor ombrel-progress-bench ombrel-scan)
+# A build folder of another tree (a baseline's) is built as that tree configured it: set up
+# again from this tree, it would build this tree's program.
+if [ -f "$BUILD/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$ROOT" "$BUILD/CMakeCache.txt"; then
+    cmake --build "$BUILD" --parallel 8 --target "${TARGETS[@]}" >/dev/null
+else
+    build_targets "${TARGETS[@]}"
+fi
 
 BENCH="$ROOT/bench"
 CLI="$BUILD/cli/ombrel-cli"
@@ -148,7 +160,8 @@ make_memory_ext4() {
     [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] || refuse_memory "/dev/shm is not a memory file system"
     local largest=0 folder size
     for folder in $(printf '%s\n' "${SOURCE[@]}" | sort -u); do
-        size=$(du -s --block-size=1M "$folder" | cut -f1)
+        # The folder's own blocks, also where it is a link to another work folder's corpus.
+        size=$(du -s -L --block-size=1M "$folder" | cut -f1)
         [ "$size" -le "$largest" ] || largest=$size
     done
     local count=10000
@@ -233,25 +246,58 @@ declare -A PLACE_FOLDER=([disk]=$WORK [memory]=$MEMORY)
 COPY=""
 
 # A fresh copy of what the set converts in COPY, synced, so that its pages are on disk and
-# in the cache alike for every tool.
+# in the cache alike for every tool. The folders are made first, then the files copied in
+# pieces of 2,000 by 8 processes (one cp -a of 100,000 tiny files took 8.6 s on tmpfs, these
+# 1.5 s); removed likewise.
+remove_copy() {
+    [ -d "$COPY" ] || return 0
+    find "$COPY" -mindepth 1 -maxdepth 1 -print0 | xargs -0 -r -P 8 rm -rf
+    rmdir "$COPY"
+}
 fresh_copy() { # set place
     COPY="${PLACE_FOLDER[$2]}/copy"
-    rm -rf "$COPY"
+    remove_copy
     mkdir -p "$COPY"
-    local entry
-    for entry in "${SOURCE[$1]}"/*; do
+    local source=${SOURCE[$1]} entry entries=()
+    for entry in "$source"/*; do
         case "${entry##*/}" in
         *.list) continue ;;
         large | large-utf8 | large-utf16) is_large "$1" || continue ;;
         *) is_large "$1" && continue ;;
         esac
-        cp -a "$entry" "$COPY/"
+        entries+=("${entry##*/}")
     done
-    cp "${SOURCE[$1]}"/*.list "$COPY/"
+    (cd "$source" && find "${entries[@]}" -type d -print0) | (cd "$COPY" && xargs -0 -r mkdir -p)
+    (cd "$source" && find "${entries[@]}" ! -type d -print0 | xargs -0 -r -P 8 -n 2000 cp -a --parents -t "$COPY")
+    cp "$source"/*.list "$COPY/"
     sync -f "$COPY"
 }
 
 load() { cut -d' ' -f1 /proc/loadavg; }
+
+# The files a run converted and those it failed, from what the tool wrote on its standard
+# error: ombrel-cli's summary ("N file(s): C converted, S skipped, F failed"), the floor's
+# line a failed file; "-" where the tool does not tell (then converted is the list's count
+# when it succeeded).
+files_done() { # tool count status → converted failed
+    local summary
+    case "$1" in
+    ombrel)
+        summary=$(grep -Eo '[0-9]+ converted, [0-9]+ skipped, [0-9]+ failed' "$WORK/stderr.txt" | tail -1 || true)
+        if [ -n "$summary" ]; then
+            awk '{ print $1, $5 }' <<<"$summary"
+            return
+        fi
+        ;;
+    floor* | durable-floor*)
+        local failed
+        failed=$(grep -c . "$WORK/stderr.txt" || true)
+        echo "$(($2 - failed)) $failed"
+        return
+        ;;
+    esac
+    if [ "$3" -eq 0 ]; then echo "$2 0"; else echo "- -"; fi
+}
 
 # One measured run: the tool under /usr/bin/time on a fresh copy.
 measure() { # set tool place run
@@ -271,10 +317,13 @@ measure() { # set tool place run
     kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$WORK/time.txt")
     local leftovers
     leftovers=$(find "$COPY" -name '.ombrel-*' -o -name '.floor-*' -o -name '*.copy' | wc -l)
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$place" "$set" "$tool" "$run" "$count" "$bytes" "$seconds" "$cpu" "$kb" "$status" >>"$RESULTS"
-    printf '%-6s %-11s %-15s run %s: %7.2f s (processor %6.2f s)  %8s KB  exit %s  temporaries left %s  load %s\n' \
-        "$place" "$set" "$tool" "$run" "$seconds" "$cpu" "$kb" "$status" "$leftovers" "$before"
-    rm -rf "$COPY"
+    local converted failed
+    read -r converted failed < <(files_done "$tool" "$count" "$status")
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$place" "$set" "$tool" "$run" "$count" "$bytes" \
+        "$seconds" "$cpu" "$kb" "$status" "$before" "$converted" "$failed" >>"$RESULTS"
+    printf '%-6s %-11s %-15s run %s: %7.2f s (processor %6.2f s)  %8s KB  exit %s  failed %s  temporaries left %s  load %s\n' \
+        "$place" "$set" "$tool" "$run" "$seconds" "$cpu" "$kb" "$status" "$failed" "$leftovers" "$before"
+    remove_copy
 }
 
 # Each run takes the tools, on each place, in another order, shuffled from the seed and the
@@ -307,18 +356,27 @@ done
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The system calls of one run of ombrel and of the 4-thread durable floor on each set of
-# many files, every thread's (strace -f -c), over the files it converted, on the first
-# place asked for (they are the same calls on the other).
+# many files, every thread's, over the files it converted, on the first place asked for
+# (they are the same calls on the other): counted by the kernel's tracepoint (perf stat -e
+# raw_syscalls:sys_enter, which counts what strace -f -c counts at the run's own speed;
+# strace made a run of the tiny files take 10 minutes). The run of ombrel is also checked:
+# its report's failures counted by verdict, and each file it left compared with its source
+# (check-converted.py).
+CHECKS="$WORK/checks.txt"
+: >"$CHECKS"
 count_calls() { # set tool
     fresh_copy "$1" "${PLACES[0]}"
-    (cd "$COPY" && eval "strace -f -c -o $WORK/strace.txt $(command_of "$2" "$1")" >/dev/null 2>"$WORK/stderr.txt" || true)
+    (cd "$COPY" && eval "perf stat -x, -e raw_syscalls:sys_enter -o $WORK/calls.txt $(command_of "$2" "$1")" >"$WORK/report.tsv" 2>"$WORK/stderr.txt" || true)
     local calls converted
-    # The total line: "100.00 seconds usecs/call calls [errors] total".
-    calls=$(awk '$NF == "total" { print $4 }' "$WORK/strace.txt")
+    calls=$(awk -F, '$3 == "raw_syscalls:sys_enter" { print $1 }' "$WORK/calls.txt")
     converted=$(grep -o '[0-9]* converted,' "$WORK/stderr.txt" | cut -d' ' -f1 || true)
     [ -n "$converted" ] || converted=$(wc -l <"$COPY/${LIST[$1]}")
     printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$calls" "$converted" >>"$CALLS"
-    rm -rf "$COPY"
+    # (--kinds all holds files that are neither GBK nor ASCII: not checked)
+    if [ "$2" = ombrel ] && { [ "$1" = tiny ] || [ "$KINDS" = gbk ]; }; then
+        python3 "$BENCH/check-converted.py" --name "$1" "${SOURCE[$1]}" "$COPY" "${LIST[$1]}" "$WORK/report.tsv" >>"$CHECKS" || true
+    fi
+    remove_copy
 }
 for set in files tiny; do
     [ "$set" = files ] && [ "$FILES" -eq 0 ] && continue
@@ -326,100 +384,160 @@ for set in files tiny; do
     for tool in ombrel durable-floor-4; do count_calls "$set" "$tool"; done
 done
 
-python3 - "$RESULTS" "$CALLS" "$KINDS" "$RUNS" "$ON" "${TOOLS[@]}" <<'EOF'
+python3 - "$RESULTS" "$CALLS" "$CHECKS" "$KINDS" "$RUNS" "$ON" "${TOOLS[@]}" <<'EOF'
 import collections, statistics, sys
 
+Row = collections.namedtuple("Row", "seconds cpu kb count size status load converted failed")
 rows = collections.defaultdict(list)
 for line in open(sys.argv[1]):
-    place, set_, tool, run, count, size, seconds, cpu, kb, status = line.rstrip("\n").split("\t")
-    rows[(place, set_, tool)].append((float(seconds), float(cpu), int(kb), int(count), int(size), int(status)))
+    place, set_, tool, run, count, size, seconds, cpu, kb, status, load, converted, failed = line.rstrip("\n").split("\t")
+    rows[(place, set_, tool)].append(Row(float(seconds), float(cpu), int(kb), int(count), int(size), int(status),
+                                         float(load), None if converted == "-" else int(converted),
+                                         None if failed == "-" else int(failed)))
 calls = {}
 for line in open(sys.argv[2]):
     set_, tool, n, converted = line.split()
     calls[(set_, tool)] = int(n) / max(1, int(converted))
-kinds, runs, places = sys.argv[3], sys.argv[4], sys.argv[5].split(",")
-order = sys.argv[6:] + ["ombrel", "iconv", "uconv", "floor", "durable-floor", "durable-copy", "output-copy"]
+checks = open(sys.argv[3]).read()
+kinds, runs, places = sys.argv[4], sys.argv[5], sys.argv[6].split(",")
+order = sys.argv[7:] + ["ombrel", "iconv", "uconv", "floor", "durable-floor", "durable-copy", "output-copy"]
 titles = {"gbk-utf8": "GBK → UTF-8", "utf8-gb2312": "UTF-8 → GB2312", "gbk-utf16": "GBK → UTF-16LE"}
 many = {"files": kinds, "tiny": "tiny", "scale-10000": "tiny", "scale": "tiny"}
 where = {"disk": "on the disk", "memory": "on ext4 in memory"}
+floor = "the 4-thread durable floor"
 
-medians = {}
-for key, r in rows.items():
-    medians[key] = (statistics.median(x[0] for x in r), statistics.median(x[1] for x in r),
-                    statistics.median(x[2] for x in r), r[0][3], r[0][4], max(x[5] for x in r))
+
+class Median:
+    """A tool's runs on a set: the medians of its times and memory, the load it ran at."""
+
+    def __init__(self, r):
+        self.seconds = statistics.median(x.seconds for x in r)
+        self.cpu = statistics.median(x.cpu for x in r)
+        self.kb = statistics.median(x.kb for x in r)
+        self.count, self.size = r[0].count, r[0].size
+        self.status = max(x.status for x in r)
+        self.loads = (min(x.load for x in r), max(x.load for x in r))
+        known = [x.converted for x in r if x.converted is not None]
+        self.converted = statistics.median(known) if known else None
+        known = [x.failed for x in r if x.failed is not None]
+        self.failed = max(known) if known else None
+
+    def cpu_per_file(self):
+        """Processor milliseconds a converted file (a listed file where the tool does not tell)."""
+        return self.cpu * 1000 / max(1, self.converted if self.converted is not None else self.count)
+
+
+def loads(*of):
+    low, high = min(m.loads[0] for m in of), max(m.loads[1] for m in of)
+    return f"load {low:.0f}" if round(low) == round(high) else f"load {low:.0f}–{high:.0f}"
+
+
+medians = {key: Median(r) for key, r in rows.items()}
+
 
 def tables(place, median):
     for set_ in list(many) + list(titles):
         tools = sorted({t for (s, t) in median if s == set_}, key=order.index)
         if not tools:
             continue
-        count, size = median[(set_, tools[0])][3:5]
-        title = f"{count} files ({many[set_]}), {size / 1e6:.0f} MB" if set_ in many else f"one file of {size / 1e6:.0f} MB, {titles[set_]}"
+        first = median[(set_, tools[0])]
+        title = (f"{first.count} files ({many[set_]}), {first.size / 1e6:.0f} MB" if set_ in many
+                 else f"one file of {first.size / 1e6:.0f} MB, {titles[set_]}")
         print(f"\n{title}, {where[place]}, median of {runs} runs")
-        print("| tool | s | processor s | files/s | MB/s | peak MB | × ombrel's time | ombrel's memory × |")
-        print("|---|---:|---:|---:|---:|---:|---:|---:|")
+        print("| tool | s | processor s | processor ms a converted file | files/s | MB/s | peak MB | failed | load | × ombrel's time | ombrel's memory × |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|")
         ours = median.get((set_, "ombrel"))
         for tool in tools:
-            seconds, cpu, kb, count, size, status = median[(set_, tool)]
-            speed = f"{seconds / ours[0]:.2f}" if ours and tool != "ombrel" else ""
-            memory = f"{ours[2] / kb:.2f}" if ours and tool != "ombrel" else ""
-            flag = "" if status == 0 else " (some files failed)"
-            print(f"| {tool}{flag} | {seconds:.2f} | {cpu:.2f} | {count / seconds:.0f} | {size / 1e6 / seconds:.1f} | {kb / 1024:.0f} | {speed} | {memory} |")
+            m = median[(set_, tool)]
+            speed = f"{m.seconds / ours.seconds:.2f}" if ours and tool != "ombrel" else ""
+            memory = f"{ours.kb / m.kb:.2f}" if ours and tool != "ombrel" else ""
+            failed = m.failed if m.failed is not None else ("?" if m.status else 0)
+            per_file = f"{m.cpu_per_file():.3f}" if set_ in many else ""
+            print(f"| {tool} | {m.seconds:.2f} | {m.cpu:.2f} | {per_file} | {m.count / m.seconds:.0f} | "
+                  f"{m.size / 1e6 / m.seconds:.1f} | {m.kb / 1024:.0f} | {failed} | {loads(m)[5:]} | {speed} | {memory} |")
         if set_ in titles and ours:
-            print(f"\nombrel's peak memory: {ours[2] * 1024 / ours[4]:.2f} × the file's size")
+            print(f"\nombrel's peak memory: {ours.kb * 1024 / ours.size:.2f} × the file's size")
 
-def verdict(name, ratio, met, wanted):
-    print(f"- {name}: {ratio:.2f} ({wanted}) {'met' if met else 'NOT met'}")
+
+def verdict(name, ratio, met, wanted, load):
+    print(f"- {name}: {ratio:.2f} ({wanted}) {'met' if met else 'NOT met'}, {load}")
+
 
 def goals(place, median):
-    print(f"\nGoals, {where[place]}, from the medians above" +
+    print(f"\nThe issue's goals, {where[place]}, from the medians above" +
           (" (a loop device's flushes cost next to nothing: not the durable floor's flush cost):" if place == "memory" else ":"))
-    def goal(name, a, b, test, wanted, field=0):
+
+    def goal(name, a, b, test, wanted, value=lambda m: m.seconds):
         if a in median and b in median:
-            ratio = median[a][field] / median[b][field]
-            verdict(name, ratio, test(ratio), wanted)
-    for set_, what, faster in (("files", "mixed files", 3), ("tiny", "tiny files", 1.5)):
-        goal(f"{what}: ombrel / the 4-thread durable floor", (set_, "ombrel"), (set_, "durable-floor-4"), lambda r: r <= 1.1, "at most 1.1")
-        goal(f"{what}: recode / ombrel", (set_, "recode"), (set_, "ombrel"), lambda r, w=faster: r >= w, f"at least {faster}")
+            ratio = value(median[a]) / value(median[b])
+            verdict(name, ratio, test(ratio), wanted, loads(median[a], median[b]))
+
+    sets = (("files", "mixed files"), ("tiny", "tiny files"))
+    for set_, what in sets:
+        goal(f"{what}: ombrel / {floor}, wall time", (set_, "ombrel"), (set_, "durable-floor-4"), lambda r: r <= 1.1, "at most 1.1")
+    for (set_, what), faster in zip(sets, (3, 1.5)):
+        goal(f"{what}: recode / ombrel, wall time", (set_, "recode"), (set_, "ombrel"), lambda r, w=faster: r >= w, f"at least {faster}")
+    for set_, what in sets:
         if (set_, "ombrel") in calls:
             n = calls[(set_, "ombrel")]
-            verdict(f"{what}: system calls per converted file", n, n <= 30, "at most 30")
-        goal(f"{what}: ombrel's processor time / the 4-thread durable floor's", (set_, "ombrel"), (set_, "durable-floor-4"),
-             lambda r: r <= 1.2, "at most 1.2", 1)
+            theirs = f", {floor}'s {calls[(set_, 'durable-floor-4')]:.1f}" if (set_, "durable-floor-4") in calls else ""
+            print(f"- {what}: system calls per converted file: {n:.1f} (at most 30) {'met' if n <= 30 else 'NOT met'}{theirs}")
+    for set_, what in sets:
+        goal(f"{what}: ombrel's processor time a converted file / {floor}'s", (set_, "ombrel"), (set_, "durable-floor-4"),
+             lambda r: r <= 1.2, "at most 1.2", Median.cpu_per_file)
     if ("scale", "ombrel") in median and ("scale-10000", "ombrel") in median:
-        big, small = median[("scale", "ombrel")], median[("scale-10000", "ombrel")]
-        ratio = (big[3] / big[0]) / (small[3] / small[0])
-        verdict(f"files/s at {big[3]} files / at {small[3]}", ratio, ratio >= 0.9, "at least 0.9")
-        verdict(f"peak memory at {big[3]} files, MB", big[2] / 1024, big[2] / 1024 <= 100, "at most 100")
-    for set_, what in (("files", "mixed files"), ("tiny", "tiny files")):
-        goal(f"{what}: the window's run / ombrel's", (set_, "window"), (set_, "ombrel"), lambda r: r <= 1.05, "at most 1.05")
-    goal("mixed files: ombrel / the floor without flush", ("files", "ombrel"), ("files", "floor"), lambda r: r <= 1.3, "at most 1.3")
-    for set_, wanted in (("gbk-utf8", 0.9), ("utf8-gb2312", 0.7), ("gbk-utf16", None)):
-        name = f"large file, {titles[set_]}: ombrel's MB/s / a durable copy's"
-        if wanted:
-            goal(name, (set_, "durable-copy"), (set_, "ombrel"), lambda r, w=wanted: r >= w, f"at least {wanted}")
-        elif (set_, "durable-copy") in median and (set_, "ombrel") in median:
-            print(f"- {name}: {median[(set_, 'durable-copy')][0] / median[(set_, 'ombrel')][0]:.2f} (no goal)")
+        for tool in ("ombrel", "durable-floor-4"):
+            if ("scale", tool) in median and ("scale-10000", tool) in median:
+                big, small = median[("scale", tool)], median[("scale-10000", tool)]
+                ratio = (big.count / big.seconds) / (small.count / small.seconds)
+                if tool == "ombrel":
+                    verdict(f"files/s at {big.count} files / at {small.count}", ratio, ratio >= 0.9, "at least 0.9", loads(big, small))
+                print(f"  ({tool}: processor ms a file {small.cpu_per_file():.3f} at {small.count}, {big.cpu_per_file():.3f} at {big.count}"
+                      + (f"; files/s {ratio:.2f} of those at {small.count})" if tool != "ombrel" else ")"))
+        big = median[("scale", "ombrel")]
+        verdict(f"peak memory at {big.count} files, MB", big.kb / 1024, big.kb / 1024 <= 100, "at most 100", loads(big))
+    for set_, wanted in (("gbk-utf8", 0.9), ("utf8-gb2312", 0.7)):
+        goal(f"large file, {titles[set_]}: ombrel's MB/s / a durable copy's", (set_, "durable-copy"), (set_, "ombrel"),
+             lambda r, w=wanted: r >= w, f"at least {wanted}")
+    for set_, what in sets:
+        goal(f"{what}: the window's run / ombrel's, wall time", (set_, "window"), (set_, "ombrel"), lambda r: r <= 1.05, "at most 1.05")
+    print("Beside them, no goal of this issue:")
+    if ("gbk-utf16", "durable-copy") in median and ("gbk-utf16", "ombrel") in median:
+        a, b = median[("gbk-utf16", "durable-copy")], median[("gbk-utf16", "ombrel")]
+        print(f"- large file, {titles['gbk-utf16']}: ombrel's MB/s / a durable copy's: {a.seconds / b.seconds:.2f}, {loads(a, b)}")
+    for set_ in titles:
         if (set_, "output-copy") in median and (set_, "ombrel") in median:
+            a, b = median[(set_, "output-copy")], median[(set_, "ombrel")]
             print(f"- large file, {titles[set_]}: ombrel's MB/s / a durable copy's of the bytes it writes: "
-                  f"{median[(set_, 'output-copy')][0] / median[(set_, 'ombrel')][0]:.2f} (no goal: near 1 is the disk's speed)")
-        goal(f"large file, {titles[set_]}: ombrel's MB/s / iconv's", (set_, "iconv"), (set_, "ombrel"), lambda r: r >= 3, "at least 3")
+                  f"{a.seconds / b.seconds:.2f} (near 1 is the disk's speed), {loads(a, b)}")
+    goal("mixed files: ombrel / the floor without flush (an earlier goal)", ("files", "ombrel"), ("files", "floor"),
+         lambda r: r <= 1.3, "at most 1.3")
+    for set_ in titles:
+        goal(f"large file, {titles[set_]}: ombrel's MB/s / iconv's (an earlier goal)", (set_, "iconv"), (set_, "ombrel"),
+             lambda r: r >= 3, "at least 3")
 
 def at(place):
     return {(s, t): m for (p, s, t), m in medians.items() if p == place}
+
+
 for place in places:
     tables(place, at(place))
 if calls:
-    print(f"\nSystem calls per converted file (strace -f -c, one run, {where[places[0]]}):")
+    print(f"\nSystem calls per converted file (every thread's, one run, {where[places[0]]}):")
     for (set_, tool), n in sorted(calls.items()):
         print(f"- {set_}, {tool}: {n:.1f}")
+if checks:
+    print("\nWhat that run of ombrel left of each file (its source, or the source's GBK reading in UTF-8):")
+    print(checks, end="")
 for place in places:
     goals(place, at(place))
 EOF
 
-echo
-bash "$BENCH/scan-bench.sh" "$BUILD" 5 | tee "$WORK/scan.txt"
-awk '/^ratio/ { printf "- recursive scan / find: %.2f (at most 0.5) %s\n", $NF, ($NF <= 0.5 ? "met" : "NOT met") }' "$WORK/scan.txt"
+if [ "$SCAN" -eq 1 ]; then
+    echo
+    bash "$BENCH/scan-bench.sh" "$BUILD" 5 | tee "$WORK/scan.txt"
+    awk '/^ratio/ { printf "- recursive scan / find: %.2f (at most 0.5) %s\n", $NF, ($NF <= 0.5 ? "met" : "NOT met") }' "$WORK/scan.txt"
+fi
 
 # --profile: one batched run of the set under strace -c, then under perf: the processor
 # time by function and by system call, and the kernel paths where it waits (scheduler
@@ -447,7 +565,7 @@ profile() { # set
         $2 ~ /^__(x64|do)_sys_/ && call == "" { call = $2; next }
         $2 ~ /io_schedule|submit_bio_wait|blkdev_issue|rwsem|mutex_lock|futex_wait|folio_wait/ && at == "" { at = $2 }
         END { if (call != "") n[call " <- " at]++; for (k in n) print n[k], k }' | sort -rn | head -15 || true
-    rm -rf "$COPY"
+    remove_copy
 }
 if [ "$PROFILE" -eq 1 ]; then
     if [ "$FILES" -gt 0 ]; then profile files; fi
