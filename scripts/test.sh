@@ -8,8 +8,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # Only the tests need these: access lists are set and read in them as text; a GBK locale is
-# made from the locales package's sources, and the C library's Chinese texts read in it.
-TEST_PACKAGES=(libacl1-dev locales libc-l10n)
+# made from the locales package's sources, and the C library's Chinese texts read in it;
+# where the temporary folder is tmpfs, the tests of direct writes mount an ext4 image.
+TEST_PACKAGES=(libacl1-dev locales libc-l10n e2fsprogs mount)
 # Only the fuzz build needs these.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 FUZZ_BUILD="$ROOT/build-fuzz"
