@@ -358,6 +358,9 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
     if (!converting)
         return nullptr;
     auto replacement = std::make_unique<FileReplacement>(reader->snapshot());
+    // The tag rewrite may lengthen the text.
+    if (!OpMeta)
+        replacement->expectAtMost(MostTranscodedBytes(reader->snapshot().identity.size, read.source, NewCode));
     writeConverted(
         *bytes, read.source, NewCode, OpMeta, true,
         [&replacement](const char* data, qint64 size) { replacement->write(data, size); },

@@ -260,6 +260,33 @@ void TranscodeText(ByteSource& source, Source from, EncodingCode target, const Q
     encoder->finish();
 }
 
+qint64 MostTranscodedBytes(qint64 size, Source from, EncodingCode target)
+{
+    // No charset read here makes more than one UTF-16 unit of a byte. A unit takes at most
+    // 3 bytes in UTF-8 and 2 in UTF-16LE and code page 936 (a pair, of two units, 4); each
+    // UTF-8 sequence is at least as long as its UTF-16 and code page 936 forms, but an
+    // ASCII byte doubles in UTF-16LE.
+    const Charset& read = *SourceOf(from).charset;
+    const Charset& written = EncodingOf(target).charset;
+    const bool fromUtf8 = read.sequences == Charset::Utf8Sequences;
+    const bool fromUtf16 = read.sequences == Charset::Utf16LeUnits || read.sequences == Charset::Utf16BeUnits;
+    qint64 perTwoBytes = 0; // written for two bytes read
+    switch (written.writing) {
+    case Charset::WriteUtf8:
+        perTwoBytes = fromUtf8 ? 2 : fromUtf16 ? 3 : 6;
+        break;
+    case Charset::WriteUtf16Le:
+        perTwoBytes = fromUtf16 ? 2 : 4;
+        break;
+    case Charset::WriteThroughCp936Table:
+        perTwoBytes = fromUtf8 || fromUtf16 ? 2 : 4;
+        break;
+    case Charset::WriteThroughIcu:
+        return -1;
+    }
+    return (size + 1) / 2 * perTwoBytes + written.mark.size();
+}
+
 void TranscodeText(QByteArrayView bytes, Source from, EncodingCode target, const QString& path, const ByteSink& sink,
                    const std::function<void()>& restart)
 {

@@ -67,6 +67,10 @@ void CheckText(ByteSource& source, Source from, const QString& path);
 void TranscodeText(ByteSource& source, Source from, EncodingCode target, const QString& path, const ByteSink& sink,
                    const std::function<void()>& restart, TextFilter* filter = nullptr);
 
+// The most bytes TranscodeText can write, without a filter, for size bytes read in from's
+// charset; negative where it knows none.
+qint64 MostTranscodedBytes(qint64 size, Source from, EncodingCode target);
+
 // TranscodeText over bytes in memory, with no filter.
 void TranscodeText(QByteArrayView bytes, Source from, EncodingCode target, const QString& path, const ByteSink& sink,
                    const std::function<void()>& restart);

@@ -112,6 +112,9 @@ public:
     // The new file gets the original's modification time once its last byte is written,
     // instead of the time of its writing (its change time is the rename's, as it must be).
     void keepModificationTime() { m_keepModified = true; }
+    // The new file takes at most size bytes: the space reserved ahead of a large file's
+    // writes goes no further. Before its first write.
+    void expectAtMost(qint64 size) { m_most = size; }
     // The original stays beside the new file, its name followed by suffix (cp --backup):
     // a hard link to the file that was read, made just before the replacement, so that it
     // is the original inode and costs nothing; a backup of that name before is replaced.
@@ -196,6 +199,7 @@ private:
     // its file system takes them.
     std::unique_ptr<DirectWriter> m_direct;
     bool m_directTried = false;
+    qint64 m_most = -1; // the new file's most bytes; unknown while negative
 };
 
 // Makes the renames in folder reach the disk. A folder that cannot be synced (some file

@@ -18,15 +18,18 @@ namespace {
 // blocks already allocated, which the file system takes without waiting for another write
 // to the file. A reservation waits for the writes in flight, so there are few: the first is
 // for what the new file of an original of expected bytes most often takes (UTF-8 from
-// GB2312: half as much again), and each one after it adds half of expected.
-qint64 reservationAfter(qint64 reserved, qint64 expected)
+// GB2312: half as much again), and each one after it adds half of expected; none goes past
+// the most the new file can take (most, where known), so that the other files written
+// meanwhile find the space the conversion cannot use (GB2312 from UTF-8: two thirds).
+qint64 reservationAfter(qint64 reserved, qint64 expected, qint64 most)
 {
-    return reserved + std::max(expected / 2, qint64(1024 * 1024)) * (reserved == 0 ? 3 : 1);
+    const qint64 next = reserved + std::max(expected / 2, qint64(1024 * 1024)) * (reserved == 0 ? 3 : 1);
+    return most < 0 ? next : std::min(next, most);
 }
 
 } // namespace
 
-std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path, qint64 expected)
+std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path, qint64 expected, qint64 most)
 {
     // Where direct writes are taken, and how they must be aligned: the system tells it
     // for this file (nothing on tmpfs, which has no disk to write to).
@@ -45,15 +48,16 @@ std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path, qi
     if (!queue || Calls().fcntl(fd, F_SETFL, O_DIRECT) != 0)
         return nullptr;
     return std::unique_ptr<DirectWriter>(
-        new DirectWriter(fd, path, alignment, expected, std::move(queue), std::move(memory)));
+        new DirectWriter(fd, path, alignment, expected, most, std::move(queue), std::move(memory)));
 }
 
-DirectWriter::DirectWriter(int fd, QString path, qint64 alignment, qint64 expected, std::unique_ptr<WriteQueue> queue,
-                           Memory memory)
+DirectWriter::DirectWriter(int fd, QString path, qint64 alignment, qint64 expected, qint64 most,
+                           std::unique_ptr<WriteQueue> queue, Memory memory)
     : m_fd(fd)
     , m_path(std::move(path))
     , m_alignment(alignment)
     , m_expected(expected)
+    , m_most(most)
     , m_memory(std::move(memory))
     , m_queue(std::move(queue))
 {
@@ -138,10 +142,12 @@ void DirectWriter::rewind()
 void DirectWriter::start(int piece, qint64 size)
 {
     const qint64 end = m_started + size;
+    if (m_reserving && end > m_reserved && m_most >= 0 && m_reserved >= m_most)
+        m_reserving = false; // the padding of the last piece, past the most: left to the write
     if (m_reserving && end > m_reserved) {
         // Only a help: a refusal (a disk almost full, a file system without it) leaves
         // the writes to allocate their space, and to fail for want of it.
-        const qint64 reserved = std::max(end, reservationAfter(m_reserved, m_expected));
+        const qint64 reserved = std::max(end, reservationAfter(m_reserved, m_expected, m_most));
         if (Calls().fallocate(m_fd, 0, m_reserved, reserved - m_reserved) == 0)
             m_reserved = reserved;
         else

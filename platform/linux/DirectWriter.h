@@ -17,8 +17,9 @@ public:
     // The writer of the new file open as fd, nothing written to it yet; null where its file
     // system takes no direct writes (tmpfs, many network ones) or the system has no write
     // queue: the file is then written through the page cache as any other. path: the
-    // file replaced, which a failure names; expected: its size.
-    static std::unique_ptr<DirectWriter> open(int fd, const QString& path, qint64 expected);
+    // file replaced, which a failure names; expected: its size; most: the most bytes the
+    // new file can take, unknown while negative.
+    static std::unique_ptr<DirectWriter> open(int fd, const QString& path, qint64 expected, qint64 most = -1);
     // Waits for the writes in flight: their pieces' memory is the system's until then.
     ~DirectWriter();
     DirectWriter(const DirectWriter&) = delete;
@@ -42,8 +43,8 @@ public:
 
 private:
     using Memory = std::unique_ptr<char, void (*)(void*)>;
-    DirectWriter(int fd, QString path, qint64 alignment, qint64 expected, std::unique_ptr<WriteQueue> queue,
-                 Memory memory);
+    DirectWriter(int fd, QString path, qint64 alignment, qint64 expected, qint64 most,
+                 std::unique_ptr<WriteQueue> queue, Memory memory);
     void start(int piece, qint64 size);
     void answerOne();
     void waitFor(int piece);
@@ -66,6 +67,7 @@ private:
     const QString m_path;
     const qint64 m_alignment;
     const qint64 m_expected;
+    const qint64 m_most;
     // Declared before the queue, so that it goes after it: the queue's end waits for the
     // system to let go of the memory registered with it.
     Memory m_memory;

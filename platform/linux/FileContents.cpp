@@ -394,7 +394,7 @@ void FileReplacement::writeThrough(const char* data, qint64 size)
 {
     if (!m_directTried && size > 0 && m_expected.size >= DirectFrom) {
         m_directTried = true;
-        m_direct = DirectWriter::open(m_fd, m_path, m_expected.size);
+        m_direct = DirectWriter::open(m_fd, m_path, m_expected.size, m_most);
     }
     if (m_direct) {
         if (m_direct->write(data, size)) {

@@ -11,10 +11,12 @@
 #include "platform/Error.h"
 #include "platform/linux/SystemCalls.h"
 #include "tests/support/CallPath.h"
+#include "tests/support/DirectWritesFolder.h"
 #include "tests/support/LowOpenFileLimit.h"
 #include "tests/support/Metadata.h"
 #include "tests/support/TempTree.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -101,6 +103,7 @@ public:
     int reserveError = 0;               // the space reserved ahead of them
     int directWrites = 0;               // started, halves and rests among them
     int cacheDrops = 0;                 // the file's pages let go from the cache once read
+    qint64 reservedTo = 0;              // the new file's size its space was reserved to, at most
     int temporariesMade = 0;            // named or not
     int heldForWriting = -1;            // another program's descriptor, closed with the calls
     std::function<void()> beforeOpen;   // the file is opened for its conversion
@@ -241,6 +244,8 @@ public:
     }
     int fallocate(int fd, int mode, off_t offset, off_t length) override
     {
+        if (fd == m_fd)
+            reservedTo = std::max(reservedTo, qint64(offset + length));
         return fd == m_fd && reserveError ? fail(reserveError) : SystemCalls::fallocate(fd, mode, offset, length);
     }
     std::unique_ptr<WriteQueue> openWriteQueue(unsigned depth, void* memory, size_t size) override
@@ -411,10 +416,11 @@ const QByteArray Edited = "\xCE\xC4" + Gb.mid(2);
 
 // The faulted file between two others: it is reported with the fault's kind and errno and
 // holds what the fault leaves, nothing else is left in its folder, the others convert.
-void expectKeptAndReported(const Fault& fault, bool batched, const QByteArray& original = Gb)
+void expectKeptAndReported(const Fault& fault, bool batched, const QByteArray& original = Gb,
+                           const QString& parent = QDir::tempPath())
 {
     SCOPED_TRACE(std::string(fault.what) + (batched ? ", in a batch" : ", one by one"));
-    TempTree tree;
+    TempTree tree(parent);
     const QString before = tree.write(QStringLiteral("a.txt"), Gb);
     const QString faulted = tree.write(QStringLiteral("bad/f.txt"), original);
     const QString after = tree.write(QStringLiteral("z.txt"), Gb);
@@ -566,9 +572,12 @@ bool directWritesIn(const TempTree& tree)
 
 // A large file's new file is written past the page cache where its file system takes it,
 // else through the cache: either way, and whatever the writes meet that is no failure, the
-// file converts byte for byte, and back.
+// file converts byte for byte, and back. In a folder that takes direct writes where one can
+// be had, so that both ways are taken.
 TEST(ConvertFaults, ALargeFileConvertsAndBackHoweverItsNewFileIsWritten)
 {
+    const DirectWritesFolder direct;
+    const QString parent = direct.path().isEmpty() ? QDir::tempPath() : direct.path();
     const struct {
         const char* what;
         std::function<void(FaultyCalls&)> arrange;
@@ -590,7 +599,7 @@ TEST(ConvertFaults, ALargeFileConvertsAndBackHoweverItsNewFileIsWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempTree tree;
+        TempTree tree(parent);
         const QString path = tree.write(QStringLiteral("f.txt"), LargeGb + c.end);
         FaultyCalls calls(path);
         c.arrange(calls);
@@ -632,11 +641,47 @@ TEST(ConvertFaults, ALargeFileLetsGoOfItsCacheOnlyWhenReplaced)
     EXPECT_TRUE(tree.read(QStringLiteral("f.txt")) == LargeConverted);
 }
 
+// The space reserved ahead of a large file's writes covers them, and goes no further than
+// its conversion can write, so that the batch's other files find what it cannot use: GB2312
+// from UTF-8 takes at most the UTF-8 file's size (two thirds of it here), where half as
+// much again as the original was reserved before; UTF-8 from GB2312 is reserved half as much
+// again, what it most often takes.
+TEST(ConvertFaults, ALargeFileReservesNoMoreThanItsConversionCanWrite)
+{
+    const DirectWritesFolder direct;
+    if (direct.path().isEmpty())
+        GTEST_SKIP() << "no direct writes here: " << direct.reason().toStdString();
+    const struct {
+        const char* what;
+        QByteArray original;
+        EncodingCode target;
+        QByteArray converted;
+        qint64 most;
+    } cases[] = {
+        {"GB2312 from UTF-8", LargeConverted, Gb2312, LargeGb, LargeConverted.size()},
+        {"UTF-8 from GB2312", LargeGb, Utf8, LargeConverted, LargeGb.size() / 2 * 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree(direct.path());
+        const QString path = tree.write(QStringLiteral("f.txt"), c.original);
+        FaultyCalls calls(path);
+        {
+            ScopedSystemCalls scoped(calls);
+            ASSERT_EQ(ConvertListedFile(path, c.target, false).kind, StepResult::Converted);
+        }
+        EXPECT_TRUE(tree.read(QStringLiteral("f.txt")) == c.converted);
+        EXPECT_GE(calls.reservedTo, c.converted.size() / 4096 * 4096);
+        EXPECT_LE(calls.reservedTo, c.most);
+    }
+}
+
 // A write past the page cache that fails fails the file as any write does.
 TEST(ConvertFaults, ALargeFileWhoseWritesFailIsKept)
 {
-    if (!directWritesIn(TempTree()))
-        GTEST_SKIP() << "no direct writes here: the temporary folder's file system or io_uring";
+    const DirectWritesFolder direct;
+    if (direct.path().isEmpty())
+        GTEST_SKIP() << "no direct writes here: " << direct.reason().toStdString();
     const Fault faults[] = {
         {"a write fails", [](FaultyCalls& calls, TempTree&, const QString&) { calls.directWriteError = EIO; }, LargeGb,
          Error::CannotWrite, EIO},
@@ -659,7 +704,7 @@ TEST(ConvertFaults, ALargeFileWhoseWritesFailIsKept)
     };
     for (const bool batched : {false, true})
         for (const Fault& fault : faults)
-            expectKeptAndReported(fault, batched, LargeGb);
+            expectKeptAndReported(fault, batched, LargeGb, direct.path());
 }
 
 // Faults in giving the new file the original's attributes and flags, which need a file
