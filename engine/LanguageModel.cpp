@@ -314,6 +314,29 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
     return TextCost{bits, unknown};
 }
 
+bool HoldsEveryPair(Language language, std::span<const UChar32> characters)
+{
+    const Model& model = models()[size_t(language)];
+    if (model.indexOfBmp.empty())
+        return false;
+    const auto letter = [&model](UChar32 c) {
+        return c >= 0x80 && c < 0x10000 && model.indexOfBmp[size_t(c)] != NotInModel && u_isalpha(c);
+    };
+    bool any = false;
+    for (size_t i = 1; i < characters.size(); ++i) {
+        if (!letter(characters[i - 1]) || !letter(characters[i]))
+            continue;
+        const uint16_t previous = model.indexOfBmp[size_t(characters[i - 1])] & ~CapitalFlag;
+        const uint16_t index = model.indexOfBmp[size_t(characters[i])] & ~CapitalFlag;
+        const auto begin = model.next.begin() + model.rows[previous].start;
+        const auto end = model.next.begin() + model.rows[size_t(previous) + 1].start;
+        if (!std::binary_search(begin, end, index))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 std::optional<double> LikeliestBits(std::span<const UChar32> characters)
 {
     std::optional<double> best;

@@ -61,6 +61,11 @@ struct TextCost {
 std::optional<TextCost> TextBits(Language language, std::span<const UChar32> characters, double stopAbove = HUGE_VAL,
                                  int mostUnknown = INT_MAX);
 
+// Whether every two letters past ASCII side by side in characters (Hanzi: 已用, 林堡) are a
+// pair language's model holds, of its words or its names, and there is one such pair at
+// least; false where the tables are missing.
+bool HoldsEveryPair(Language language, std::span<const UChar32> characters);
+
 // The cost of characters in the language they are likeliest in, with what choosing among
 // all of them costs; none where the tables are missing.
 std::optional<double> LikeliestBits(std::span<const UChar32> characters);

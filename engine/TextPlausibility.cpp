@@ -340,6 +340,21 @@ bool rareCharacters(const Reading& reading, const TextSample& sample)
     return together && together->bits > apart - PairedBits;
 }
 
+// Whether GBK's reading, from the context on, is Hanzi its model pairs as words or names
+// write them (HoldsEveryPair): close to another reading, such a reading is taken rather
+// than refused. On the tuning corpus (seeds 1 to 4), GBK words and lines refused fell from
+// 13 to 9 (已用, 林堡, 杜盖, 陶纳特), and no file of another charset changed: of their
+// readings, none whose GBK reading holds its pairs came within a margin of GBK.
+bool heldPairs(const Reading& gbk, const TextSample& sample)
+{
+    std::vector<UChar32> text;
+    for (const Character& character : *gbk.characters) {
+        if (character.offset >= sample.context && character.offset < sample.context + ScoredBytes)
+            text.push_back(character.c);
+    }
+    return HoldsEveryPair(gbk.language, text);
+}
+
 // The margin by which best is to be ahead of every reading of another text.
 double marginOf(const Reading& best)
 {
@@ -446,6 +461,9 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
                 .atOffset(sample.offset + fault->offset(), fault->bytes());
         return Source::Gbk;
     }
+    // GBK's reading of pairs its model holds, close behind the likeliest, is taken.
+    if (best != &gbk && gbk.bits && bitsOf(gbk) - bitsOf(*best) < marginOf(*best) && heldPairs(gbk, sample))
+        return Source::Gbk;
     Reading reweighed;
     if (best->source == Source::Koi8R || best->source == Source::Cp1251) {
         judgeCaseSwap(sample, path, candidates, *best, bitsOf, reweighed);
@@ -465,6 +483,8 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
     if (rival && bitsOf(*rival) - bitsOf(*best) < margin) {
         // GBK named first where it is one of the two.
         const bool gbkFirst = rival->source == Source::Gbk;
+        if (best == &gbk && heldPairs(gbk, sample))
+            return Source::Gbk;
         throw ambiguous(path, gbkFirst ? rival->source : best->source, gbkFirst ? best->source : rival->source);
     }
     // Big5-HKSCS reads Big5 text as Big5 does, and the Hong Kong characters too, which Big5

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -229,4 +231,41 @@ TEST(LanguageModel, AsciiCostsAlikeAndUnknownCharactersAreCounted)
     }
     // A text past stopAbove is not weighed to its end.
     EXPECT_FALSE(TextBits(Language::ChineseSimplified, characters(U"第一章 总则"), 1.0));
+}
+
+// Whether a text's letters past ASCII are, two by two, pairs the tables hold: each row's
+// first, middle and last pair and a character the row lacks, as the tables say; and real
+// texts, a word (已用), a name of the names' pairs (陶纳特), two Hanzi of no word (困连,
+// CP949's 위젯), and texts with no two such letters side by side.
+TEST(LanguageModel, EveryPairIsHeldAsTheTablesHoldThem)
+{
+    const std::map<std::string, TableModel, std::less<>> tables = tableModels();
+    const TableModel& model = tables.at("zh-Hans");
+    std::map<uint32_t, std::vector<uint32_t>> rows;
+    for (const auto& [key, cost] : model.pairs)
+        rows[key >> 16].push_back(key & 0xFFFF);
+    int checked = 0;
+    for (const auto& [a, row] : rows) {
+        for (const uint32_t c : {row.front(), row[row.size() / 2], row.back(), row.back() + 1}) {
+            if (c >= model.points.size())
+                continue;
+            const std::vector<UChar32> text = {UChar32(model.points[a]), UChar32(model.points[c])};
+            if (text[0] < 0x80 || text[1] < 0x80 || !u_isalpha(text[0]) || !u_isalpha(text[1]))
+                continue;
+            ASSERT_EQ(HoldsEveryPair(Language::ChineseSimplified, text), model.pairs.count(a << 16 | c) == 1)
+                << a << " " << c;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    const struct {
+        std::u32string_view text;
+        bool held;
+    } cases[] = {
+        {U"已用", true},      {U"%s 已用\n", true}, {U"陶纳特", true}, {U"困连", false},
+        {U"已用困连", false}, {U"凡", false},       {U"已 用", false}, {U"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HoldsEveryPair(Language::ChineseSimplified, characters(c.text)), c.held)
+            << std::string(c.text.begin(), c.text.end()).size();
 }

@@ -41,6 +41,18 @@ void expectRefusedAsLooksLike(const QByteArray& bytes, EncodingCode target, cons
     EXPECT_EQ(tree.entries(), QStringList{QStringLiteral("f.txt")});
 }
 
+// Converting tree's f.txt, of these bytes, to UTF-8 is refused as ambiguous, leaving it as it was.
+void expectRefusedAsAmbiguous(const TempTree& tree, const QString& path, const QByteArray& bytes)
+{
+    try {
+        Convert2(path, Utf8, false);
+        ADD_FAILURE() << "not refused";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.kind(), EngineError::AmbiguousCharset);
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("f.txt")), bytes);
+}
+
 } // namespace
 
 // UTF-16 without its mark once converted as GB2312: its zero bytes became NUL
@@ -422,6 +434,39 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
     }
 }
 
+// Short GBK texts whose Hanzi are, two by two, pairs the Chinese models hold (of words, of
+// names), close behind another reading: once refused as ambiguous, each is read as GBK.
+// Where GBK's reading holds no such pair, close readings stay refused.
+TEST(TextPlausibility, GbkOfHeldPairsIsTakenOverACloseReading)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* utf8; // null: refused
+    } cases[] = {
+        {"a word whose KOI8-R and Windows-1251 readings are close", "\xD2\xD1\xD3\xC3", "已用"},
+        {"a name close to a Korean word", "\xC1\xD6\xB1\xA4", "林堡"},
+        {"a name close to a Japanese word in EUC-JP", "\xB6\xC5\xB8\xC7", "杜盖"},
+        {"a name close to a Russian word in KOI8-R", "\xCC\xD5\xC4\xC9\xCC\xD8", "陶纳特"},
+        {"a Korean word whose GBK reading is no pair", "\xB3\xA1\xC0\xCC", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
+        if (!c.utf8) {
+            expectRefusedAsAmbiguous(tree, path, c.bytes);
+            continue;
+        }
+        try {
+            EXPECT_TRUE(Convert2(path, Utf8, false));
+        } catch (const Error& error) {
+            ADD_FAILURE() << "refused: " << error.message().toStdString();
+        }
+        EXPECT_EQ(tree.read(QStringLiteral("f.txt")), Utf8Mark + QByteArray(c.utf8));
+    }
+}
+
 // GBK text holding what was pasted from UTF-8: a © in a page's head, whose two bytes pair
 // into a Hanzi, and a run of Chinese (中文网页) between GBK Hanzi, which reads as rare ones.
 TEST(TextPlausibility, StrayUtf8InGbkIsRefusedAtItsOffset)
@@ -491,13 +536,7 @@ TEST(TextPlausibility, Utf8WithoutMarkIsKeptOrRefusedAsAmbiguous)
         TempTree tree;
         const QString path = tree.write(QStringLiteral("f.txt"), c.bytes);
         if (c.ambiguous) {
-            try {
-                Convert2(path, Utf8, false);
-                ADD_FAILURE() << "not refused";
-            } catch (const Error& error) {
-                EXPECT_EQ(error.kind(), EngineError::AmbiguousCharset);
-            }
-            EXPECT_EQ(tree.read(QStringLiteral("f.txt")), c.bytes);
+            expectRefusedAsAmbiguous(tree, path, c.bytes);
         } else {
             EXPECT_FALSE(Convert2(path, Utf8, false));
             ASSERT_TRUE(Convert2(path, Utf16Le, false));
