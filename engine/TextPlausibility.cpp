@@ -365,11 +365,11 @@ double marginOf(const Reading& best)
 // weighed against it with what their words tell (CyrillicCase.h), and left out of
 // candidates where they tell it is not the text, or best left out for it (weighed again into
 // reweighed where the readings stopped weighing it). Throws AmbiguousCharset, naming both,
-// where they stay close.
+// where they stay close. named: the reading the file's declaration names, if any.
 template <typename BitsOf>
 void judgeCaseSwap(const TextSample& sample, const QString& path,
                    std::array<const Reading*, ReadingSources.size()>& candidates, const Reading& best,
-                   const BitsOf& bitsOf, Reading& reweighed)
+                   const BitsOf& bitsOf, std::optional<Source> named, Reading& reweighed)
 {
     const auto slotOf = [](Source source) {
         return size_t(std::find(ReadingSources.begin(), ReadingSources.end(), source) - ReadingSources.begin());
@@ -387,7 +387,8 @@ void judgeCaseSwap(const TextSample& sample, const QString& path,
     if (!other->bits) {
         // Weighed as far as its words and a declaration could bring it back.
         const double reach = std::max(0.0, bestWeight - otherWeight) + std::max(marginOf(best), UnspeltCaseSwapBits);
-        reweighed = ReadSampleAs(other->source, sample, bitsOf(best) + DeclarationBits + reach);
+        const double declaration = named == other->source ? DeclarationBits : 0;
+        reweighed = ReadSampleAs(other->source, sample, bitsOf(best) + declaration + reach);
         if (!reweighed.bits)
             return;
         other = &reweighed;
@@ -466,7 +467,7 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
         return Source::Gbk;
     Reading reweighed;
     if (best->source == Source::Koi8R || best->source == Source::Cp1251) {
-        judgeCaseSwap(sample, path, candidates, *best, bitsOf, reweighed);
+        judgeCaseSwap(sample, path, candidates, *best, bitsOf, named, reweighed);
         best = likeliest();
     }
     const Reading* rival = nullptr;
