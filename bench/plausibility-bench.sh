@@ -9,9 +9,11 @@
 # `ombrel-cli detect` judges (median of RUNS runs).
 #
 #   bench/plausibility-bench.sh [--count N] [--seed S] [--targets "utf8 utf16 gb2312"]
-#                               [--catalogs main|held-out] [--work DIR] [--build DIR]
-#                               [--runs RUNS]
+#                               [--catalogs main|held-out] [--declared own|LABEL]
+#                               [--work DIR] [--build DIR] [--runs RUNS]
 #
+# --declared: the words and lines as short pages that declare a charset (their own, or
+# LABEL where it reads them otherwise; bench/plausibility-corpus.py).
 # The files converted wrong are listed in DIR/wrong-TARGET.tsv: path, outcome, text.
 # Right: converted to exactly its characters in the target (as a browser reads the original:
 # bench/browser_reading.py), or left alone where it already is the target. Refused: failed and left byte for byte. Wrong: anything else (converted into
@@ -19,17 +21,18 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 
-COUNT=200 SEED=1 TARGETS="utf8 utf16 gb2312" CATALOGS=main WORK=/var/tmp/ombrel-plausibility RUNS=5
+COUNT=200 SEED=1 TARGETS="utf8 utf16 gb2312" CATALOGS=main DECLARED="" WORK=/var/tmp/ombrel-plausibility RUNS=5
 while [ $# -gt 0 ]; do
     case "$1" in
     --count) COUNT=$2 ;;
     --seed) SEED=$2 ;;
     --targets) TARGETS=$2 ;;
     --catalogs) CATALOGS=$2 ;;
+    --declared) DECLARED=$2 ;;
     --work) WORK=$2 ;;
     --build) BUILD=$(realpath "$2") ;;
     --runs) RUNS=$2 ;;
-    *) echo "usage: $0 [--count N] [--seed S] [--targets T] [--catalogs C] [--work DIR] [--build DIR] [--runs R]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--count N] [--seed S] [--targets T] [--catalogs C] [--declared D] [--work DIR] [--build DIR] [--runs R]" >&2; exit 2 ;;
     esac
     shift 2
 done
@@ -39,10 +42,11 @@ read -r -a CATALOG_PACKAGES < <(python3 "$ROOT/bench/plausibility-corpus.py" --c
 install_missing "${PACKAGES[@]}" "${CATALOG_PACKAGES[@]}" libjs-text-encoding
 build_targets ombrel-cli ombrel-readings
 
-CORPUS="$WORK/corpus-$CATALOGS-$COUNT-$SEED"
+CORPUS="$WORK/corpus-$CATALOGS-$COUNT-$SEED${DECLARED:+-declared-$DECLARED}"
 if [ ! -f "$CORPUS/manifest.tsv" ]; then
     rm -rf "$CORPUS"
-    python3 "$ROOT/bench/plausibility-corpus.py" --seed "$SEED" --count "$COUNT" --catalogs "$CATALOGS" "$CORPUS"
+    python3 "$ROOT/bench/plausibility-corpus.py" --seed "$SEED" --count "$COUNT" --catalogs "$CATALOGS" \
+        ${DECLARED:+--declared "$DECLARED"} "$CORPUS"
 fi
 
 for target in $TARGETS; do

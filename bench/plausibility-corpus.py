@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Corpus of real translated text in the legacy encodings users keep beside GBK.
 
-    bench/plausibility-corpus.py [--seed S] [--count N] [--catalogs main|held-out] OUT
+    bench/plausibility-corpus.py [--seed S] [--count N] [--catalogs main|held-out] [--declared LABEL] OUT
     bench/plausibility-corpus.py [--catalogs main|held-out] --packages
 
 The sentences are the translations in the gettext catalogs of a fixed list of Debian
@@ -15,6 +15,10 @@ and signs), one message on one line, texts of about 200 B, 1 KB, 4 KB and 16 KB,
 pages whose first 5 KB are ASCII markup. The table kinds are plain-text tables: a title,
 a rule of box-drawing characters and rows of messages between box-drawing bars. N files (default 200) of each kind and size, fewer where the
 catalogs hold fewer distinct messages. A message the encoding cannot hold is left out.
+With --declared, only the words and lines, each the title of a short page that declares
+LABEL (a head as ombrel-corpus writes it, an empty body): "own" for each file's own
+charset, or one of DECLARED_CODECS for every file that a browser reading LABEL reads
+otherwise (a page that keeps another charset's declaration).
 Writes OUT/KIND/SIZE/NNNN.txt (.htm for pages) and OUT/manifest.tsv: path, kind, Python
 codec, size. The same seed and the same package versions give the same bytes.
 """
@@ -63,6 +67,14 @@ KINDS = {
     "utf-8-ru": ("ru", "utf-8"),
 }
 SIZES = {"word": 0, "line": 0, "200B": 200, "1KB": 1024, "4KB": 4096, "16KB": 16384, "page": 1024}
+# The label a page in each codec declares, and what a browser reads each --declared LABEL
+# as (the Encoding Standard's decoders).
+OWN_LABELS = {"gbk": "gb2312", "gb18030": "gb18030", "cp950": "big5", "big5hkscs": "big5-hkscs", "cp932": "shift_jis",
+              "euc_jp": "euc-jp", "euc_kr": "euc-kr", "cp949": "ks_c_5601-1987", "latin-1": "iso-8859-1",
+              "cp1252": "windows-1252", "cp1251": "windows-1251", "koi8_r": "koi8-r", "utf-8": "utf-8"}
+DECLARED_CODECS = {"gb2312": "gb18030", "big5": "big5hkscs", "shift_jis": "cp932", "euc-jp": "euc_jp",
+                   "euc-kr": "cp949", "iso-8859-1": "cp1252", "windows-1251": "cp1251", "koi8-r": "koi8_r",
+                   "utf-8": "utf-8"}
 TABLE_KINDS = ("gbk-table", "gb18030-table")
 PAGE_HEAD_BYTES = 5 * 1024
 
@@ -124,12 +136,28 @@ def page_head(rnd):
     return "\n".join(lines) + "\n"
 
 
+def declared_page(label, text):
+    head = ('<!DOCTYPE html PUBLIC "-//W3C//DTD HTML 4.01 Transitional//EN">\r\n<html>\r\n<head>\r\n'
+            f'<meta http-equiv="Content-Type" content="text/html; charset={label}">\r\n<title>')
+    tail = '</title>\r\n<link rel="stylesheet" type="text/css" href="style.css">\r\n</head>\r\n<body>\r\n</body>\r\n</html>\r\n'
+    return head.encode("ascii") + text + tail.encode("ascii")
+
+
+def declared_otherwise(label, text, codec):
+    """Whether a browser reading a page declaring label reads text otherwise than codec."""
+    try:
+        return text.decode(DECLARED_CODECS[label]) != text.decode(codec)
+    except UnicodeDecodeError:
+        return True
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=200)
     parser.add_argument("--catalogs", choices=["main", "held-out"], default="main")
     parser.add_argument("--packages", action="store_true", help="print the packages the catalogs come from")
+    parser.add_argument("--declared", choices=["own", *DECLARED_CODECS], help="words and lines as pages declaring it")
     parser.add_argument("out", nargs="?")
     args = parser.parse_args()
     packages = PACKAGES if args.catalogs == "main" else HELD_OUT
@@ -168,6 +196,8 @@ def main():
             rnd = random.Random(f"{args.seed}-{kind}-{size}")
             if kind in TABLE_KINDS and size in ("word", "line"):
                 continue
+            if args.declared and size not in ("word", "line"):
+                continue
             folder = os.path.join(args.out, kind, size)
             os.makedirs(folder)
             if kind in TABLE_KINDS:
@@ -185,8 +215,12 @@ def main():
                     while len(body) < target:
                         body += rnd.choice(usable) + b"\n"
                     picked.append(body)
+            if args.declared:
+                label = OWN_LABELS[codec] if args.declared == "own" else args.declared
+                picked = [declared_page(label, body) for body in picked
+                          if args.declared == "own" or declared_otherwise(label, body, codec)]
             for i, body in enumerate(picked):
-                name = f"{i:04d}.htm" if size == "page" else f"{i:04d}.txt"
+                name = f"{i:04d}.htm" if size == "page" or args.declared else f"{i:04d}.txt"
                 if size == "page":
                     body = page_head(rnd).encode("ascii") + body + b"</body>\n</html>\n"
                 with open(os.path.join(folder, name), "wb") as f:
