@@ -227,11 +227,15 @@ bool readSample(const Charset& charset, const TextSample& sample, std::vector<Ch
     }
     if (charset.sequences == Charset::SingleBytes) {
         if (const ByteTable* const table = byteTable(charset)) {
+            // A character a byte: the room is taken at once, not checked at each.
+            const size_t first = characters.size();
+            characters.resize(first + size_t(bytes.size()));
+            Character* const out = characters.data() + first;
             for (qsizetype i = 0; i < bytes.size(); ++i) {
                 const UChar32 c = (*table)[quint8(bytes[i])];
                 if (c < 0)
                     return false;
-                characters.push_back({c, int32_t(i)});
+                out[i] = {c, int32_t(i)};
             }
             return true;
         }
@@ -294,14 +298,21 @@ Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, 
         return reading;
     }
     reading.characters = std::move(room);
+    const std::vector<Character>& characters = *reading.characters;
     const BmpBits& unusable = unusableInBmp();
+    const qsizetype scoredEnd = sample.context + ScoredBytes;
     int nonAscii = 0;
+    int scoredNonAscii = 0;
     bool unusableSeen = false;
-    for (const Character& character : *reading.characters) {
+    // One pass over the characters, the most walked of a file: each past ASCII is counted
+    // and looked up.
+    for (const Character& character : characters) {
         // No ASCII character is unusable (unusableByProperties).
         if (character.c < 0x80)
             continue;
-        nonAscii += character.offset >= sample.context;
+        const bool pastContext = character.offset >= sample.context;
+        nonAscii += pastContext;
+        scoredNonAscii += pastContext && character.offset < scoredEnd;
         unusableSeen = unusableSeen || isUnusable(unusable, character.c);
     }
     reading.nonAscii = nonAscii;
@@ -310,15 +321,14 @@ Reading readSampleAs(Source source, const TextSample& sample, double stopAbove, 
         return reading;
     // The ASCII context is weighed too, the same in every reading: it tells where a letter
     // stands among Latin ones. The characters weighed come first: offsets only grow.
+    const size_t scored =
+        size_t(std::partition_point(characters.begin(), characters.end(),
+                                    [scoredEnd](const Character& character) { return character.offset < scoredEnd; })
+               - characters.begin());
     thread_local std::vector<UChar32> text; // as readSample's room
-    text.clear();
-    int scoredNonAscii = 0;
-    for (const Character& character : *reading.characters) {
-        if (character.offset >= sample.context + ScoredBytes)
-            break;
-        text.push_back(character.c);
-        scoredNonAscii += character.c >= 0x80 && character.offset >= sample.context;
-    }
+    text.resize(scored);
+    for (size_t i = 0; i < scored; ++i)
+        text[i] = characters[i].c;
     // Characters the language does not hold are no text of it, at half the text or more;
     // but GBK's reading stands, for this program is mostly given GBK files, and they hold
     // Hanzi rarer than any word list's (龘, 齉).
