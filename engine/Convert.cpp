@@ -33,6 +33,12 @@ namespace {
 // files are prepared at once, each holding this much.
 constexpr qint64 HeadBytes = 1024 * 1024;
 
+// The room of a small file's head, which a thread keeps for its next file: each taking and
+// giving back its own went through the allocator's locks, shared by the threads. A larger
+// room is not kept.
+constexpr qint64 MostSpareHead = 64 * 1024;
+thread_local QByteArray spareHead;
+
 // The bytes of the file open in reader, its first HeadBytes read once at the start and
 // kept; what lies past them is read from the file when asked for.
 class FileBytes
@@ -40,6 +46,7 @@ class FileBytes
 public:
     explicit FileBytes(FileReader& reader)
         : m_reader(reader)
+        , m_head(std::exchange(spareHead, {}))
     {
         // Its size as it was opened, which its replacement checks it still has: a file
         // that grew since is never replaced, and no spare byte need show the end.
@@ -50,6 +57,13 @@ public:
         m_head.truncate(reader.read(m_head.data(), head));
         m_whole = m_head.size() < head || size <= HeadBytes;
         m_readTo = m_head.size();
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes()
+    {
+        if (m_head.capacity() <= MostSpareHead && m_head.capacity() > spareHead.capacity())
+            spareHead = std::move(m_head);
     }
 
     FileReader& reader() const { return m_reader; }
@@ -279,6 +293,8 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
     }
     bytes = std::make_unique<FileBytes>(*reader);
     const EncodingCode code = [&] {
+        if (bytes->whole())
+            return ClassifyBytes(bytes->head());
         BytesDevice content(*bytes);
         return ClassifyContent(content, File1);
     }();

@@ -33,7 +33,7 @@ QByteArray readUpTo(QIODevice& in, qint64 n, const QString& name)
     return bytes;
 }
 
-qsizetype firstHighByte(const QByteArray& bytes, qsizetype from)
+qsizetype firstHighByte(QByteArrayView bytes, qsizetype from)
 {
     for (qsizetype i = from; i < bytes.size(); ++i) {
         if (quint8(bytes[i]) >= 0x80)
@@ -57,6 +57,16 @@ qint64 nulBytesIn(QByteArrayView bytes)
         at = nul + 1;
     }
     return count;
+}
+
+// The code a file's marks say, if it begins with one.
+std::optional<EncodingCode> markedCode(QByteArrayView bytes)
+{
+    for (const EncodingCode marked : {Utf16Le, Utf16Be, Utf8}) {
+        if (bytes.startsWith(EncodingOf(marked).charset.mark))
+            return marked;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -107,22 +117,40 @@ qsizetype Utf8WellFormedPrefix(QByteArrayView bytes)
     return n;
 }
 
+namespace {
+
+// The code of bytes that begin at the start of a file, or at its first byte of 0x80 or
+// more, and hold its window and what follows the window up to LongestTail.
+EncodingCode classifyWindow(QByteArrayView bytes)
+{
+    const QByteArrayView window = bytes.first(qMin(bytes.size(), Window));
+    const qsizetype wellFormed = Utf8WellFormedPrefix(window);
+    if (wellFormed < window.size()) {
+        // A sequence cut by the window's end is judged by the bytes that follow it; one
+        // left unfinished by the end of the file fails.
+        const quint8 lead = quint8(bytes[wellFormed]);
+        const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (wellFormed + length <= window.size() || wellFormed + length > bytes.size()
+            || Utf8WellFormedPrefix(bytes.sliced(wellFormed, length)) < length)
+            return Gb2312;
+    }
+    return firstHighByte(window, 0) >= 0 ? Utf8 : Gb2312;
+}
+
+} // namespace
+
 EncodingCode ClassifyContent(QIODevice& content, const QString& name)
 {
     // The window and, after it, the most continuation bytes a lead byte can ask for.
     QByteArray bytes = readUpTo(content, Window + LongestTail, name);
     if (bytes.isEmpty())
         return NothingToConvert;
-
-    // A file that begins with a charset's mark is in that charset.
-    for (const EncodingCode marked : {Utf16Le, Utf16Be, Utf8}) {
-        if (bytes.startsWith(EncodingOf(marked).charset.mark))
-            return marked;
-    }
+    if (const std::optional<EncodingCode> marked = markedCode(bytes))
+        return *marked;
 
     // A page whose first 2 KB are ASCII markup says nothing yet: the window then starts at
     // its first byte of 0x80 or more. A file that is ASCII to its end is 1.
-    if (firstHighByte(bytes.left(Window), 0) < 0) {
+    if (firstHighByte(bytes.first(qMin(bytes.size(), Window)), 0) < 0) {
         qsizetype high = firstHighByte(bytes, Window);
         while (high < 0) {
             bytes = readUpTo(content, ScanChunk, name);
@@ -134,19 +162,22 @@ EncodingCode ClassifyContent(QIODevice& content, const QString& name)
         if (bytes.size() < Window + LongestTail)
             bytes += readUpTo(content, Window + LongestTail - bytes.size(), name);
     }
+    return classifyWindow(bytes);
+}
 
-    const QByteArrayView window = QByteArrayView(bytes).first(qMin(bytes.size(), Window));
-    const qsizetype wellFormed = Utf8WellFormedPrefix(window);
-    if (wellFormed < window.size()) {
-        // A sequence cut by the window's end is judged by the bytes that follow it; one
-        // left unfinished by the end of the file fails.
-        const quint8 lead = quint8(bytes[wellFormed]);
-        const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if (wellFormed + length <= window.size() || wellFormed + length > bytes.size()
-            || Utf8WellFormedPrefix(QByteArrayView(bytes).sliced(wellFormed, length)) < length)
+EncodingCode ClassifyBytes(QByteArrayView content)
+{
+    if (content.isEmpty())
+        return NothingToConvert;
+    if (const std::optional<EncodingCode> marked = markedCode(content))
+        return *marked;
+    qsizetype from = 0;
+    if (firstHighByte(content.first(qMin(content.size(), Window)), 0) < 0) {
+        from = firstHighByte(content, Window);
+        if (from < 0)
             return Gb2312;
     }
-    return firstHighByte(bytes.left(Window), 0) >= 0 ? Utf8 : Gb2312;
+    return classifyWindow(content.sliced(from).first(qMin(content.size() - from, Window + LongestTail)));
 }
 
 TextSample ReadTextSample(QIODevice& content, const QString& name)

@@ -6,6 +6,7 @@
 
 #include "engine/EncodingCode.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 class QIODevice;
@@ -14,6 +15,8 @@ class QIODevice;
 // none. A device that fails to read throws. A file is classified as it is converted
 // (PrepareConversion), from the descriptor it is read and judged from.
 EncodingCode ClassifyContent(QIODevice& content, const QString& nameForMessages);
+// The same of a whole file's bytes held in memory, read in place.
+EncodingCode ClassifyBytes(QByteArrayView content);
 
 // The bytes the plausibility check judges (TextPlausibility.h): from a few ASCII bytes
 // before the first byte of 0x80 or more (an ASCII head says nothing of the charset) to at

@@ -157,6 +157,8 @@ public:
 
 private:
     char* buffer();
+    // Gives a small buffer back to the thread's spare room.
+    void dropBuffer();
     void writeBuffered();
     // The last write, then the mode and the kept modification time: before a flush.
     void finishWriting();
@@ -195,6 +197,7 @@ private:
     qint64 m_room = 0;
     qint64 m_buffered = 0;
     std::unique_ptr<char[]> m_buffer; // taken at the first small write, dropped at startFlush
+    qint64 m_bufferSize = 0;          // at least m_room: a thread's spare may be larger
     // A large file's writes past the page cache, from its first write through on, where
     // its file system takes them.
     std::unique_ptr<DirectWriter> m_direct;

@@ -215,6 +215,18 @@ int openUnnamed(int folder)
     return Calls().openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
+// The room of a small file's writes, which a thread keeps for its next: each file taking
+// and giving back its own went through the allocator's locks, shared by the threads,
+// twice a file. A larger room is not kept.
+constexpr qint64 MostSpareRoom = 64 * 1024;
+
+struct SpareRoom {
+    std::unique_ptr<char[]> room;
+    qint64 size = 0;
+};
+
+thread_local SpareRoom spareRoom;
+
 } // namespace
 
 void CheckReplaceable(const FileSnapshot& original)
@@ -356,9 +368,25 @@ void FileReplacement::write(const char* data, qint64 size)
 
 char* FileReplacement::buffer()
 {
-    if (!m_buffer)
+    if (m_buffer)
+        return m_buffer.get();
+    if (spareRoom.room && spareRoom.size >= m_room) {
+        m_buffer = std::move(spareRoom.room);
+        m_bufferSize = spareRoom.size;
+    } else {
         m_buffer = std::make_unique_for_overwrite<char[]>(size_t(m_room));
+        m_bufferSize = m_room;
+    }
     return m_buffer.get();
+}
+
+void FileReplacement::dropBuffer()
+{
+    if (m_buffer && m_bufferSize <= MostSpareRoom && (!spareRoom.room || spareRoom.size < m_bufferSize)) {
+        spareRoom.room = std::move(m_buffer);
+        spareRoom.size = m_bufferSize;
+    }
+    m_buffer.reset();
 }
 
 void FileReplacement::writeBuffered()
@@ -444,7 +472,7 @@ void FileReplacement::startFlush()
 {
     finishWriting();
     // A batch holds many replacements between their last write and their flush.
-    m_buffer.reset();
+    dropBuffer();
     m_direct.reset();
     // Only a hint: a failure to write shows at the flush.
     Calls().syncFileRange(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);

@@ -73,5 +73,7 @@ TEST(EncodingDetection, ClassifiesByMarkThenStructure)
         content.setData(c.bytes);
         content.open(QIODevice::ReadOnly);
         EXPECT_EQ(ClassifyContent(content, QStringLiteral("f.txt")), c.code);
+        // A file held whole in memory, read in place.
+        EXPECT_EQ(ClassifyBytes(c.bytes), c.code);
     }
 }
