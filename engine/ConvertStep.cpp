@@ -198,23 +198,27 @@ std::vector<Entry*> allTogether(std::vector<Entry>& batch, Together&& together)
     return succeeded;
 }
 
-// Flushes the batch's new files, then replaces each file in list order. together: the
-// flushes go to the system at once (FileReplacement::flushTogether), else one by one.
-void commitBatch(std::vector<Entry>& batch, QSet<QByteArray>& folders, bool together,
-                 const BeforeReplacing& beforeReplacing)
+// Flushes the batch's new files. together: the flushes go to the system at once
+// (FileReplacement::flushTogether), else one by one.
+void flushBatch(std::vector<Entry>& batch, bool together)
 {
     // All flushes first: the first makes the disk's journal take in every file of the
     // batch, and the renames then do not start a new round of it before each flush.
     if (together) {
         allTogether(batch, FileReplacement::flushTogether);
-    } else {
-        for (Entry& entry : batch) {
-            if (entry.replacement)
-                reportingFailure(entry.path, entry.result, [&] { entry.replacement->flush(); });
-            if (entry.result.kind == StepResult::Failed)
-                entry.replacement.reset();
-        }
+        return;
     }
+    for (Entry& entry : batch) {
+        if (entry.replacement)
+            reportingFailure(entry.path, entry.result, [&] { entry.replacement->flush(); });
+        if (entry.result.kind == StepResult::Failed)
+            entry.replacement.reset();
+    }
+}
+
+// Replaces each flushed file of the batch in list order.
+void replaceBatch(std::vector<Entry>& batch, QSet<QByteArray>& folders, const BeforeReplacing& beforeReplacing)
+{
     if (beforeReplacing) {
         std::vector<Replacing> files;
         for (Entry& entry : batch) {
@@ -239,6 +243,13 @@ void commitBatch(std::vector<Entry>& batch, QSet<QByteArray>& folders, bool toge
     for (Entry* entry : allTogether(batch, FileReplacement::commitTogether))
         reportingFailure(entry->path, entry->result, [&] { folders.insert(entry->replacement->folder()); });
 }
+
+// A batch handed to a task of the pool to be committed.
+struct Commit {
+    std::vector<Entry> batch;
+    qsizetype task = -1;                 // none when committed on the caller's thread
+    std::atomic<bool> committed = false; // set by the task as its last act
+};
 
 constexpr qsizetype LeastThreadedBatchFiles = 32;
 
@@ -322,12 +333,12 @@ bool ConvertListedFiles(const PathFeed& next, EncodingCode newCode, bool opMeta,
         return read >= count;
     };
 
-    // With threads, three batches' files are open at once (the batch being committed, the
-    // one being gathered, and the files prepared ahead), each batch then a third of what
-    // one may hold alone. Threads pay off only past one batch, and for batches that still
+    // With threads, four batches' files are open at once (the two being committed, the one
+    // being gathered, and the files prepared ahead), each batch then a quarter of what one
+    // may hold alone. Threads pay off only past one batch, and for batches that still
     // share their flushes among many files: a shorter list, or a low open-file limit, is
     // worked through on the caller's thread alone.
-    const qsizetype threadedBatchFiles = qBound(qint64(1), OpenFileLimit() / 12, qint64(MostBatchFiles));
+    const qsizetype threadedBatchFiles = qBound(qint64(1), OpenFileLimit() / 16, qint64(MostBatchFiles));
     const bool threaded = readTo(BatchFiles() + 1) && threadedBatchFiles >= LeastThreadedBatchFiles;
     const qsizetype batchFiles = threaded ? threadedBatchFiles : BatchFiles();
     Preparer preparer(newCode, opMeta, from, {keepModified, NativePath(backupSuffix)}, threaded, gate);
@@ -345,52 +356,66 @@ bool ConvertListedFiles(const PathFeed& next, EncodingCode newCode, bool opMeta,
     // one's rename, and is prepared again after it, as one file at a time would see it.
     QSet<QPair<quint64, quint64>> replaced;
 
-    // The batch committed by a task of the pool while the next is prepared: its done calls
-    // come when its task has ended, still in list order and on the caller's thread.
-    // committed is set by the task as its last act, and read here before the wait.
-    // The replacements of the batch committed before it are dropped by a task too:
-    // closing a replaced file frees its blocks, which may take longer than its rename.
-    // Both tasks go ahead of the files queued to be prepared, for the run waits on them.
-    std::vector<Entry> committing;
+    // The batches committed by tasks of the pool while the next is gathered, two at most,
+    // oldest first: their done calls come when their tasks have ended, still in list order
+    // and on the caller's thread. A batch's task flushes it while the batch before is
+    // still being replaced (the flush is the slow part on a disk), then replaces its files
+    // as soon as that batch's are, without a turn through the caller's thread.
+    // The replacements of a batch committed are then dropped by a task too: closing a
+    // replaced file frees its blocks, which may take longer than its rename.
+    // These tasks go ahead of the files queued to be prepared, for the run waits on them.
+    std::deque<Commit> commits;
     std::vector<Entry> releasing;
-    std::atomic<bool> committed = false;
-    qsizetype committer = -1; // the number of the task committing, while there is one
     qsizetype releaser = -1;
     TaskGroup tasks;
-    const auto joinCommitted = [&] {
-        if (committer >= 0)
-            tasks.wait(std::exchange(committer, -1), false);
-        for (const Entry& entry : committing)
+    // The oldest batch committed: its done calls, and its replacements released.
+    const auto joinOldest = [&] {
+        Commit& oldest = commits.front();
+        if (oldest.task >= 0)
+            tasks.wait(oldest.task, false);
+        for (const Entry& entry : oldest.batch)
             done(entry.position, entry.result);
-        if (!committing.empty())
+        if (!oldest.batch.empty())
             reported();
         if (releaser >= 0)
             tasks.wait(std::exchange(releaser, -1), false);
-        releasing = std::move(committing);
-        committing.clear();
+        releasing = std::move(oldest.batch);
+        commits.pop_front();
         if (preparer.threaded())
             releaser = tasks.post([&releasing] { releasing.clear(); }, true);
         else
             releasing.clear();
     };
+    const auto joinCommitted = [&] {
+        while (!commits.empty())
+            joinOldest();
+    };
     const auto finishBatch = [&](bool wait) {
-        joinCommitted();
-        committing = std::move(batch);
+        if (wait)
+            joinCommitted();
+        Commit& commit = commits.emplace_back();
+        commit.batch = std::move(batch);
         batch.clear();
         waiting = 0;
         bytes = 0;
-        if (!wait) {
-            committed = false;
-            committer = tasks.post(
-                [&] {
-                    commitBatch(committing, folders, true, beforeReplacing);
-                    committed = true;
-                },
-                true);
+        if (wait) {
+            flushBatch(commit.batch, preparer.threaded());
+            replaceBatch(commit.batch, folders, beforeReplacing);
+            joinCommitted();
             return;
         }
-        commitBatch(committing, folders, preparer.threaded(), beforeReplacing);
-        joinCommitted();
+        const qsizetype before = commits.size() > 1 ? commits[commits.size() - 2].task : -1;
+        commit.task = tasks.post(
+            [&tasks, &folders, &beforeReplacing, &commit, before] {
+                flushBatch(commit.batch, true);
+                if (before >= 0)
+                    tasks.runOrWait(before);
+                replaceBatch(commit.batch, folders, beforeReplacing);
+                commit.committed = true;
+            },
+            true);
+        if (commits.size() > 2)
+            joinOldest();
     };
 
     // A stop leaves the files whose new bytes are not on the disk yet as they were: their
@@ -442,9 +467,9 @@ bool ConvertListedFiles(const PathFeed& next, EncodingCode newCode, bool opMeta,
         // batch fills: then a list with little to convert neither holds its report back
         // nor keeps every result until its end.
         if (waiting == 0) {
-            if (committer >= 0 && committed)
-                joinCommitted();
-            if (committing.empty()) {
+            while (!commits.empty() && commits.front().committed)
+                joinOldest();
+            if (commits.empty()) {
                 for (const Entry& left : batch)
                     done(left.position, left.result);
                 reported();

@@ -94,6 +94,19 @@ public:
         }
     }
 
+    void runOrWait(TaskGroup::State& group, qsizetype number)
+    {
+        std::unique_lock lock(m_lock);
+        const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
+                                         [&](const Task& task) { return task.group == &group && task.number == number; });
+        if (queued != m_queue.end()) {
+            Task task = std::move(*queued);
+            m_queue.erase(queued);
+            run(task, lock);
+        }
+        m_ended.wait(lock, [&] { return bool(group.finished[size_t(number)]); });
+    }
+
     void drop(TaskGroup::State& group)
     {
         std::unique_lock lock(m_lock);
@@ -170,4 +183,9 @@ qsizetype TaskGroup::post(std::function<void()> task, bool first)
 void TaskGroup::wait(qsizetype task, bool help)
 {
     m_pool.wait(*m_state, task, help);
+}
+
+void TaskGroup::runOrWait(qsizetype task)
+{
+    m_pool.runOrWait(*m_state, task);
 }

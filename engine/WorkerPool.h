@@ -13,7 +13,8 @@
 
 class WorkerPool;
 
-// Tasks handed to the pool together, whose ends one thread waits for. Used from one thread.
+// Tasks handed to the pool together, whose ends one thread waits for. Used from one thread,
+// but for runOrWait, which its own tasks may call too.
 class TaskGroup
 {
 public:
@@ -36,6 +37,11 @@ public:
     // other caller leaves them to the pool, to go on with its own work between its waits.
     // Without threads, the caller runs them.
     void wait(qsizetype task, bool help);
+    // Returns once the task of that number has run, running it on the caller's thread when
+    // it has not begun, and no other: a task that waits for one posted before it (a chain,
+    // each link posted ahead of the queue) never waits for a thread, nor runs a later link
+    // that waits for it in turn.
+    void runOrWait(qsizetype task);
 
     // What the pool keeps of the group, guarded by the pool's lock.
     struct State;

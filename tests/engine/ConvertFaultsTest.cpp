@@ -1088,7 +1088,7 @@ TEST(ConvertFaults, AFlushRefusedAmongABatchsFlushesFailsItsFileAlone)
     };
 
     // Batches of a few dozen files, for a quick test.
-    const LowOpenFileLimit limit(400);
+    const LowOpenFileLimit limit(512);
 
     TempTree tree;
     const qsizetype n = 3 * BatchFiles();

@@ -739,7 +739,7 @@ TEST(ConvertStep, AFileOutOfReachFailsWithTheSystemsReason)
 TEST(ConvertStep, ThreadedRunEndsAsOneFileAtATime)
 {
     // Batches of a few dozen files, for a quick test.
-    const LowOpenFileLimit limit(400);
+    const LowOpenFileLimit limit(512);
 
     // The layout, made alike in two trees: n files of kinds by position, some listed
     // again (the same path, or through a symbolic link) near the first time or far after.

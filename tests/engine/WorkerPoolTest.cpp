@@ -2,6 +2,8 @@
 #include "engine/WorkerPool.h"
 
 #include <atomic>
+#include <mutex>
+#include <numeric>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,4 +59,31 @@ TEST(WorkerPool, ADroppedGroupRunsNoTaskAfterItsEnd)
     EXPECT_GE(ranAtEnd, 1);
     EXPECT_EQ(ran, ranAtEnd);
     EXPECT_EQ(afterEnd, 0);
+}
+
+// A chain of tasks, each posted ahead of the queue and waiting for the one posted before it
+// to end (a run's batches, each renamed after the one before): more links than threads
+// must neither wait for a thread that never comes free nor run out of order.
+TEST(WorkerPool, AChainOfTasksPostedAheadEndsInItsOrder)
+{
+    const int links = 4 * TaskGroup::threads() + 3;
+    std::vector<int> order;
+    std::mutex orderLock;
+    TaskGroup chain;
+    std::vector<qsizetype> numbers;
+    for (int i = 0; i < links; ++i) {
+        const qsizetype before = numbers.empty() ? -1 : numbers.back();
+        numbers.push_back(chain.post(
+            [&, i, before] {
+                if (before >= 0)
+                    chain.runOrWait(before);
+                const std::lock_guard lock(orderLock);
+                order.push_back(i);
+            },
+            true));
+    }
+    chain.wait(numbers.back(), false);
+    std::vector<int> expected(static_cast<size_t>(links));
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(order, expected);
 }
