@@ -9,7 +9,10 @@
 
 #include <unicode/ucnv_cb.h>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <iterator>
@@ -248,11 +251,27 @@ bool convertInto(QByteArrayView bytes, QByteArray& buffer)
     return true;
 }
 
+// Writes the 8 ASCII bytes of eight at out as Unit bytes each (UTF-8's 1, UTF-16LE's 2),
+// all 8 whatever how many count.
+template <int Unit>
+void putAscii(char* out, quint64 eight)
+{
+    if constexpr (Unit == 1) {
+        __builtin_memcpy(out, &eight, 8);
+    } else {
+        const auto* bytes = reinterpret_cast<const quint8*>(&eight);
+        for (int k = 0; k < 8; ++k) {
+            out[2 * k] = char(bytes[k]);
+            out[2 * k + 1] = 0;
+        }
+    }
+}
+
 // GB2312 to UTF-8 or UTF-16LE straight from the table (single and pair are that form's):
 // DecodeGb18030 and the encoder in one pass, but null for what needs more than the one-
 // and two-byte tables (a four-byte sequence, a fault). No byte read gives more than 3 bytes
-// written, nor more than 2 in UTF-16LE.
-template <Written (GbTable::*Single)[256], Written (GbTable::*Pair)[128][256]>
+// written, nor more than 2 in UTF-16LE; an ASCII byte gives Unit bytes, itself.
+template <Written (GbTable::*Single)[256], Written (GbTable::*Pair)[128][256], int Unit>
 char* convertCp936(QByteArrayView bytes, qsizetype& at, qsizetype end, char* out)
 {
     const GbTable& table = gbTable();
@@ -264,6 +283,19 @@ char* convertCp936(QByteArrayView bytes, qsizetype& at, qsizetype end, char* out
     const qsizetype paired = qMin(end, bytes.size() - 1);
     while (i < paired) {
         const quint8 b = p[i];
+        if (b < 0x80 && i + 8 <= end) {
+            // A run of ASCII (markup, most of a page's bytes but its text), up to 8 bytes at
+            // a time: all 8 are written, and out moves past those before the first byte
+            // that is not ASCII (there is room: Unit bytes for each of the 8 read).
+            quint64 eight;
+            std::memcpy(&eight, p + i, 8);
+            const quint64 high = qFromLittleEndian(eight) & 0x8080808080808080;
+            const int ascii = high == 0 ? 8 : std::countr_zero(high) / 8;
+            putAscii<Unit>(out, eight);
+            out += ascii * Unit;
+            i += ascii;
+            continue;
+        }
         if (b >= 0x80) {
             const Written& two = pair[b - 0x80][p[i + 1]];
             if (two.length != 0) {
@@ -289,8 +321,8 @@ char* convertCp936(QByteArrayView bytes, qsizetype& at, qsizetype end, char* out
     return out;
 }
 
-constexpr TableConverter Cp936ToUtf8 = convertCp936<&GbTable::singleUtf8, &GbTable::pairUtf8>;
-constexpr TableConverter Cp936ToUtf16Le = convertCp936<&GbTable::singleUtf16, &GbTable::pairUtf16>;
+constexpr TableConverter Cp936ToUtf8 = convertCp936<&GbTable::singleUtf8, &GbTable::pairUtf8, 1>;
+constexpr TableConverter Cp936ToUtf16Le = convertCp936<&GbTable::singleUtf16, &GbTable::pairUtf16, 2>;
 
 // UTF-8 to code page 936 through cp936Bytes, without UTF-16 between. Only well-formed
 // sequences of characters the table holds are written; at anything else (a malformed or

@@ -294,6 +294,14 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
     // Where the second part starts: after the first line feed of its last byte or later.
     const qsizetype secondPart = utf8Large.indexOf('\n', 3 + 192 * 1024 - 1) + 1;
     const auto inserted = [](QByteArray bytes, qsizetype at, const char* what) { return bytes.insert(at, what); };
+    // Runs of ASCII of every length up to past two words, each after a pair and before the
+    // next, NUL and controls among them: the run ends before, at or after a word's end.
+    const char run[] = "\0\t<p class=x>\x7F"
+                       " 0123456789";
+    QByteArray asciiRuns;
+    for (int length = 0; length <= 17; ++length)
+        asciiRuns += QByteArray(run, length) + "\xD6\xD0";
+    asciiRuns += "tail ab";
     const struct {
         const char* what;
         QByteArray bytes;
@@ -303,6 +311,9 @@ TEST(TextCodec, TranscodingMatchesDecodingThenEncoding)
     } cases[] = {
         {"GB2312 to UTF-8", gbPages, Gb2312, Utf8},
         {"GB2312 to UTF-16", gbPages, Gb2312, Utf16Le},
+        {"GB2312 with runs of ASCII to UTF-8", asciiRuns, Gb2312, Utf8},
+        {"GB2312 with runs of ASCII to UTF-16", asciiRuns, Gb2312, Utf16Le},
+        {"GB2312 with a fault right after a run of ASCII", asciiRuns + "0123456\x81\x7F" + asciiRuns, Gb2312, Utf8},
         {"large GB2312 to UTF-8", large, Gb2312, Utf8},
         {"large GB2312 needing GB18030 at its end", large + fourByte, Gb2312, Utf8, 1},
         // Past the first parts, so that some are already written when it fails.
