@@ -7,6 +7,7 @@
 #include "engine/EngineErrors.h"
 #include "engine/IcuConverter.h"
 #include "engine/Readings.h"
+#include "engine/RussianWords.h"
 #include "platform/Error.h"
 
 #include <unicode/uchar.h>
@@ -340,19 +341,34 @@ bool rareCharacters(const Reading& reading, const TextSample& sample)
     return together && together->bits > apart - PairedBits;
 }
 
-// Whether GBK's reading, from the context on, is Hanzi its model pairs as words or names
-// write them (HoldsEveryPair): close to another reading, such a reading is taken rather
+// Whether a reading, from the context on, is letters its model pairs as words or names
+// write them (HoldsEveryPair): Hanzi of a word or a name (已用, 林堡), kana of a Japanese
+// word, Hangul of a Korean one; for a Russian reading, a word of the word list (цель).
+// GBK's reading of such pairs, close to a reading that is no such words, is taken rather
 // than refused. On the tuning corpus (seeds 1 to 4), GBK words and lines refused fell from
-// 13 to 9 (已用, 林堡, 杜盖, 陶纳特), and no file of another charset changed: of their
-// readings, none whose GBK reading holds its pairs came within a margin of GBK.
-bool heldPairs(const Reading& gbk, const TextSample& sample)
+// 13 to 11 (已用, 陶纳特), and no file of another charset changed. Taken over any close
+// reading, GBK was 9 refused (林堡 over CP949 주광, 杜盖 over EUC-JP 凝固, words of their
+// models too), but a Korean word (진행, GBK 柳青) and a Russian one (цель, GBK 门特) of the
+// held-out catalogs were read as GBK.
+bool heldPairs(const Reading& reading, const TextSample& sample)
 {
     std::vector<UChar32> text;
-    for (const Character& character : *gbk.characters) {
+    for (const Character& character : *reading.characters) {
         if (character.offset >= sample.context && character.offset < sample.context + ScoredBytes)
             text.push_back(character.c);
     }
-    return HoldsEveryPair(gbk.language, text);
+    if (reading.language == Language::Russian) {
+        const auto cyrillic = [](UChar32 c) { return c >= 0x400 && c <= 0x4FF && u_isalpha(c); };
+        for (auto at = text.begin(); at != text.end();) {
+            const auto end = std::find_if_not(at, text.end(), cyrillic);
+            if (end != at && RussianSpelling(std::span<const UChar32>(&*at, size_t(end - at))) == Spelling::Word)
+                return true;
+            at = end == text.end() ? end : end + 1;
+        }
+        return false;
+    }
+    // The Western models pair nearly every two letters: any text of them holds its pairs.
+    return reading.source == Source::Cp1252 || HoldsEveryPair(reading.language, text);
 }
 
 // The margin by which best is to be ahead of every reading of another text.
@@ -463,7 +479,8 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
         return Source::Gbk;
     }
     // GBK's reading of pairs its model holds, close behind the likeliest, is taken.
-    if (best != &gbk && gbk.bits && bitsOf(gbk) - bitsOf(*best) < marginOf(*best) && heldPairs(gbk, sample))
+    if (best != &gbk && gbk.bits && bitsOf(gbk) - bitsOf(*best) < marginOf(*best) && heldPairs(gbk, sample)
+        && !heldPairs(*best, sample))
         return Source::Gbk;
     Reading reweighed;
     if (best->source == Source::Koi8R || best->source == Source::Cp1251) {
@@ -484,7 +501,7 @@ Source judgeLegacy(const TextSample& sample, const QString& path, QStringView de
     if (rival && bitsOf(*rival) - bitsOf(*best) < margin) {
         // GBK named first where it is one of the two.
         const bool gbkFirst = rival->source == Source::Gbk;
-        if (best == &gbk && heldPairs(gbk, sample))
+        if (best == &gbk && heldPairs(gbk, sample) && !heldPairs(*rival, sample))
             return Source::Gbk;
         throw ambiguous(path, gbkFirst ? rival->source : best->source, gbkFirst ? best->source : rival->source);
     }

@@ -435,8 +435,9 @@ TEST(TextPlausibility, RealGbkTextIsConvertedRight)
 }
 
 // Short GBK texts whose Hanzi are, two by two, pairs the Chinese models hold (of words, of
-// names), close behind another reading: once refused as ambiguous, each is read as GBK.
-// Where GBK's reading holds no such pair, close readings stay refused.
+// names), close behind another reading that is no word: once refused as ambiguous, each is
+// read as GBK. Where the other reading is a word too, or GBK's reading holds no such pair,
+// close readings stay refused.
 TEST(TextPlausibility, GbkOfHeldPairsIsTakenOverACloseReading)
 {
     const struct {
@@ -444,10 +445,11 @@ TEST(TextPlausibility, GbkOfHeldPairsIsTakenOverACloseReading)
         QByteArray bytes;
         const char* utf8; // null: refused
     } cases[] = {
-        {"a word whose KOI8-R and Windows-1251 readings are close", "\xD2\xD1\xD3\xC3", "已用"},
-        {"a name close to a Korean word", "\xC1\xD6\xB1\xA4", "林堡"},
-        {"a name close to a Japanese word in EUC-JP", "\xB6\xC5\xB8\xC7", "杜盖"},
-        {"a name close to a Russian word in KOI8-R", "\xCC\xD5\xC4\xC9\xCC\xD8", "陶纳特"},
+        {"a word whose KOI8-R and Windows-1251 readings are no words", "\xD2\xD1\xD3\xC3", "已用"},
+        {"a name whose KOI8-R reading is no word", "\xCC\xD5\xC4\xC9\xCC\xD8", "陶纳特"},
+        {"a name whose EUC-JP reading is a word (凝固)", "\xB6\xC5\xB8\xC7", nullptr},
+        {"a Korean word whose GBK reading is a name's pair (柳青)", "\xC1\xF8\xC7\xE0", nullptr},
+        {"a Russian word in KOI8-R whose GBK reading is a name's pair (门特)", "\xC3\xC5\xCC\xD8", nullptr},
         {"a Korean word whose GBK reading is no pair", "\xB3\xA1\xC0\xCC", nullptr},
     };
     for (const auto& c : cases) {
