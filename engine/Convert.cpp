@@ -301,8 +301,12 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
     detected = code;
     if (code == NothingToConvert)
         return false;
-    BytesDevice content(*bytes);
-    const TextSample sample = ReadTextSample(content, File1);
+    const TextSample sample = [&] {
+        if (bytes->whole())
+            return ReadTextSample(bytes->head());
+        BytesDevice content(*bytes);
+        return ReadTextSample(content, File1);
+    }();
     HeadDeclaration declaration(bytes->head());
     // A mark has a high byte: a file that begins with one has its sample from its start.
     if (sample.offset == 0 && BeginsWithUtf32Mark(sample.bytes))

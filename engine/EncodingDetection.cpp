@@ -212,3 +212,28 @@ TextSample ReadTextSample(QIODevice& content, const QString& name)
         kept = std::move(bytes);
     }
 }
+
+TextSample ReadTextSample(QByteArrayView content)
+{
+    TextSample sample;
+    const qsizetype size = content.size();
+    const qsizetype high = firstHighByte(content, 0);
+    qsizetype end = size;
+    if (high < 0) {
+        // The context is the end of the last piece the device is read in: its first piece
+        // holds SampleBytes + 1 bytes, each after it ScanChunk.
+        const qsizetype first = TextSample::SampleBytes + 1;
+        const qsizetype last = size <= first ? size : (size - first - 1) % ScanChunk + 1;
+        sample.context = qMin<qsizetype>(last, TextSample::ContextBytes);
+        sample.offset = size - sample.context;
+    } else {
+        sample.offset = qMax<qsizetype>(0, high - TextSample::ContextBytes);
+        sample.context = high - sample.offset;
+        const qsizetype wanted = sample.context + TextSample::SampleBytes;
+        sample.cut = size > sample.offset + wanted;
+        end = qMin(size, sample.offset + wanted);
+    }
+    sample.nulBytes = nulBytesIn(content.first(end));
+    sample.bytes = content.sliced(sample.offset, end - sample.offset).toByteArray();
+    return sample;
+}

@@ -35,6 +35,9 @@ struct TextSample {
     bool mostlyNul() const { return nulBytes * 2 > offset + bytes.size(); }
 };
 TextSample ReadTextSample(QIODevice& content, const QString& nameForMessages);
+// The same of a whole file's bytes held in memory, read in place: the sample the device's
+// reading in its pieces would give.
+TextSample ReadTextSample(QByteArrayView content);
 
 // How much of bytes from their start is well-formed UTF-8: the offset of the first
 // sequence that is not (an over-long form, a surrogate, a value past U+10FFFF, a stray

@@ -77,3 +77,45 @@ TEST(EncodingDetection, ClassifiesByMarkThenStructure)
         EXPECT_EQ(ClassifyBytes(c.bytes), c.code);
     }
 }
+
+// A file held whole in memory gives the sample its device gives, read in pieces: the
+// context of an ASCII file is the end of the device's last piece, which may be short.
+TEST(EncodingDetection, ASampleOfBytesInMemoryIsTheDevicesSample)
+{
+    const QByteArray gb = repeat("\xD6\xD0\xCE\xC4", 600);
+    const QByteArray nuls = bytes("a\0b\0c\0");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", ""},
+        {"short ASCII", "plain text\r\n"},
+        {"ASCII of the first piece exactly", ascii(2049)},
+        {"ASCII one byte past the first piece", ascii(2050)},
+        {"ASCII ending 20 bytes into a later piece", ascii(2049 + 65536 + 20)},
+        {"ASCII filling two pieces", ascii(2049 + 65536)},
+        {"a high byte first", gb},
+        {"a high byte after a short ASCII head", "<p>" + gb},
+        {"a high byte after 40 ASCII bytes", ascii(40) + gb},
+        {"a high byte past the first piece", ascii(3000) + gb},
+        {"a high byte just past the first piece", ascii(2049) + "\xD6\xD0"},
+        {"a high byte past two pieces, the text cut", ascii(70000) + gb + gb},
+        {"a sample that ends with the file", ascii(10) + "\xD6\xD0" + ascii(2040)},
+        {"a sample that ends one byte before the file", ascii(10) + "\xD6\xD0" + ascii(2041)},
+        {"NUL bytes before, in and after the sample", nuls.repeated(900) + gb + nuls.repeated(900)},
+        {"NUL bytes of an ASCII file", nuls.repeated(2000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer content;
+        content.setData(c.bytes);
+        content.open(QIODevice::ReadOnly);
+        const TextSample expected = ReadTextSample(content, QStringLiteral("f.txt"));
+        const TextSample sample = ReadTextSample(QByteArrayView(c.bytes));
+        EXPECT_EQ(sample.bytes, expected.bytes);
+        EXPECT_EQ(sample.offset, expected.offset);
+        EXPECT_EQ(sample.context, expected.context);
+        EXPECT_EQ(sample.cut, expected.cut);
+        EXPECT_EQ(sample.nulBytes, expected.nulBytes);
+    }
+}
