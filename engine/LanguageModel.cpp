@@ -251,7 +251,12 @@ std::optional<TextCost> TextBits(Language language, std::span<const UChar32> cha
         return (spent - ascii * AsciiUnits) * BitsPerUnit + ascii * AsciiBits + mixed * mixedBits + capitals;
     };
     int64_t stopUnits = unitsWithin(stopAbove);
-    for (const UChar32 c : characters) {
+    UChar32 before = 0;
+    for (const UChar32 written : characters) {
+        // The typographic apostrophe after a letter, in a language of Latin letters (l’âge,
+        // don’t), is the apostrophe, as hunspell's French writes it: weighed as ASCII's.
+        const UChar32 c = written == 0x2019 && !nonLatin && u_isalpha(before) ? UChar32('\'') : written;
+        before = written;
         if (spent > stopUnits && costSoFar() > stopAbove)
             return std::nullopt;
         const uint16_t entry = c < 0x10000 ? model.indexOfBmp[size_t(c)] : NotInModel;

@@ -127,6 +127,9 @@ TEST(LanguageModel, TwoCharactersCostThePairsTheTablesHold)
                 const bool ascii[] = {model.points[a] < 0x80, model.points[c] < 0x80};
                 if ((ascii[0] && ascii[1]) || (!latin && (ascii[0] || ascii[1])))
                     continue;
+                // (The apostrophe after a Latin letter costs what ASCII's does.)
+                if (latin && model.points[c] == 0x2019 && u_isalpha(UChar32(model.points[a])))
+                    continue;
                 const std::vector<UChar32> text = {UChar32(model.points[a]), UChar32(model.points[c])};
                 const std::optional<TextCost> cost = TextBits(language, text);
                 ASSERT_TRUE(cost);
@@ -228,6 +231,13 @@ TEST(LanguageModel, AsciiCostsAlikeAndUnknownCharactersAreCounted)
         const std::optional<TextCost> known = TextBits(language, characters(text));
         ASSERT_TRUE(known);
         EXPECT_EQ(known->unknown, 0) << int(language);
+    }
+    // The typographic apostrophe in a Latin word is the apostrophe (l’âge was read as GBK
+    // l抵ge); elsewhere it is the quotation mark it also is.
+    for (const Language language : {Language::French, Language::English}) {
+        SCOPED_TRACE(int(language));
+        EXPECT_DOUBLE_EQ(bitsOf(language, U"l\u2019\u00E2ge"), bitsOf(language, U"l'\u00E2ge"));
+        EXPECT_NE(bitsOf(language, U"\u2018a\u2019 "), bitsOf(language, U"'a' "));
     }
     // A text past stopAbove is not weighed to its end.
     EXPECT_FALSE(TextBits(Language::ChineseSimplified, characters(U"第一章 总则"), 1.0));

@@ -233,6 +233,8 @@ TEST(TextPlausibility, CloseReadingsAreRefusedNamingBoth)
          "Windows-1252"},
         // Once read as Big5 (Dz蠼goo): the word lists double no accented vowel.
         {"a name doubling its vowel", "Dz\xF9\xF9ngoo", "Big5", "Windows-1252"},
+        // Once read as GBK (l抵ge): the apostrophe of French typography.
+        {"a French elision", "l\x92\xE2ge", "GB2312", "Windows-1252"},
         // Once read as Big5 (髭跣): two rare Hanzi no word joins.
         {"a name of accented letters between others", "\xC0h\xE0n", "GB2312", "Big5"},
         // Once read as Windows-1251, a Cyrillic letter after Latin ones (Vlorл).
