@@ -7,6 +7,7 @@
 #include "engine/EngineErrors.h"
 #include "engine/TextCodec.h"
 #include "engine/TextPlausibility.h"
+#include "engine/WorkerPool.h"
 #include "platform/Error.h"
 #include "platform/FileContents.h"
 
@@ -201,6 +202,29 @@ private:
     qint64 m_offset = 0;
 };
 
+// The queue of a large file's writes past the page cache (PrepareDirectWrites), made by a
+// task of the pool while the file is classified and judged.
+class DirectWritesAhead
+{
+public:
+    void start(qint64 size)
+    {
+        m_group.emplace().post([this, size] { m_queue = PrepareDirectWrites(size); });
+    }
+    std::shared_ptr<DirectWriteQueue> take()
+    {
+        if (m_group)
+            m_group->wait(0, true);
+        return std::move(m_queue);
+    }
+
+private:
+    std::shared_ptr<DirectWriteQueue> m_queue;
+    // Only for a file read in more than one piece. After the queue, so that it goes first,
+    // waiting for its task.
+    std::optional<TaskGroup> m_group;
+};
+
 // The charset the head of a file declares (CharsetTag.h) as a charset reads it, its mark
 // dropped. What the charsets that read it alike read is read once: the judge's charset and
 // the one a file is read in mostly are such.
@@ -281,7 +305,8 @@ bool rewrittenAnyway(QByteArrayView head, HeadDeclaration& declaration, const Ch
 // open for writing.
 bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, Source from,
                     std::optional<EncodingCode>& detected, std::unique_ptr<FileReader>& reader,
-                    std::unique_ptr<FileBytes>& bytes, ReadAs& readAs, bool* staleDeclaration)
+                    std::unique_ptr<FileBytes>& bytes, ReadAs& readAs, bool* staleDeclaration,
+                    DirectWritesAhead* ahead = nullptr)
 {
     if (!IsTarget(NewCode))
         throw Error(EngineError::InvalidTargetCode).withCode(int(NewCode));
@@ -292,6 +317,8 @@ bool readClassified(const QString& File1, EncodingCode& NewCode, bool OpMeta, So
         return false;
     }
     bytes = std::make_unique<FileBytes>(*reader);
+    if (ahead && !bytes->whole())
+        ahead->start(reader->snapshot().identity.size);
     const EncodingCode code = [&] {
         if (bytes->whole())
             return ClassifyBytes(bytes->head());
@@ -371,13 +398,15 @@ std::unique_ptr<FileReplacement> PrepareConversion(const QString& File1, Encodin
     std::unique_ptr<FileReader> reader;
     std::unique_ptr<FileBytes> bytes;
     ReadAs read;
+    DirectWritesAhead ahead;
     const bool converting =
-        readClassified(File1, NewCode, OpMeta, from, detected, reader, bytes, read, staleDeclaration);
+        readClassified(File1, NewCode, OpMeta, from, detected, reader, bytes, read, staleDeclaration, &ahead);
     if (readAs && read.source != Source::Auto)
         *readAs = read;
     if (!converting)
         return nullptr;
     auto replacement = std::make_unique<FileReplacement>(reader->snapshot());
+    replacement->writeDirectlyThrough(ahead.take());
     // The tag rewrite may lengthen the text.
     if (!OpMeta)
         replacement->expectAtMost(MostTranscodedBytes(reader->snapshot().identity.size, read.source, NewCode));

@@ -14,6 +14,7 @@
 #include <vector>
 
 class DirectWriter;
+struct DirectWriteQueue;
 class ReachedPath;
 class ReadLease;
 
@@ -115,6 +116,9 @@ public:
     // The new file takes at most size bytes: the space reserved ahead of a large file's
     // writes goes no further. Before its first write.
     void expectAtMost(qint64 size) { m_most = size; }
+    // The queue a large file's writes past the page cache go through, made ahead
+    // (PrepareDirectWrites). Before its first write.
+    void writeDirectlyThrough(std::shared_ptr<DirectWriteQueue> queue) { m_prepared = std::move(queue); }
     // The original stays beside the new file, its name followed by suffix (cp --backup):
     // a hard link to the file that was read, made just before the replacement, so that it
     // is the original inode and costs nothing; a backup of that name before is replaced.
@@ -203,7 +207,15 @@ private:
     std::unique_ptr<DirectWriter> m_direct;
     bool m_directTried = false;
     qint64 m_most = -1; // the new file's most bytes; unknown while negative
+    std::shared_ptr<DirectWriteQueue> m_prepared;
 };
+
+// What the new file of an original of size bytes is written past the page cache through
+// (its write queue and registered memory), made on another thread while the original is
+// classified, so that the first write does not wait for it; for
+// FileReplacement::writeDirectlyThrough. Null for a small original, whose new file goes
+// through the cache, and where the system gives no queue.
+std::shared_ptr<DirectWriteQueue> PrepareDirectWrites(qint64 size);
 
 // Makes the renames in folder reach the disk. A folder that cannot be synced (some file
 // systems refuse) is no failure: the files in it are replaced already.

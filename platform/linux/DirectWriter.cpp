@@ -29,7 +29,8 @@ qint64 reservationAfter(qint64 reserved, qint64 expected, qint64 most)
 
 } // namespace
 
-std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path, qint64 expected, qint64 most)
+std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path, qint64 expected, qint64 most,
+                                                 std::shared_ptr<DirectWriteQueue> prepared)
 {
     // Where direct writes are taken, and how they must be aligned: the system tells it
     // for this file (nothing on tmpfs, which has no disk to write to).
@@ -39,26 +40,33 @@ std::unique_ptr<DirectWriter> DirectWriter::open(int fd, const QString& path, qi
         return nullptr;
     const qint64 alignment =
         std::max({qint64(4096), qint64(look.stx_dio_offset_align), qint64(look.stx_dio_mem_align)});
+    // The memory is aligned to a piece, and so to any alignment a piece's size is a
+    // multiple of.
     if (PieceBytes % alignment != 0)
         return nullptr;
-    Memory memory(static_cast<char*>(std::aligned_alloc(size_t(alignment), MemoryBytes)), std::free);
-    if (!memory)
-        return nullptr;
-    std::unique_ptr<WriteQueue> queue = Calls().openWriteQueue(Pieces, memory.get(), MemoryBytes);
+    std::shared_ptr<DirectWriteQueue> queue = prepared ? std::move(prepared) : prepare();
     if (!queue || Calls().fcntl(fd, F_SETFL, O_DIRECT) != 0)
         return nullptr;
-    return std::unique_ptr<DirectWriter>(
-        new DirectWriter(fd, path, alignment, expected, most, std::move(queue), std::move(memory)));
+    return std::unique_ptr<DirectWriter>(new DirectWriter(fd, path, alignment, expected, most, std::move(queue)));
+}
+
+std::shared_ptr<DirectWriteQueue> DirectWriter::prepare()
+{
+    auto queue = std::make_shared<DirectWriteQueue>();
+    queue->memory.reset(static_cast<char*>(std::aligned_alloc(size_t(PieceBytes), MemoryBytes)));
+    if (!queue->memory)
+        return nullptr;
+    queue->queue = Calls().openWriteQueue(Pieces, queue->memory.get(), MemoryBytes);
+    return queue->queue ? queue : nullptr;
 }
 
 DirectWriter::DirectWriter(int fd, QString path, qint64 alignment, qint64 expected, qint64 most,
-                           std::unique_ptr<WriteQueue> queue, Memory memory)
+                           std::shared_ptr<DirectWriteQueue> queue)
     : m_fd(fd)
     , m_path(std::move(path))
     , m_alignment(alignment)
     , m_expected(expected)
     , m_most(most)
-    , m_memory(std::move(memory))
     , m_queue(std::move(queue))
 {
 }
@@ -78,7 +86,7 @@ bool DirectWriter::write(const char* data, qint64 size)
     m_written += size;
     while (size > 0) {
         const qint64 taken = std::min(size, PieceBytes - m_gathered);
-        std::memcpy(m_memory.get() + m_filling * PieceBytes + m_gathered, data, size_t(taken));
+        std::memcpy(memory() + m_filling * PieceBytes + m_gathered, data, size_t(taken));
         m_gathered += taken;
         data += taken;
         size -= taken;
@@ -105,7 +113,7 @@ bool DirectWriter::finish()
             // The last piece padded to the alignment, the padding cut off after. It is
             // still the one gathered: a write after this one fills it and writes it again.
             const qint64 padded = (m_gathered + m_alignment - 1) / m_alignment * m_alignment;
-            std::memset(m_memory.get() + m_filling * PieceBytes + m_gathered, 0, size_t(padded - m_gathered));
+            std::memset(memory() + m_filling * PieceBytes + m_gathered, 0, size_t(padded - m_gathered));
             start(m_filling, padded);
         }
         waitForAll();
@@ -123,7 +131,7 @@ bool DirectWriter::finish()
 
 QByteArrayView DirectWriter::appended() const
 {
-    return {m_memory.get(), m_written};
+    return {memory(), m_written};
 }
 
 void DirectWriter::rewind()
@@ -156,7 +164,7 @@ void DirectWriter::start(int piece, qint64 size)
     Piece& p = m_pieces[piece];
     p = {m_started, size, 0};
     if (const int refused =
-            m_queue->start(m_fd, m_memory.get() + piece * PieceBytes, size_t(size), p.offset, quint64(piece))) {
+            m_queue->queue->start(m_fd, memory() + piece * PieceBytes, size_t(size), p.offset, quint64(piece))) {
         p.size = 0;
         m_failure = m_failure ? m_failure : refused;
         return;
@@ -166,7 +174,7 @@ void DirectWriter::start(int piece, qint64 size)
 
 void DirectWriter::answerOne()
 {
-    const auto [tag, result] = m_queue->answer();
+    const auto [tag, result] = m_queue->queue->answer();
     if (tag == WriteQueue::NoAnswer) {
         // Nothing more will be answered: what is in flight is lost to the file.
         m_failure = m_failure ? m_failure : int(-result);
@@ -191,7 +199,7 @@ void DirectWriter::answerOne()
         if (p.done < p.size) {
             // A part written (the disk filled meanwhile): the rest, whose failure then
             // tells why.
-            failure = m_queue->start(m_fd, m_memory.get() + qint64(tag) * PieceBytes + p.done, size_t(p.size - p.done),
+            failure = m_queue->queue->start(m_fd, memory() + qint64(tag) * PieceBytes + p.done, size_t(p.size - p.done),
                                      p.offset + p.done, tag);
             if (failure == 0)
                 return;

@@ -7,9 +7,20 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdlib>
 #include <memory>
 
 class WriteQueue;
+
+// The queue a large new file's writes go through and the aligned memory registered with it,
+// made apart from the writer, before the new file exists (DirectWriter::prepare): the
+// registration pins the memory, which costs the first touch of each of its pages.
+struct DirectWriteQueue {
+    std::unique_ptr<char, void (*)(void*)> memory{nullptr, std::free};
+    // After the memory, so that it goes first: its end waits for the system to let go of
+    // the memory registered with it.
+    std::unique_ptr<WriteQueue> queue;
+};
 
 class DirectWriter
 {
@@ -19,7 +30,11 @@ public:
     // queue: the file is then written through the page cache as any other. path: the
     // file replaced, which a failure names; expected: its size; most: the most bytes the
     // new file can take, unknown while negative.
-    static std::unique_ptr<DirectWriter> open(int fd, const QString& path, qint64 expected, qint64 most = -1);
+    // prepared: the queue to write through (prepare()), else one is made.
+    static std::unique_ptr<DirectWriter> open(int fd, const QString& path, qint64 expected, qint64 most = -1,
+                                              std::shared_ptr<DirectWriteQueue> prepared = {});
+    // A queue for open(); null where the system gives none.
+    static std::shared_ptr<DirectWriteQueue> prepare();
     // Waits for the writes in flight: their pieces' memory is the system's until then.
     ~DirectWriter();
     DirectWriter(const DirectWriter&) = delete;
@@ -42,9 +57,9 @@ public:
     void rewind();
 
 private:
-    using Memory = std::unique_ptr<char, void (*)(void*)>;
     DirectWriter(int fd, QString path, qint64 alignment, qint64 expected, qint64 most,
-                 std::unique_ptr<WriteQueue> queue, Memory memory);
+                 std::shared_ptr<DirectWriteQueue> queue);
+    char* memory() const { return m_queue->memory.get(); }
     void start(int piece, qint64 size);
     void answerOne();
     void waitFor(int piece);
@@ -68,10 +83,7 @@ private:
     const qint64 m_alignment;
     const qint64 m_expected;
     const qint64 m_most;
-    // Declared before the queue, so that it goes after it: the queue's end waits for the
-    // system to let go of the memory registered with it.
-    Memory m_memory;
-    std::unique_ptr<WriteQueue> m_queue;
+    std::shared_ptr<DirectWriteQueue> m_queue;
     Piece m_pieces[Pieces];
     int m_inFlight = 0;
     int m_filling = 0;          // the piece being gathered

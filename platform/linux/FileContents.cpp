@@ -422,7 +422,7 @@ void FileReplacement::writeThrough(const char* data, qint64 size)
 {
     if (!m_directTried && size > 0 && m_expected.size >= DirectFrom) {
         m_directTried = true;
-        m_direct = DirectWriter::open(m_fd, m_path, m_expected.size, m_most);
+        m_direct = DirectWriter::open(m_fd, m_path, m_expected.size, m_most, std::move(m_prepared));
     }
     if (m_direct) {
         if (m_direct->write(data, size)) {
@@ -474,6 +474,7 @@ void FileReplacement::startFlush()
     // A batch holds many replacements between their last write and their flush.
     dropBuffer();
     m_direct.reset();
+    m_prepared.reset();
     // Only a hint: a failure to write shows at the flush.
     Calls().syncFileRange(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
@@ -739,6 +740,11 @@ void FileReplacement::discard() noexcept
         m_backup.clear();
     }
     m_original.reset();
+}
+
+std::shared_ptr<DirectWriteQueue> PrepareDirectWrites(qint64 size)
+{
+    return size >= DirectFrom ? DirectWriter::prepare() : nullptr;
 }
 
 void SyncFolder(const QByteArray& folder) noexcept
