@@ -7,9 +7,11 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -74,11 +76,22 @@ bool leftByTheDead(const QByteArray& name, quint64 inode)
 QByteArray NewTemporaryName(quint64 newInode, quint64 original)
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = Prefix + (bootId().isEmpty() ? QByteArray("unknown") : bootId()) + '-' + pidNamespace() + '-'
-                      + QByteArray::number(ownPid()) + '-' + QByteArray::number(newInode, 16) + '-'
-                      + QByteArray::number(original, 16) + '-';
+    // Made in room taken once: a file is named so each time it is replaced, and each part
+    // added with + took room of its own.
+    QByteArray name;
+    name.reserve(128);
+    const auto number = [&name](quint64 value, int base) {
+        char digits[24];
+        const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), value, base);
+        name.append(digits, written.ptr - digits).append('-');
+    };
+    name.append(Prefix).append(bootId().isEmpty() ? QByteArrayView("unknown") : QByteArrayView(bootId())).append('-');
+    name.append(pidNamespace()).append('-');
+    number(quint64(ownPid()), 10);
+    number(newInode, 16);
+    number(original, 16);
     for (int i = 0; i < 6; ++i)
-        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+        name.append(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))]);
     return name;
 }
 
