@@ -228,11 +228,14 @@ Error ambiguous(const QString& path, Source one, Source other)
 }
 
 // The reading a declared charset label names, as a browser takes the label; none for a
-// label of no legacy charset read here.
+// label of no legacy charset read here, and none for ASCII's: browsers read it as
+// Windows-1252, but a page that says it is ASCII and holds other bytes says nothing of them.
 std::optional<Source> declaredReading(QStringView label)
 {
     const std::optional<Source> source = LabelledSource(label);
-    if (!source)
+    if (!source || label.compare(u"us-ascii", Qt::CaseInsensitive) == 0
+        || label.compare(u"ascii", Qt::CaseInsensitive) == 0
+        || label.compare(u"ansi_x3.4-1968", Qt::CaseInsensitive) == 0)
         return std::nullopt;
     switch (*source) {
     case Source::Gbk:
@@ -637,8 +640,11 @@ Source judgeUtf8(const TextSample& sample, const QString& path, QStringView decl
             text.push_back(character.c);
     }
     const std::optional<double> utf8Bits = LikeliestBits(text);
-    // A declaration counts for the reading it names, as in the legacy readings.
-    const bool declaresGbk = declaredReading(declared) == Source::Gbk;
+    // A declaration counts for the reading it names, as in the legacy readings; but a
+    // GBK declaration only where the UTF-8 reading is no plausible text. A page converted
+    // to UTF-8 without its declaration rewritten still says gb2312, and its "10 × 20 cm"
+    // read as GBK would be converted again, into 10 脳 20 cm.
+    const bool declaresGbk = !plausible && declaredReading(declared) == Source::Gbk;
     const bool declaresUtf8 = LabelledSource(declared) == Source::Utf8;
     const double gbkBits = *gbk.bits + (declaresUtf8 ? DeclarationBits : declaresGbk ? -DeclarationBits : 0);
     if (!utf8Bits || gbkBits + Utf8AsGbkBits <= *utf8Bits) {

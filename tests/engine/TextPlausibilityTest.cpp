@@ -305,8 +305,18 @@ TEST(TextPlausibility, APageIsReadAsItDeclares)
         {"a Hanzi alone in a page declaring gb2312",
          page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "Home \xC7\xD8"), Source::Gbk,
          u"Home 秦"},
+        // But not where the bytes are plausible UTF-8: a page converted without its
+        // declaration rewritten still says gb2312, and must not be converted again.
         {"a Hanzi that is UTF-8 in a page declaring gb2312", page("<meta charset=\"gb2312\">", "\xCD\xBA Linux"),
-         Source::Gbk, u"秃 Linux"},
+         std::nullopt, u""},
+        {"UTF-8 in a page declaring gb2312", page("<meta charset=\"gb2312\">", "10 \xC3\x97 20 cm"), Source::Utf8,
+         u"10 \u00D7 20 cm"},
+        {"a UTF-8 letter in a page declaring gb2312", page("<meta charset=\"gb2312\">", "\xC3\x98resund"),
+         Source::Utf8, u"\u00D8resund"},
+        // A page that says it is ASCII and is not says nothing of its other bytes (once
+        // read as Windows-1252: 這點 as ß@üc).
+        {"GBK in a page declaring us-ascii", page("<meta charset=\"us-ascii\">", "\xDF@\xFC""c"), Source::Gbk,
+         u"這點"},
         // Once read as GBK (给窃): "ks_c_5601-1987" is no iconv name, but browsers read it
         // as CP949.
         {"a Korean page declaring ks_c_5601-1987",
@@ -320,11 +330,12 @@ TEST(TextPlausibility, APageIsReadAsItDeclares)
         SCOPED_TRACE(c.what);
         TempTree tree;
         const QString path = tree.write(QStringLiteral("f.htm"), c.bytes);
-        const StepResult result = ConvertListedFile(path, Utf8, false);
+        // Without a mark, for a UTF-8 file is then the target, and a UTF-8 reading is left
+        // as it is where a GBK one would be converted.
+        const StepResult result = ConvertListedFile(path, Utf8WithoutMark, false);
         if (!c.source) {
             EXPECT_EQ(result.kind, StepResult::Failed);
-            ASSERT_TRUE(result.reason);
-            EXPECT_EQ(result.reason->kind(), EngineError::AmbiguousCharset);
+            EXPECT_TRUE(result.reason && result.reason->kind() == EngineError::AmbiguousCharset);
             EXPECT_EQ(tree.read(QStringLiteral("f.htm")), c.bytes);
             continue;
         }
