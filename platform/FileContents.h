@@ -78,7 +78,7 @@ private:
     FileSnapshot m_snapshot; // its lease holds the file open
     int m_fd = -1;
     bool m_heldForWriting = false; // and so no lease is held
-    qint64 m_droppedTo = 0; // the cache's pages before it dropped
+    qint64 m_droppedTo = 0;        // the cache's pages before it dropped
 };
 
 // Throws when the file that was read may not be replaced: it has other hard links, which

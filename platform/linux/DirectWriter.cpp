@@ -200,7 +200,7 @@ void DirectWriter::answerOne()
             // A part written (the disk filled meanwhile): the rest, whose failure then
             // tells why.
             failure = m_queue->queue->start(m_fd, memory() + qint64(tag) * PieceBytes + p.done, size_t(p.size - p.done),
-                                     p.offset + p.done, tag);
+                                            p.offset + p.done, tag);
             if (failure == 0)
                 return;
         }

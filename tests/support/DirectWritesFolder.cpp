@@ -23,7 +23,8 @@ QString run(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString said = QString::fromLocal8Bit(process.readAll()).trimmed();
-        return program + QStringLiteral(" failed") + (said.isEmpty() ? process.errorString() : QStringLiteral(": ") + said);
+        return program + QStringLiteral(" failed")
+               + (said.isEmpty() ? process.errorString() : QStringLiteral(": ") + said);
     }
     return {};
 }
@@ -64,7 +65,8 @@ void DirectWritesFolder::mountImage()
         m_reason = failed;
         return;
     }
-    if (const QString failed = run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, folder});
+    if (const QString failed =
+            run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image, folder});
         !failed.isEmpty()) {
         m_reason = failed;
         return;
