@@ -34,10 +34,11 @@ namespace {
 // files are prepared at once, each holding this much.
 constexpr qint64 HeadBytes = 1024 * 1024;
 
-// The room of a small file's head, which a thread keeps for its next file: each taking and
-// giving back its own went through the allocator's locks, shared by the threads. A larger
-// room is not kept.
-constexpr qint64 MostSpareHead = 64 * 1024;
+// The room of a file's head, which a thread keeps for its next file: each taking and giving
+// back its own went through the allocator's locks, shared by the threads, and a room of
+// hundreds of KB came as new pages from the system, each one's first touch a fault. A
+// thread keeps one, of a head at most.
+constexpr qint64 MostSpareHead = HeadBytes;
 thread_local QByteArray spareHead;
 
 // The bytes of the file open in reader, its first HeadBytes read once at the start and

@@ -215,10 +215,11 @@ int openUnnamed(int folder)
     return Calls().openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
-// The room of a small file's writes, which a thread keeps for its next: each file taking
-// and giving back its own went through the allocator's locks, shared by the threads,
-// twice a file. A larger room is not kept.
-constexpr qint64 MostSpareRoom = 64 * 1024;
+// The room of a file's writes, which a thread keeps for its next: each file taking and
+// giving back its own went through the allocator's locks, shared by the threads, twice a
+// file, and a room of hundreds of KB came as new pages from the system, each one's first
+// touch a fault. A thread keeps one, of at most what a replacement buffers.
+constexpr qint64 MostSpareRoom = 1024 * 1024;
 
 struct SpareRoom {
     std::unique_ptr<char[]> room;
