@@ -356,11 +356,12 @@ bool ConvertListedFiles(const PathFeed& next, EncodingCode newCode, bool opMeta,
     // one's rename, and is prepared again after it, as one file at a time would see it.
     QSet<QPair<quint64, quint64>> replaced;
 
-    // The batches committed by tasks of the pool while the next is gathered, two at most,
-    // oldest first: their done calls come when their tasks have ended, still in list order
-    // and on the caller's thread. A batch's task flushes it while the batch before is
-    // still being replaced (the flush is the slow part on a disk), then replaces its files
-    // as soon as that batch's are, without a turn through the caller's thread.
+    // The batches committed by tasks of the pool while the next is gathered, oldest first:
+    // three for a moment after a post, then two, the oldest joined. Their done calls come
+    // when their tasks have ended, still in list order and on the caller's thread. A
+    // batch's task flushes it while the batch before is still being replaced (the flush is
+    // the slow part on a disk), then replaces its files as soon as that batch's are,
+    // without a turn through the caller's thread.
     // The replacements of a batch committed are then dropped by a task too: closing a
     // replaced file frees its blocks, which may take longer than its rename.
     // These tasks go ahead of the files queued to be prepared, for the run waits on them.
