@@ -641,10 +641,14 @@ Source judgeUtf8(const TextSample& sample, const QString& path, QStringView decl
     }
     const std::optional<double> utf8Bits = LikeliestBits(text);
     // A declaration counts for the reading it names, as in the legacy readings; but a
-    // GBK declaration only where the UTF-8 reading is no plausible text. A page converted
-    // to UTF-8 without its declaration rewritten still says gb2312, and its "10 × 20 cm"
-    // read as GBK would be converted again, into 10 脳 20 cm.
-    const bool declaresGbk = !plausible && declaredReading(declared) == Source::Gbk;
+    // GBK declaration only where the UTF-8 reading is no plausible text. Where it is, the
+    // page may be either: GBK of a few Hanzi whose bytes pass the UTF-8 test (梅 is ÷), or
+    // a page converted to UTF-8 without its declaration rewritten, which still says
+    // gb2312 (its "10 × 20 cm" read as GBK would be converted again, into 10 脳 20 cm).
+    // Neither is taken where the declaration could decide: UTF-8 must win over the GBK
+    // reading the declaration counts for.
+    const bool namesGbk = declaredReading(declared) == Source::Gbk;
+    const bool declaresGbk = !plausible && namesGbk;
     const bool declaresUtf8 = LabelledSource(declared) == Source::Utf8;
     const double gbkBits = *gbk.bits + (declaresUtf8 ? DeclarationBits : declaresGbk ? -DeclarationBits : 0);
     if (!utf8Bits || gbkBits + Utf8AsGbkBits <= *utf8Bits) {
@@ -656,6 +660,8 @@ Source judgeUtf8(const TextSample& sample, const QString& path, QStringView decl
             throw ambiguous(path, Source::Utf8, Source::Gbk);
         return Source::Gbk;
     }
+    if (plausible && namesGbk && *utf8Bits + Utf8AsGbkBits > *gbk.bits - DeclarationBits)
+        throw ambiguous(path, Source::Utf8, Source::Gbk);
     if (plausible && (!onlyTwoByte || *utf8Bits + Utf8AsGbkBits <= gbkBits))
         return Source::Utf8;
     throw ambiguous(path, Source::Utf8, Source::Gbk);

@@ -237,7 +237,7 @@ TEST(LanguageModel, AsciiCostsAlikeAndUnknownCharactersAreCounted)
     for (const Language language : {Language::French, Language::English}) {
         SCOPED_TRACE(int(language));
         EXPECT_DOUBLE_EQ(bitsOf(language, U"l\u2019\u00E2ge"), bitsOf(language, U"l'\u00E2ge"));
-        EXPECT_NE(bitsOf(language, U"\u2018a\u2019 "), bitsOf(language, U"'a' "));
+        EXPECT_NE(bitsOf(language, U"a \u2019b"), bitsOf(language, U"a 'b"));
     }
     // A text past stopAbove is not weighed to its end.
     EXPECT_FALSE(TextBits(Language::ChineseSimplified, characters(U"第一章 总则"), 1.0));

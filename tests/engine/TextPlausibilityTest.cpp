@@ -305,14 +305,21 @@ TEST(TextPlausibility, APageIsReadAsItDeclares)
         {"a Hanzi alone in a page declaring gb2312",
          page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", "Home \xC7\xD8"), Source::Gbk,
          u"Home 秦"},
-        // But not where the bytes are plausible UTF-8: a page converted without its
-        // declaration rewritten still says gb2312, and must not be converted again.
+        // But where the bytes are plausible UTF-8 too, the page may be either: GBK whose
+        // bytes pass the UTF-8 test (梅 is ÷), or a page converted to UTF-8 without its
+        // declaration rewritten (10 × 20 cm once converted again, into 10 脳 20 cm).
         {"a Hanzi that is UTF-8 in a page declaring gb2312", page("<meta charset=\"gb2312\">", "\xCD\xBA Linux"),
          std::nullopt, u""},
-        {"UTF-8 in a page declaring gb2312", page("<meta charset=\"gb2312\">", "10 \xC3\x97 20 cm"), Source::Utf8,
-         u"10 \u00D7 20 cm"},
+        {"a Hanzi that is a UTF-8 sign in a page declaring gb2312", page("<meta charset=\"gb2312\">", "\xC3\xB7"),
+         std::nullopt, u""},
+        {"a Hanzi that is a UTF-8 letter in a page declaring gb2312", page("<meta charset=\"gb2312\">", "\xD0\xBE"),
+         std::nullopt, u""},
+        {"UTF-8 in a page declaring gb2312", page("<meta charset=\"gb2312\">", "10 \xC3\x97 20 cm"), std::nullopt,
+         u""},
         {"a UTF-8 letter in a page declaring gb2312", page("<meta charset=\"gb2312\">", "\xC3\x98resund"),
-         Source::Utf8, u"\u00D8resund"},
+         std::nullopt, u""},
+        {"UTF-8 of three bytes in a page declaring gb2312",
+         page("<meta charset=\"gb2312\">", "\xE4\xB8\xAD\xE6\x96\x87"), Source::Utf8, u"中文"},
         // A page that says it is ASCII and is not says nothing of its other bytes (once
         // read as Windows-1252: 這點 as ß@üc).
         {"GBK in a page declaring us-ascii", page("<meta charset=\"us-ascii\">", "\xDF@\xFC""c"), Source::Gbk,
@@ -345,6 +352,12 @@ TEST(TextPlausibility, APageIsReadAsItDeclares)
         const QString text = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
         EXPECT_TRUE(tree.read(QStringLiteral("f.htm")).contains(text.toUtf8()));
     }
+    // Nor does a run to GB2312 take such a page for UTF-8 and write its 梅 as ÷.
+    TempTree tree;
+    const QByteArray bytes = page("<meta charset=\"gb2312\">", "\xC3\xB7");
+    const QString path = tree.write(QStringLiteral("f.htm"), bytes);
+    EXPECT_EQ(ConvertListedFile(path, Gb2312, false).kind, StepResult::Failed);
+    EXPECT_EQ(tree.read(QStringLiteral("f.htm")), bytes);
 }
 
 // Rare but real: names with GBK's extra Hanzi, classical text in Traditional characters,
