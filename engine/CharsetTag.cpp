@@ -667,6 +667,12 @@ std::optional<Source> LabelledSource(QStringView label)
     return std::nullopt;
 }
 
+bool LabelNamesAscii(QStringView label)
+{
+    const QString lower = asciiLower(label);
+    return lower == u"us-ascii" || lower == u"ascii" || lower == u"ansi_x3.4-1968";
+}
+
 bool LabelNames(QStringView label, EncodingCode code)
 {
     const std::optional<Source> source = LabelledSource(label);

@@ -31,6 +31,9 @@ QString DeclaredCharset(QByteArrayView head);
 // the Encoding Standard's labels: "ks_c_5601-1987" is CP949, "iso-8859-1" and "us-ascii"
 // Windows-1252, "x-sjis" Shift_JIS; none for a label of a charset not read here.
 std::optional<Source> LabelledSource(QStringView label);
+// Whether label is one of ASCII's ("us-ascii", "ascii", "ansi_x3.4-1968"), which
+// LabelledSource gives as Windows-1252.
+bool LabelNamesAscii(QStringView label);
 
 // Whether a browser takes label (as DeclaredCharset gives it) for the charset that files
 // of code are written in: "gbk", "gb2312" and "gb18030" all for code page 936, "utf8" for

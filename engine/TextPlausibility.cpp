@@ -233,9 +233,7 @@ Error ambiguous(const QString& path, Source one, Source other)
 std::optional<Source> declaredReading(QStringView label)
 {
     const std::optional<Source> source = LabelledSource(label);
-    if (!source || label.compare(u"us-ascii", Qt::CaseInsensitive) == 0
-        || label.compare(u"ascii", Qt::CaseInsensitive) == 0
-        || label.compare(u"ansi_x3.4-1968", Qt::CaseInsensitive) == 0)
+    if (!source || LabelNamesAscii(label))
         return std::nullopt;
     switch (*source) {
     case Source::Gbk:

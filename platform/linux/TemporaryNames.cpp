@@ -76,8 +76,8 @@ bool leftByTheDead(const QByteArray& name, quint64 inode)
 QByteArray NewTemporaryName(quint64 newInode, quint64 original)
 {
     static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    // Made in room taken once: a file is named so each time it is replaced, and each part
-    // added with + took room of its own.
+    // Made in room taken once: every replaced file takes a name, and a name joined part by
+    // part with + takes room for each part.
     QByteArray name;
     name.reserve(128);
     const auto number = [&name](quint64 value, int base) {
